@@ -1,0 +1,124 @@
+#include "common/types/guid.h"
+
+#include <set>
+#include <stdexcept>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using common::types::Guid;
+
+constexpr const char* kSample = "c6da2169-975a-4865-9e10-f4b453fb981b";
+
+struct ParseCase {
+  const char* name;
+  std::string text;
+  bool accepted;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
+
+class GuidParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(GuidParseTest, AcceptsExactlyTheKnownForms) {
+  const auto& c = GetParam();
+  const auto parsed = Guid::TryParse(c.text);
+  ASSERT_EQ(parsed.has_value(), c.accepted) << c.text;
+  if (c.accepted) {
+    EXPECT_EQ(parsed->ToString(), kSample);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, GuidParseTest,
+    ::testing::Values(
+        ParseCase{"Canonical", "c6da2169-975a-4865-9e10-f4b453fb981b", true},
+        ParseCase{"UpperCase", "C6DA2169-975A-4865-9E10-F4B453FB981B", true},
+        ParseCase{"UpperCaseBraced", "{C6DA2169-975A-4865-9E10-F4B453FB981B}", true},
+        ParseCase{"BareDigits", "c6da2169975a48659e10f4b453fb981b", true},
+        ParseCase{"BareDigitsBraced", "{c6da2169975a48659e10f4b453fb981b}", true},
+        ParseCase{"MixedCase", "c6DA2169-975a-4865-9E10-f4b453FB981b", true},
+        ParseCase{"Empty", "", false},
+        ParseCase{"OnlyBraces", "{}", false},
+        ParseCase{"DashOnlyAfterEighthDigit", "c6da2169-975a48659e10f4b453fb981b", false},
+        ParseCase{"DashInWrongPlace", "c6da216-9975a-4865-9e10-f4b453fb981b", false},
+        ParseCase{"DashesWithoutFirst", "c6da2169975a-4865-9e10-f4b453fb981b", false},
+        ParseCase{"MissingClosingBrace", "{c6da2169-975a-4865-9e10-f4b453fb981b", false},
+        ParseCase{"MissingOpeningBrace", "c6da2169-975a-4865-9e10-f4b453fb981b}", false},
+        ParseCase{"TrailingBlank", "c6da2169-975a-4865-9e10-f4b453fb981b ", false},
+        ParseCase{"LeadingBlank", " c6da2169-975a-4865-9e10-f4b453fb981b", false},
+        ParseCase{"NonHexDigit", "g6da2169-975a-4865-9e10-f4b453fb981b", false},
+        ParseCase{"TooShort", "c6da2169-975a-4865-9e10-f4b453fb981", false},
+        ParseCase{"TooLong", "c6da2169-975a-4865-9e10-f4b453fb981bb", false},
+        ParseCase{"BlankInsteadOfDash", "c6da2169 975a 4865 9e10 f4b453fb981b", false},
+        ParseCase{"EmbeddedNul", std::string("c6da2169-975a-4865-9e10-f4b453fb981\0", 36), false}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+TEST(GuidTest, EmptyGuidIsAllZeroAndPrintsAsZeros) {
+  const Guid empty;
+  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_EQ(empty.ToString(), "00000000-0000-0000-0000-000000000000");
+  const auto parsed = Guid::TryParse("00000000-0000-0000-0000-000000000000");
+  ASSERT_TRUE(parsed);
+  EXPECT_TRUE(parsed->IsEmpty());
+  EXPECT_EQ(*parsed, empty);
+  EXPECT_FALSE(Guid::TryParse(kSample)->IsEmpty());
+}
+
+TEST(GuidTest, BytesAreInTextOrderAndRoundTrip) {
+  const Guid guid = *Guid::TryParse(kSample);
+  const Guid::Bytes& bytes = guid.ToBytes();
+  EXPECT_EQ(bytes[0], 0xc6);
+  EXPECT_EQ(bytes[3], 0x69);
+  EXPECT_EQ(bytes[4], 0x97);
+  EXPECT_EQ(bytes[15], 0x1b);
+  EXPECT_EQ(Guid::FromBytes(bytes), guid);
+  EXPECT_EQ(Guid::FromBytes(bytes.data()), guid);
+}
+
+TEST(GuidTest, OrdersBytesAsUnsignedValues) {
+  const Guid low = *Guid::TryParse("7fffffff-ffff-ffff-ffff-ffffffffffff");
+  const Guid high = *Guid::TryParse("80000000-0000-0000-0000-000000000000");
+  EXPECT_LT(low, high);
+  EXPECT_GT(high, low);
+  EXPECT_LE(low, low);
+  EXPECT_NE(low, high);
+  // The order of the values is the order of their texts.
+  const Guid a = *Guid::TryParse("00000000-0000-0000-0000-0000000000ff");
+  const Guid b = *Guid::TryParse("00000000-0000-0000-0001-000000000000");
+  EXPECT_LT(a, b);
+  EXPECT_LT(a.ToString(), b.ToString());
+}
+
+TEST(GuidTest, NewGuidIsRandomVersion4) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 100; ++i) {
+    const Guid guid = Guid::NewGuid();
+    EXPECT_EQ(guid.ToBytes()[6] & 0xf0, 0x40);
+    EXPECT_EQ(guid.ToBytes()[8] & 0xc0, 0x80);
+    seen.insert(guid.ToString());
+  }
+  EXPECT_EQ(seen.size(), 100u);
+}
+
+TEST(GuidTest, ConvertMAGuidFromParsesOrThrowsWithTheText) {
+  EXPECT_EQ(common::ConvertMAGuidFrom(std::string("C6DA2169-975A-4865-9E10-F4B453FB981B")).ToString(), kSample);
+  EXPECT_EQ(common::ConvertMAGuidFrom<std::string_view>(kSample).ToString(), kSample);
+  try {
+    common::ConvertMAGuidFrom(std::string("abc"));
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "Failed to detect GUID in “abc”.");
+  }
+}
+
+TEST(GuidTest, AliasNamesTheSameType) {
+  static_assert(std::is_same_v<common::Guid, common::types::Guid>);
+  static_assert(sizeof(common::Guid) == 16);
+}
+
+}  // namespace
