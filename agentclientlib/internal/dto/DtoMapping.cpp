@@ -1,0 +1,410 @@
+#include "agentclientlib/internal/dto/DtoMapping.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+namespace agentclientlib::internal::dto {
+
+namespace {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+enum EParsingErrorCode : int {
+    kMalformed = 1,
+    kWrongValue = 2,
+    kTopLevelNull = 3,
+};
+
+// Where a value sits in the body, composed only when a failure names it.
+struct SPath {
+    const SPath* parent;
+    const char* key;          // field or map key; null for a list index
+    std::size_t index;
+
+    std::string Text() const {
+        std::string text = parent ? parent->Text() : std::string();
+        if (key) {
+            if (!text.empty()) text += '.';
+            text += key;
+        } else {
+            text += '[' + std::to_string(index) + ']';
+        }
+        return text;
+    }
+};
+
+std::string Where(const SPath* path) {
+    return path ? " at [" + path->Text() + "]" : std::string(" at the top level");
+}
+
+const char* JsonTypeName(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::object: return "an object";
+        case Json::value_t::array: return "a list";
+        case Json::value_t::string: return "a string";
+        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return "an integer";
+        case Json::value_t::number_float: return "a fractional number";
+        default: return "an unsupported value";
+    }
+}
+
+[[noreturn]] void FailType(const char* expected, const Json& value, const SPath* path) {
+    throw ParsingError(std::string("Expected ") + expected + Where(path) + ", found " +
+                           JsonTypeName(value) + ".",
+                       kWrongValue, 0);
+}
+
+std::string IntegerKindText(const CIntegerType& type) {
+    return std::string(type.IsSigned() ? "a signed " : "an unsigned ") +
+           std::to_string(type.Bits()) + "-bit integer";
+}
+
+// ---- reading ----------------------------------------------------------------------
+
+void ReadSlot(const CTypeInfo& type, const Json& value, void* slot, const SPath* path);
+
+void ReadInteger(const CIntegerType& type, const Json& value, void* slot, const SPath* path) {
+    const std::string expected = IntegerKindText(type);
+    // Only integral JSON numbers: no booleans, no fractions, nothing converted.
+    if (!value.is_number_integer()) FailType(expected.c_str(), value, path);
+    const int bits = type.Bits();
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        const std::uint64_t max = type.IsSigned()
+                                      ? (std::uint64_t{1} << (bits - 1)) - 1
+                                      : (bits == 64 ? std::numeric_limits<std::uint64_t>::max()
+                                                    : (std::uint64_t{1} << bits) - 1);
+        if (number > max)
+            throw ParsingError("Number " + std::to_string(number) + Where(path) +
+                                   " is out of the range of " + expected + ".",
+                               kWrongValue, 0);
+        type.Set(slot, static_cast<std::int64_t>(number));
+        return;
+    }
+    const auto number = value.get<std::int64_t>();
+    bool fits;
+    if (type.IsSigned()) {
+        const std::int64_t min = bits == 64 ? std::numeric_limits<std::int64_t>::min()
+                                            : -(std::int64_t{1} << (bits - 1));
+        const std::int64_t max = bits == 64 ? std::numeric_limits<std::int64_t>::max()
+                                            : (std::int64_t{1} << (bits - 1)) - 1;
+        fits = number >= min && number <= max;
+    } else {
+        fits = number >= 0 &&
+               (bits == 64 || static_cast<std::uint64_t>(number) < (std::uint64_t{1} << bits));
+    }
+    if (!fits)
+        throw ParsingError("Number " + std::to_string(number) + Where(path) +
+                               " is out of the range of " + expected + ".",
+                           kWrongValue, 0);
+    type.Set(slot, number);
+}
+
+void ReadObject(const SDtoInfo& dto, const Json& value, void* object, const SPath* path) {
+    for (std::size_t i = 0; i < dto.count; ++i) {
+        const SFieldInfo& field = dto.fields[i];
+        const auto it = value.find(field.key);
+        if (it == value.end()) continue;  // absent: the declared default stays
+        const SPath fieldPath{path, field.key, 0};
+        ReadSlot(field.type(), *it, field.access(object), &fieldPath);
+    }
+}
+
+void ReadSlot(const CTypeInfo& type, const Json& value, void* slot, const SPath* path) {
+    if (value.is_null()) {
+        type.SetNull(slot);
+        return;
+    }
+    switch (type.Kind()) {
+        case ETypeKind::String:
+            if (!value.is_string()) FailType("a string", value, path);
+            static_cast<const CStringType&>(type).Set(slot, value.get<std::string>());
+            return;
+        case ETypeKind::Boolean:
+            if (!value.is_boolean()) FailType("a boolean", value, path);
+            static_cast<const CBooleanType&>(type).Set(slot, value.get<bool>());
+            return;
+        case ETypeKind::Integer:
+            ReadInteger(static_cast<const CIntegerType&>(type), value, slot, path);
+            return;
+        case ETypeKind::Enum: {
+            const auto& enumType = static_cast<const CEnumType&>(type);
+            const SEnumInfo& info = enumType.Info();
+            const std::string expected = "a member name of " + std::string(info.typeName);
+            if (!value.is_string()) FailType(expected.c_str(), value, path);
+            const auto& name = value.get_ref<const std::string&>();
+            const SEnumEntry* entry = FindEnumEntryByName(info, name);
+            if (!entry)
+                throw ParsingError("\"" + name + "\"" + Where(path) + " is no member of " +
+                                       std::string(info.typeName) + ".",
+                                   kWrongValue, 0);
+            enumType.Set(slot, entry->number);
+            return;
+        }
+        case ETypeKind::Object: {
+            const auto& objectType = static_cast<const CObjectType&>(type);
+            const SDtoInfo& dto = objectType.Dto();
+            if (!value.is_object()) {
+                const std::string expected = std::string("an object of ") + dto.typeName;
+                FailType(expected.c_str(), value, path);
+            }
+            ReadObject(dto, value, objectType.Create(slot), path);
+            return;
+        }
+        case ETypeKind::Vector: {
+            const auto& vectorType = static_cast<const CVectorType&>(type);
+            if (!value.is_array()) FailType("a list", value, path);
+            vectorType.Reset(slot, value.size());
+            const CTypeInfo& element = vectorType.Element();
+            std::size_t index = 0;
+            for (const Json& item : value) {
+                const SPath itemPath{path, nullptr, index++};
+                ReadSlot(element, item, vectorType.Append(slot), &itemPath);
+            }
+            return;
+        }
+        case ETypeKind::Map: {
+            const auto& mapType = static_cast<const CMapType&>(type);
+            if (!value.is_object()) FailType("an object", value, path);
+            mapType.Reset(slot);
+            const CTypeInfo& element = mapType.Element();
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                const SPath itemPath{path, it.key().c_str(), 0};
+                ReadSlot(element, it.value(), mapType.Insert(slot, it.key()), &itemPath);
+            }
+            return;
+        }
+    }
+}
+
+// ---- writing ----------------------------------------------------------------------
+
+// Length of the valid UTF-8 sequence starting at text[i], or 0.
+std::size_t Utf8SequenceLength(const std::string& text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) return 1;
+    std::size_t length;
+    std::uint32_t code;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kMinimum[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+void RequireUtf8(const std::string& text, const SPath* path) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8SequenceLength(text, i);
+        if (length == 0)
+            throw std::runtime_error("Text" + Where(path) + " is not valid UTF-8 (byte " +
+                                     std::to_string(i) + "); it cannot be written to JSON.");
+        i += length;
+    }
+}
+
+OrderedJson WriteSlot(const CTypeInfo& type, const void* slot, const SPath* path);
+
+OrderedJson WriteObject(const SDtoInfo& dto, const void* object, const SPath* path) {
+    OrderedJson result = OrderedJson::object();
+    // ordered_json keeps the declaration order of the fields.
+    for (std::size_t i = 0; i < dto.count; ++i) {
+        const SFieldInfo& field = dto.fields[i];
+        const SPath fieldPath{path, field.key, 0};
+        result[field.key] = WriteSlot(field.type(), field.access(const_cast<void*>(object)), &fieldPath);
+    }
+    return result;
+}
+
+OrderedJson WriteSlot(const CTypeInfo& type, const void* slot, const SPath* path) {
+    if (type.IsNull(slot)) return nullptr;
+    switch (type.Kind()) {
+        case ETypeKind::String: {
+            const std::string& text = static_cast<const CStringType&>(type).Get(slot);
+            RequireUtf8(text, path);
+            return text;
+        }
+        case ETypeKind::Boolean:
+            return static_cast<const CBooleanType&>(type).Get(slot);
+        case ETypeKind::Integer: {
+            const auto& integerType = static_cast<const CIntegerType&>(type);
+            const std::int64_t number = integerType.Get(slot);
+            if (integerType.IsSigned()) return number;
+            return static_cast<std::uint64_t>(number);
+        }
+        case ETypeKind::Enum: {
+            const auto& enumType = static_cast<const CEnumType&>(type);
+            return std::string(EnumEntryName(enumType.Info(), enumType.Get(slot)));
+        }
+        case ETypeKind::Object: {
+            const auto& objectType = static_cast<const CObjectType&>(type);
+            return WriteObject(objectType.Dto(), objectType.Get(slot), path);
+        }
+        case ETypeKind::Vector: {
+            const auto& vectorType = static_cast<const CVectorType&>(type);
+            const CTypeInfo& element = vectorType.Element();
+            OrderedJson result = OrderedJson::array();
+            const std::size_t size = vectorType.Size(slot);
+            for (std::size_t i = 0; i < size; ++i) {
+                const SPath itemPath{path, nullptr, i};
+                result.push_back(WriteSlot(element, vectorType.At(slot, i), &itemPath));
+            }
+            return result;
+        }
+        case ETypeKind::Map: {
+            const auto& mapType = static_cast<const CMapType&>(type);
+            struct SContext {
+                const CTypeInfo& element;
+                const SPath* path;
+                OrderedJson result;
+            } context{mapType.Element(), path, OrderedJson::object()};
+            mapType.ForEach(
+                slot,
+                [](void* raw, const std::string& key, const void* element) {
+                    auto& ctx = *static_cast<SContext*>(raw);
+                    const SPath itemPath{ctx.path, key.c_str(), 0};
+                    RequireUtf8(key, &itemPath);
+                    ctx.result[key] = WriteSlot(ctx.element, element, &itemPath);
+                },
+                &context);
+            return std::move(context.result);
+        }
+    }
+    return nullptr;
+}
+
+// ---- descriptors of the scalar kinds ----------------------------------------------
+
+template <class T>
+class CIntegerTypeOf final : public CIntegerType {
+    using O = std::optional<T>;
+
+public:
+    CIntegerTypeOf() : CIntegerType(std::numeric_limits<T>::is_signed, sizeof(T) * 8) {}
+    bool IsNull(const void* slot) const override { return !static_cast<const O*>(slot)->has_value(); }
+    void SetNull(void* slot) const override { static_cast<O*>(slot)->reset(); }
+    std::int64_t Get(const void* slot) const override {
+        return static_cast<std::int64_t>(**static_cast<const O*>(slot));
+    }
+    void Set(void* slot, std::int64_t value) const override {
+        *static_cast<O*>(slot) = static_cast<T>(value);
+    }
+};
+
+}  // namespace
+
+ParsingError::ParsingError(const std::string& message, int code, std::size_t position)
+    : std::runtime_error(message), m_code(code), m_position(position) {}
+
+ParsingError::~ParsingError() = default;
+
+const SEnumEntry* FindEnumEntryByName(const SEnumInfo& info, std::string_view name) noexcept {
+    for (std::size_t i = 0; i < info.count; ++i)
+        if (info.entries[i].name == name) return &info.entries[i];
+    return nullptr;
+}
+
+const SEnumEntry* FindEnumEntryByNumber(const SEnumInfo& info, std::int64_t number) noexcept {
+    for (std::size_t i = 0; i < info.count; ++i)
+        if (info.entries[i].number == number) return &info.entries[i];
+    return nullptr;
+}
+
+std::string_view EnumEntryName(const SEnumInfo& info, std::int64_t number) {
+    if (const SEnumEntry* entry = FindEnumEntryByNumber(info, number)) return entry->name;
+    throw std::runtime_error("Value " + std::to_string(number) + " is no member of " +
+                             std::string(info.typeName) + ".");
+}
+
+bool CStringType::IsNull(const void* slot) const {
+    return !static_cast<const String*>(slot)->has_value();
+}
+void CStringType::SetNull(void* slot) const {
+    static_cast<String*>(slot)->reset();
+}
+const std::string& CStringType::Get(const void* slot) const {
+    return **static_cast<const String*>(slot);
+}
+void CStringType::Set(void* slot, std::string&& value) const {
+    *static_cast<String*>(slot) = std::move(value);
+}
+
+bool CBooleanType::IsNull(const void* slot) const {
+    return !static_cast<const Boolean*>(slot)->has_value();
+}
+void CBooleanType::SetNull(void* slot) const {
+    static_cast<Boolean*>(slot)->reset();
+}
+bool CBooleanType::Get(const void* slot) const {
+    return **static_cast<const Boolean*>(slot);
+}
+void CBooleanType::Set(void* slot, bool value) const {
+    *static_cast<Boolean*>(slot) = value;
+}
+
+const CTypeInfo& STypeOf<String>::Get() {
+    static const CStringType type;
+    return type;
+}
+
+const CTypeInfo& STypeOf<Boolean>::Get() {
+    static const CBooleanType type;
+    return type;
+}
+
+#define AGENTCLIENTLIB_INTEGER_TYPE_(Wrapper, T)        \
+    const CTypeInfo& STypeOf<Wrapper>::Get() {         \
+        static const CIntegerTypeOf<T> type;            \
+        return type;                                    \
+    }
+AGENTCLIENTLIB_INTEGER_TYPE_(Int8, std::int8_t)
+AGENTCLIENTLIB_INTEGER_TYPE_(UInt8, std::uint8_t)
+AGENTCLIENTLIB_INTEGER_TYPE_(Int16, std::int16_t)
+AGENTCLIENTLIB_INTEGER_TYPE_(UInt16, std::uint16_t)
+AGENTCLIENTLIB_INTEGER_TYPE_(Int32, std::int32_t)
+AGENTCLIENTLIB_INTEGER_TYPE_(UInt32, std::uint32_t)
+AGENTCLIENTLIB_INTEGER_TYPE_(Int64, std::int64_t)
+AGENTCLIENTLIB_INTEGER_TYPE_(UInt64, std::uint64_t)
+#undef AGENTCLIENTLIB_INTEGER_TYPE_
+
+std::string SerializeSlot(const CTypeInfo& type, const void* slot) {
+    // Every text was checked while building, so dump cannot meet invalid UTF-8.
+    return WriteSlot(type, slot, nullptr).dump();
+}
+
+void DeserializeSlot(const CTypeInfo& type, std::string_view text, void* slot) {
+    Json value;
+    try {
+        value = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        std::string reason = e.what();
+        // Keep the parser's reason, without its exception-id prefix.
+        if (const auto close = reason.find("] "); close != std::string::npos)
+            reason.erase(0, close + 2);
+        throw ParsingError("Malformed JSON body: " + reason, kMalformed, e.byte);
+    }
+    if (value.is_null()) throw ParsingError("The JSON body is null.", kTopLevelNull, 0);
+    ReadSlot(type, value, slot, nullptr);
+}
+
+}  // namespace agentclientlib::internal::dto
