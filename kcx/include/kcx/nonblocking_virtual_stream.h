@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "kcx/resizable_buffer.h"
+#include "kcx/virtual_stream_base.h"
+
+namespace kcx {
+
+// The virtual stream of remote calls: every write leaves at once as one read response, and every
+// read response that arrives is queued for the reads. It sends no read requests and ignores the
+// peer's read requests and rejects. Must be owned by a std::shared_ptr.
+class NonBlockingVirtualStream : public VirtualStreamBase {
+public:
+    NonBlockingVirtualStream(int32_t streamId, std::shared_ptr<VirtualStreamDispatcher> dispatcher);
+    // Closes the stream unless it is in transit.
+    ~NonBlockingVirtualStream() override;
+
+    // Registers the stream on its dispatcher; a stream is opened at most once.
+    void Open();
+
+    size_t Read(void* data, size_t count) override;
+    size_t Write(const void* data, size_t count) override;
+    bool IsOpened() const override;
+    // Sends a Dispose (unless suppressed or the peer disposed the stream), unregisters the stream
+    // and aborts a pending read. A pending write completes on its own.
+    void Close() override;
+    // Aborts the pending read; a pending write is not touched.
+    void Cancel() override;
+    void ReadAsync(void* data, size_t count, Handler handler) override;
+    void WriteAsync(const void* data, size_t count, Handler handler) override;
+    std::string GetName() const override;
+
+    bool HasPendingOperations() const override;
+    void DispatchReadRequest(VirtualStreamPacket& packet) override;
+    void DispatchReadResponse(VirtualStreamPacket& packet) override;
+    void DispatchDispose(VirtualStreamPacket& packet) override;
+    void DispatchReject(VirtualStreamPacket& packet) override;
+
+private:
+    static constexpr uint32_t kClosed = 1;
+    static constexpr uint32_t kDisposedByPeer = 2;
+
+    // The following run with the stream mutex held.
+    void TakeFromQueue(IoBufferInterface& destination);
+    bool ReadIsFinished(const IoBufferInterface& destination) const;
+    void StartPendingRead(size_t alreadyTaken, void* data, size_t count, Handler handler);
+    // Gives the bytes that an unfinished read had taken back to the front of the receive queue.
+    void ReturnToQueue(ReadContext& context);
+    std::shared_ptr<ReadContext> TakePendingRead();
+
+    void OnReadTimeout(const std::shared_ptr<ReadContext>& context, const boost::system::error_code& error);
+    void OnWriteTimeout(const std::shared_ptr<WriteContext>& context, const boost::system::error_code& error);
+    void OnWriteSent(const std::shared_ptr<WriteContext>& context, size_t count, boost::future<void> result);
+
+    bool opened_ = false;
+    bool endOfStream_ = false;
+    uint32_t state_ = 0;
+    std::shared_ptr<ReadContext> pendingRead_;
+    std::shared_ptr<WriteContext> pendingWrite_;
+    std::deque<ResizableBuffer> receiveQueue_;
+};
+
+} // namespace kcx

@@ -1,0 +1,306 @@
+#include <kcx/detail/asio_stream_base.h>
+
+#include <kcx/asio_unix_stream.h>
+#include <kcx/detail/log.h>
+#include <kcx/servant_interface.h>
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/system/system_error.hpp>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+namespace kcx {
+
+namespace {
+
+std::string ErrorText(const boost::system::error_code& error)
+{
+    return std::string(error.category().name()) + ":" + std::to_string(error.value());
+}
+
+void RequireNotIoThread(ServantInterface* servant)
+{
+    // The completion that a blocking call waits for is delivered by the I/O
+    // thread; waiting on it there would never return.
+    if (servant->GetIoContext().get_executor().running_in_this_thread()) {
+        KCX_THROW(std::logic_error("A blocking stream operation cannot run on the I/O thread."));
+    }
+}
+
+}  // namespace
+
+template <class TAsioStream>
+AsioStreamBase<TAsioStream>::AsioStreamBase(ServantInterface* servant)
+    : AbstractStream(servant), strand_(servant->GetIoContext().get_executor())
+{
+}
+
+template <class TAsioStream>
+AsioStreamBase<TAsioStream>::~AsioStreamBase() = default;
+
+template <class TAsioStream>
+std::size_t AsioStreamBase<TAsioStream>::Read(void* data, std::size_t count)
+{
+    RequireNotIoThread(GetServant());
+    CompletionWaiter<std::size_t> waiter;
+    ReadAsync(data, count, waiter.GetHandler());
+    return waiter.Wait();
+}
+
+template <class TAsioStream>
+std::size_t AsioStreamBase<TAsioStream>::Write(const void* data, std::size_t count)
+{
+    RequireNotIoThread(GetServant());
+    CompletionWaiter<std::size_t> waiter;
+    WriteAsync(data, count, waiter.GetHandler());
+    return waiter.Wait();
+}
+
+template <class TAsioStream>
+const std::shared_ptr<LoggerInterface>& AsioStreamBase<TAsioStream>::GetLogger() const
+{
+    return GetServant()->GetLogger();
+}
+
+template <class TAsioStream>
+bool AsioStreamBase<TAsioStream>::IsOpened() const
+{
+    std::lock_guard lock(mutex_);
+    return IsOpenedNoLock();
+}
+
+template <class TAsioStream>
+void AsioStreamBase<TAsioStream>::ReadAsync(void* data, std::size_t count, Handler handler)
+{
+    std::lock_guard lock(mutex_);
+    if (!handler) {
+        KCX_THROW(std::runtime_error("The handler is empty."));
+    }
+    if (data == nullptr && count != 0) {
+        KCX_THROW(std::invalid_argument("Invalid buffer pointer"));
+    }
+    auto& io = GetServant()->GetIoContext();
+    if (!IsOpenedNoLock()) {
+        detail::PostCompleteWithError<std::size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamClosedError()));
+        return;
+    }
+    if (readEnded_) {
+        detail::PostCompleteWithError<std::size_t>(io, std::move(handler), KCX_ERROR_PTR(IoDeviceEndError()));
+        return;
+    }
+    if (pendingRead_) {
+        detail::PostCompleteWithError<std::size_t>(io, std::move(handler),
+                                                   KCX_ERROR_PTR(IoStreamOperationPendingError()));
+        return;
+    }
+    auto self = GetSharedSelf();
+    auto context = std::make_shared<ReadContext>(GetName() + "::Read", GetServant(), std::move(handler), data, count);
+    pendingRead_ = context;
+    KCX_LOG(GetLogger(), 1, GetName(), "read request (count: {})", count);
+    boost::asio::post(strand_, [self, context, data, count] {
+        auto& socket = self->GetSocket();
+        if (!socket.is_open()) {
+            // Closed between the request and its start on the strand.
+            self->OnReadComplete(boost::asio::error::operation_aborted, 0, context);
+            return;
+        }
+        boost::asio::async_read(socket, boost::asio::buffer(data, count),
+                                boost::asio::bind_executor(self->strand_, [self, context](
+                                                                              const boost::system::error_code& error,
+                                                                              std::size_t total) {
+                                    self->OnReadComplete(error, total, context);
+                                }));
+    });
+    if (const auto timeout = GetReadTimeoutNs(); timeout != 0) {
+        context->timer.expires_after(std::chrono::nanoseconds(timeout));
+        context->timer.async_wait(boost::asio::bind_executor(
+            strand_, [self, context](const boost::system::error_code& error) { self->OnReadTimeout(error, context); }));
+    }
+}
+
+template <class TAsioStream>
+void AsioStreamBase<TAsioStream>::WriteAsync(const void* data, std::size_t count, Handler handler)
+{
+    std::lock_guard lock(mutex_);
+    if (!handler) {
+        KCX_THROW(std::runtime_error("The handler is empty."));
+    }
+    if (data == nullptr && count != 0) {
+        KCX_THROW(std::invalid_argument("Invalid buffer pointer"));
+    }
+    auto& io = GetServant()->GetIoContext();
+    if (!IsOpenedNoLock()) {
+        detail::PostCompleteWithError<std::size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamClosedError()));
+        return;
+    }
+    if (writeBroken_) {
+        detail::PostCompleteWithError<std::size_t>(io, std::move(handler), KCX_ERROR_PTR(IoDeviceBrokenError()));
+        return;
+    }
+    if (pendingWrite_) {
+        detail::PostCompleteWithError<std::size_t>(io, std::move(handler),
+                                                   KCX_ERROR_PTR(IoStreamOperationPendingError()));
+        return;
+    }
+    auto self = GetSharedSelf();
+    auto context =
+        std::make_shared<WriteContext>(GetName() + "::Write", GetServant(), std::move(handler), data, count);
+    pendingWrite_ = context;
+    KCX_LOG(GetLogger(), 1, GetName(), "write request (size: {})", count);
+    boost::asio::post(strand_, [self, context, data, count] {
+        auto& socket = self->GetSocket();
+        if (!socket.is_open()) {
+            self->OnWriteComplete(boost::asio::error::operation_aborted, 0, context);
+            return;
+        }
+        boost::asio::async_write(socket, boost::asio::buffer(data, count),
+                                 boost::asio::bind_executor(self->strand_, [self, context](
+                                                                               const boost::system::error_code& error,
+                                                                               std::size_t total) {
+                                     self->OnWriteComplete(error, total, context);
+                                 }));
+    });
+    if (const auto timeout = GetWriteTimeoutNs(); timeout != 0) {
+        context->timer.expires_after(std::chrono::nanoseconds(timeout));
+        context->timer.async_wait(boost::asio::bind_executor(
+            strand_, [self, context](const boost::system::error_code& error) { self->OnWriteTimeout(error, context); }));
+    }
+}
+
+template <class TAsioStream>
+void AsioStreamBase<TAsioStream>::OnReadComplete(const boost::system::error_code& error, std::size_t total,
+                                                 const std::shared_ptr<ReadContext>& context)
+{
+    KCX_LOG(GetLogger(), 1, GetName(), "read complete (err:{}, count:{}, fulfilled: {})", ErrorText(error), total,
+            context->fulfilled);
+    if (context->fulfilled) {
+        return;
+    }
+    context->fulfilled = true;
+    namespace errors = boost::asio::error;
+    const bool ended = error == errors::eof || error == errors::connection_aborted || error == errors::connection_reset;
+    {
+        std::lock_guard lock(mutex_);
+        if (ended) {
+            readEnded_ = true;
+        }
+        if (pendingRead_ == context) {
+            pendingRead_.reset();
+        }
+    }
+    boost::system::error_code ignored;
+    context->timer.cancel(ignored);
+
+    auto handler = std::move(context->handler);
+    auto& io = GetServant()->GetIoContext();
+    if (!error || error == errors::eof) {
+        detail::PostCompleteWithValue<std::size_t>(io, std::move(handler), total);
+    } else if (error == errors::operation_aborted) {
+        detail::PostCompleteWithError<std::size_t>(io, std::move(handler),
+                                                   KCX_ERROR_PTR(IoStreamOperationAbortError(error.message())));
+    } else if (ended) {
+        detail::PostCompleteWithError<std::size_t>(io, std::move(handler), KCX_ERROR_PTR(IoDeviceEndError()));
+    } else {
+        detail::PostCompleteWithError<std::size_t>(io, std::move(handler),
+                                                   KCX_ERROR_PTR(boost::system::system_error(error)));
+    }
+}
+
+template <class TAsioStream>
+void AsioStreamBase<TAsioStream>::OnWriteComplete(const boost::system::error_code& error, std::size_t total,
+                                                  const std::shared_ptr<WriteContext>& context)
+{
+    KCX_LOG(GetLogger(), 1, GetName(), "write complete (err:{}, count:{}, fulfilled: {})", ErrorText(error), total,
+            context->fulfilled);
+    if (context->fulfilled) {
+        return;
+    }
+    context->fulfilled = true;
+    namespace errors = boost::asio::error;
+    const bool broken =
+        error == errors::broken_pipe || error == errors::connection_aborted || error == errors::connection_reset;
+    {
+        std::lock_guard lock(mutex_);
+        if (broken) {
+            writeBroken_ = true;
+        }
+        if (pendingWrite_ == context) {
+            pendingWrite_.reset();
+        }
+    }
+    boost::system::error_code ignored;
+    context->timer.cancel(ignored);
+
+    auto handler = std::move(context->handler);
+    auto& io = GetServant()->GetIoContext();
+    if (!error) {
+        detail::PostCompleteWithValue<std::size_t>(io, std::move(handler), total);
+    } else if (error == errors::operation_aborted) {
+        detail::PostCompleteWithError<std::size_t>(io, std::move(handler),
+                                                   KCX_ERROR_PTR(IoStreamOperationAbortError()));
+    } else if (broken) {
+        detail::PostCompleteWithError<std::size_t>(io, std::move(handler), KCX_ERROR_PTR(IoDeviceBrokenError()));
+    } else {
+        detail::PostCompleteWithError<std::size_t>(io, std::move(handler),
+                                                   KCX_ERROR_PTR(boost::system::system_error(error)));
+    }
+}
+
+template <class TAsioStream>
+void AsioStreamBase<TAsioStream>::OnReadTimeout(const boost::system::error_code& error,
+                                                const std::shared_ptr<ReadContext>& context)
+{
+    KCX_LOG(GetLogger(), 1, GetName(), "read timeout (err:{}, fulfilled: {})", ErrorText(error), context->fulfilled);
+    if (error == boost::asio::error::operation_aborted || context->fulfilled) {
+        return;
+    }
+    context->fulfilled = true;
+    {
+        std::lock_guard lock(mutex_);
+        if (pendingRead_ == context) {
+            pendingRead_.reset();
+        }
+        try {
+            CancelNoLock();
+        } catch (const std::exception&) {
+            // The socket may already be closed; the time-out is still reported.
+        }
+    }
+    detail::PostCompleteWithError<std::size_t>(GetServant()->GetIoContext(), std::move(context->handler),
+                                               KCX_ERROR_PTR(IoStreamOperationTimeoutError()));
+}
+
+template <class TAsioStream>
+void AsioStreamBase<TAsioStream>::OnWriteTimeout(const boost::system::error_code& error,
+                                                 const std::shared_ptr<WriteContext>& context)
+{
+    KCX_LOG(GetLogger(), 1, GetName(), "write timeout (err:{}, fulfilled: {})", ErrorText(error), context->fulfilled);
+    if (error == boost::asio::error::operation_aborted || context->fulfilled) {
+        return;
+    }
+    context->fulfilled = true;
+    {
+        std::lock_guard lock(mutex_);
+        if (pendingWrite_ == context) {
+            pendingWrite_.reset();
+        }
+        try {
+            CancelNoLock();
+        } catch (const std::exception&) {
+            // The socket may already be closed; the time-out is still reported.
+        }
+    }
+    detail::PostCompleteWithError<std::size_t>(GetServant()->GetIoContext(), std::move(context->handler),
+                                               KCX_ERROR_PTR(IoStreamOperationTimeoutError()));
+}
+
+template class AsioStreamBase<UnixSocket>;
+
+}  // namespace kcx

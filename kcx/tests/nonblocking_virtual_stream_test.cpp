@@ -1,0 +1,218 @@
+#include "kcx/nonblocking_virtual_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "kcx/exceptions.h"
+#include "kcx/virtual_stream_dispatcher.h"
+#include "support/channel_fixture.h"
+
+namespace kcx {
+namespace {
+
+using testing::ByteVector;
+using testing::ErrorText;
+using testing::HandlerProbe;
+using testing::Le32;
+using testing::RawPair;
+using testing::StreamPacketBytes;
+using testing::ThrownText;
+
+constexpr int32_t kId = 5;  // this side's id; the peer writes 5 on the wire, this side writes -5
+
+ByteVector Response(const std::string& data, bool last = false)
+{
+    ByteVector payload(1 + data.size());
+    payload[0] = last ? 1 : 0;
+    std::copy(data.begin(), data.end(), payload.begin() + 1);
+    return payload;
+}
+
+class NonBlockingStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pair.end->dispatcher->Start();
+        stream->Open();
+    }
+    void PeerSends(int16_t opcode, const ByteVector& payload = {})
+    {
+        pair.peer->SendPacket(2, StreamPacketBytes(kId, opcode, 0, payload));
+    }
+    ByteVector PeerReceives()
+    {
+        auto packet = pair.peer->ReceivePacket();
+        return packet ? packet->payload : ByteVector{};
+    }
+
+    RawPair pair;
+    std::shared_ptr<VirtualStreamDispatcher> streams = pair.end->StartStreams();
+    std::shared_ptr<NonBlockingVirtualStream> stream = std::make_shared<NonBlockingVirtualStream>(kId, streams);
+};
+
+TEST_F(NonBlockingStreamTest, EachWriteLeavesAtOnceAsOneResponse)
+{
+    HandlerProbe<size_t> first;
+    stream->WriteAsync("hello", 5, first.MakeHandler());
+    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kId, 1, 0, Response("hello")));
+    ASSERT_TRUE(first.WaitForCalls(1));
+    EXPECT_EQ(first.Get(), 5u);
+    EXPECT_EQ(first.GetCalls()[0].thread, pair.end->servant.GetIoThreadId());
+
+    EXPECT_EQ(stream->Write("", 0), 0u);
+    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kId, 1, 1, Response("")));
+    EXPECT_EQ(stream->Write("abc", 3), 3u);
+    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kId, 1, 2, Response("abc")));
+    EXPECT_EQ(stream->GetName(), stream->GetDispatcherName() + "/NonBlockingVirtualStream#5");
+}
+
+TEST_F(NonBlockingStreamTest, WithoutPartialReadsAReadWaitsForItsWholeCount)
+{
+    char data[10] = {};
+    HandlerProbe<size_t> read;
+    PeerSends(1, Response("abcd"));
+    stream->ReadAsync(data, sizeof data, read.MakeHandler());
+    EXPECT_FALSE(read.WaitForCalls(1, std::chrono::milliseconds(200)));
+    PeerSends(1, Response("efghijkl"));
+    ASSERT_TRUE(read.WaitForCalls(1));
+    EXPECT_EQ(read.Get(), 10u);
+    EXPECT_EQ(std::string(data, 10), "abcdefghij");
+    // The rest of the response waits in the queue.
+    char rest[2] = {};
+    EXPECT_EQ(stream->Read(rest, sizeof rest), 2u);
+    EXPECT_EQ(std::string(rest, 2), "kl");
+}
+
+TEST_F(NonBlockingStreamTest, WithPartialReadsTheFirstResponseFinishesARead)
+{
+    stream->SetPartialReadEnabled(true);
+    char data[10] = {};
+    PeerSends(1, Response("abcd"));
+    EXPECT_EQ(stream->Read(data, sizeof data), 4u);
+    EXPECT_EQ(std::string(data, 4), "abcd");
+}
+
+TEST_F(NonBlockingStreamTest, EndFlagEndsReadingAndLaterResponsesAreRejected)
+{
+    char data[10] = {};
+    PeerSends(1, Response("xyz", true));
+    EXPECT_EQ(stream->Read(data, sizeof data), 3u);
+    EXPECT_EQ(stream->Read(data, sizeof data), 0u);
+    HandlerProbe<size_t> atEnd;
+    stream->ReadAsync(data, sizeof data, atEnd.MakeHandler());
+    ASSERT_TRUE(atEnd.WaitForCalls(1));
+    EXPECT_EQ(atEnd.Get(), 0u);
+
+    PeerSends(1, Response("late"));
+    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kId, 2, 1));
+}
+
+TEST_F(NonBlockingStreamTest, PeerDisposeEndsReadsFailsWritesAndFreesTheId)
+{
+    char data[10] = {};
+    HandlerProbe<size_t> read;
+    stream->ReadAsync(data, sizeof data, read.MakeHandler());
+    PeerSends(1, Response("abc"));
+    PeerSends(3);
+    ASSERT_TRUE(read.WaitForCalls(1));
+    EXPECT_EQ(read.Get(), 3u);
+    EXPECT_EQ(std::string(data, 3), "abc");
+
+    HandlerProbe<size_t> write;
+    stream->WriteAsync("x", 1, write.MakeHandler());
+    ASSERT_TRUE(write.WaitForCalls(1));
+    EXPECT_EQ(ErrorText(write.GetCalls()[0].error), "I/O stream disposed");
+    EXPECT_FALSE(streams->IsRegistered(kId));
+
+    stream->Close();
+    EXPECT_TRUE(pair.peer->IsQuiet());
+    EXPECT_EQ(ThrownText([&] { stream->Open(); }), "The stream has been disposed.");
+    // The id is free for a new stream.
+    auto next = std::make_shared<NonBlockingVirtualStream>(kId, streams);
+    next->suppressDispose = true;
+    next->Open();
+}
+
+TEST_F(NonBlockingStreamTest, CloseAbortsTheReadAndSendsDisposeUnlessSuppressed)
+{
+    for (bool suppress : {true, false}) {
+        SCOPED_TRACE(suppress);
+        auto local = std::make_shared<NonBlockingVirtualStream>(7, streams);
+        local->suppressDispose = suppress;
+        local->Open();
+        char data[4];
+        HandlerProbe<size_t> read;
+        local->ReadAsync(data, sizeof data, read.MakeHandler());
+        local->Close();
+        ASSERT_TRUE(read.WaitForCalls(1));
+        EXPECT_EQ(ErrorText(read.GetCalls()[0].error), "I/O stream operation aborted");
+        EXPECT_FALSE(streams->IsRegistered(7));
+        if (suppress) {
+            EXPECT_TRUE(pair.peer->IsQuiet());
+        } else {
+            EXPECT_EQ(PeerReceives(), StreamPacketBytes(-7, 3, 0));
+        }
+        local->Close();  // harmless
+    }
+}
+
+TEST_F(NonBlockingStreamTest, PeerRequestsAndRejectsHaveNoEffect)
+{
+    char data[3] = {};
+    HandlerProbe<size_t> read;
+    stream->ReadAsync(data, sizeof data, read.MakeHandler());
+    PeerSends(0, Le32(100));
+    PeerSends(2);
+    EXPECT_TRUE(pair.peer->IsQuiet());
+    EXPECT_EQ(read.CallCount(), 0u);
+    PeerSends(1, Response("123"));
+    ASSERT_TRUE(read.WaitForCalls(1));
+    EXPECT_EQ(read.Get(), 3u);
+}
+
+TEST_F(NonBlockingStreamTest, StateRules)
+{
+    EXPECT_EQ(ThrownText([&] { stream->Open(); }), "The stream is already opened.");
+    char data[4];
+    HandlerProbe<size_t> first;
+    HandlerProbe<size_t> second;
+    stream->ReadAsync(data, sizeof data, first.MakeHandler());
+    stream->ReadAsync(data, sizeof data, second.MakeHandler());
+    ASSERT_TRUE(second.WaitForCalls(1));
+    EXPECT_EQ(ErrorText(second.GetCalls()[0].error), "I/O stream already have pending operation");
+    EXPECT_EQ(ThrownText([&] { stream->Read(data, sizeof data); }), "I/O stream already have pending operation");
+    EXPECT_EQ(ThrownText([&] { stream->ReadAsync(data, sizeof data, {}); }), "The handler is empty.");
+
+    auto unopened = std::make_shared<NonBlockingVirtualStream>(8, streams);
+    EXPECT_EQ(ThrownText([&] { unopened->Read(data, sizeof data); }), "I/O stream closed");
+    HandlerProbe<size_t> closed;
+    unopened->WriteAsync(data, sizeof data, closed.MakeHandler());
+    ASSERT_TRUE(closed.WaitForCalls(1));
+    EXPECT_EQ(ErrorText(closed.GetCalls()[0].error), "I/O stream closed");
+    stream->Close();
+    ASSERT_TRUE(first.WaitForCalls(1));
+}
+
+TEST_F(NonBlockingStreamTest, BytesOfATimedOutOrCancelledReadAreNotLost)
+{
+    stream->SetReadTimeout(200);
+    char data[10] = {};
+    PeerSends(1, Response("abc"));
+    EXPECT_THROW(stream->Read(data, sizeof data), IoStreamOperationTimeoutError);
+
+    stream->SetReadTimeout(0);
+    HandlerProbe<size_t> cancelled;
+    stream->ReadAsync(data, sizeof data, cancelled.MakeHandler());
+    PeerSends(1, Response("de"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stream->Cancel();
+    ASSERT_TRUE(cancelled.WaitForCalls(1));
+    EXPECT_EQ(ErrorText(cancelled.GetCalls()[0].error), "I/O stream operation aborted");
+
+    PeerSends(1, Response("fghij"));
+    std::fill(std::begin(data), std::end(data), 0);
+    EXPECT_EQ(stream->Read(data, sizeof data), 10u);
+    EXPECT_EQ(std::string(data, 10), "abcdefghij");
+}
+
+} // namespace
+} // namespace kcx
