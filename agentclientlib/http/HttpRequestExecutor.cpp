@@ -1,0 +1,350 @@
+#include "http/HttpRequestExecutor.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+namespace agentclientlib::internal::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = boost::asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// What one attempt of an exchange came to.
+struct SAttempt {
+    boost::system::error_code ec;
+    const char* phase = "";
+    bool answerStarted = false;  // some bytes of an answer arrived
+};
+
+}  // namespace
+
+std::optional<std::string> SHttpResponse::GetHeader(std::string_view name) const {
+    for (const auto& h : headers) {
+        if (EqualsNoCase(h.name, name)) return h.value;
+    }
+    return std::nullopt;
+}
+
+// One TCP connection with its own io_context, so that blocking callers can use
+// Beast's asynchronous operations and get their time-outs.
+class CHttpRequestExecutor::CConnection {
+public:
+    CConnection(const tcp::endpoint& endpoint, const SHttpSettings& settings)
+        : m_stream(m_ioc), m_settings(settings) {
+        boost::system::error_code ec;
+        m_stream.expires_after(settings.connectTimeout);
+        m_stream.async_connect(endpoint, [&ec](boost::system::error_code e) { ec = e; });
+        RunIo();
+        if (ec) {
+            throw CHttpTransportError("Failed to connect to " + endpoint.address().to_string() + ":" +
+                                      std::to_string(endpoint.port()) + ": " + Describe(ec));
+        }
+    }
+
+    ~CConnection() {
+        boost::system::error_code ignored;
+        m_stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        m_stream.socket().close(ignored);
+    }
+
+    // A kept connection that the server has closed shows an end of stream to a peek;
+    // unexpected bytes also make it unusable.
+    bool LooksAlive() {
+        if (!m_stream.socket().is_open()) return false;
+        char probe;
+        const ssize_t n = ::recv(m_stream.socket().native_handle(), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+
+    SAttempt Exchange(const SHttpRequest& request, const std::string& hostHeader, SHttpResponse& out,
+                      bool& reusable) {
+        SAttempt attempt;
+        reusable = false;
+
+        bhttp::request<bhttp::string_body> req;
+        const bhttp::verb verb = bhttp::string_to_verb(request.method);
+        if (verb == bhttp::verb::unknown) {
+            req.method_string(request.method);
+        } else {
+            req.method(verb);
+        }
+        req.target(request.target);
+        req.version(11);
+        req.set(bhttp::field::host, hostHeader);
+        for (const auto& h : request.headers) req.insert(h.name, h.value);
+        if (request.body) {
+            req.set(bhttp::field::content_type, request.contentType);
+            req.body() = *request.body;
+            // Set by hand: Beast refuses to prepare a payload for some methods (TRACE).
+            req.content_length(request.body->size());
+        }
+
+        m_stream.expires_after(m_settings.exchangeTimeout);
+        bhttp::async_write(m_stream, req, [&attempt](boost::system::error_code e, std::size_t) {
+            attempt.ec = e;
+        });
+        RunIo();
+        if (attempt.ec) {
+            attempt.phase = "sending the request";
+            return attempt;
+        }
+
+        bhttp::response_parser<bhttp::string_body> parser;
+        parser.body_limit(m_settings.bodyLimit);
+        parser.header_limit(1024 * 1024);
+        if (verb == bhttp::verb::head) parser.skip(true);
+        bhttp::async_read_header(m_stream, m_buffer, parser, [&attempt](boost::system::error_code e, std::size_t) {
+            attempt.ec = e;
+        });
+        RunIo();
+        // Checked here as well: Beast lets a declared length past the limit through when the
+        // whole answer arrives in one read.
+        if (!attempt.ec && parser.content_length() && *parser.content_length() > m_settings.bodyLimit)
+            attempt.ec = bhttp::error::body_limit;
+        if (!attempt.ec && !parser.is_done()) {
+            bhttp::async_read(m_stream, m_buffer, parser, [&attempt](boost::system::error_code e, std::size_t) {
+                attempt.ec = e;
+            });
+            RunIo();
+        }
+        attempt.answerStarted = parser.got_some();
+        if (attempt.ec) {
+            attempt.phase = "reading the answer";
+            return attempt;
+        }
+        m_stream.expires_never();
+
+        auto res = parser.release();
+        out.status = static_cast<int>(res.result_int());
+        out.headers.clear();
+        for (const auto& field : res) {
+            out.headers.push_back({std::string(field.name_string()), std::string(field.value())});
+        }
+        out.body = std::move(res.body());
+        reusable = res.keep_alive() && !res.need_eof() && m_buffer.size() == 0;
+        return attempt;
+    }
+
+    static std::string Describe(const boost::system::error_code& ec) {
+        if (ec == beast::error::timeout) return "timed out";
+        return ec.message();
+    }
+
+    Clock::time_point lastUsed{};
+
+private:
+    void RunIo() {
+        m_ioc.restart();
+        m_ioc.run();
+    }
+
+    asio::io_context m_ioc;
+    beast::tcp_stream m_stream;
+    beast::flat_buffer m_buffer;
+    const SHttpSettings m_settings;
+};
+
+class CHttpRequestExecutor::CPool {
+public:
+    CPool(std::string host, std::uint16_t port, SHttpSettings settings)
+        : m_host(std::move(host)), m_port(port), m_settings(settings) {
+        m_hostHeader = m_host + ":" + std::to_string(m_port);
+        m_cleaner = std::thread([this] { CleanUp(); });
+    }
+
+    ~CPool() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_cleanupWake.notify_all();
+        m_cleaner.join();
+    }
+
+    struct SLease {
+        std::unique_ptr<CConnection> connection;
+        bool reused = false;
+    };
+
+    // A kept connection when one is idle, else a new one (waiting while the pool is full).
+    SLease Acquire(bool freshOnly) {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            while (!freshOnly && !m_idle.empty()) {
+                auto conn = std::move(m_idle.back());
+                m_idle.pop_back();
+                if (Clock::now() - conn->lastUsed <= m_settings.idleTimeToLive && conn->LooksAlive()) {
+                    return {std::move(conn), true};
+                }
+                --m_total;
+            }
+            if (m_total < m_settings.maxConnections) break;
+            if (freshOnly && !m_idle.empty()) {
+                // Make room for the new connection: the idle ones are suspect anyway.
+                m_idle.erase(m_idle.begin());
+                --m_total;
+                break;
+            }
+            m_available.wait(lock);
+        }
+        ++m_total;
+        lock.unlock();
+        try {
+            return {std::make_unique<CConnection>(Endpoint(), m_settings), false};
+        } catch (...) {
+            Forget();
+            throw;
+        }
+    }
+
+    void Release(std::unique_ptr<CConnection> conn, bool reusable) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (reusable && !m_stopping) {
+                conn->lastUsed = Clock::now();
+                m_idle.push_back(std::move(conn));
+            } else {
+                --m_total;
+            }
+        }
+        m_available.notify_one();
+        conn.reset();
+    }
+
+    void Forget() {
+        {
+            std::lock_guard lock(m_mutex);
+            --m_total;
+        }
+        m_available.notify_one();
+    }
+
+    std::size_t Total() const {
+        std::lock_guard lock(m_mutex);
+        return m_total;
+    }
+
+    std::size_t Idle() const {
+        std::lock_guard lock(m_mutex);
+        return m_idle.size();
+    }
+
+    const std::string& Host() const noexcept { return m_host; }
+    std::uint16_t Port() const noexcept { return m_port; }
+    const std::string& HostHeader() const noexcept { return m_hostHeader; }
+    const SHttpSettings& Settings() const noexcept { return m_settings; }
+
+private:
+    tcp::endpoint Endpoint() const {
+        boost::system::error_code ec;
+        const auto address = asio::ip::make_address(m_host, ec);
+        if (!ec) return tcp::endpoint(address, m_port);
+        asio::io_context ioc;
+        tcp::resolver resolver(ioc);
+        const auto results = resolver.resolve(m_host, std::to_string(m_port), ec);
+        if (ec || results.empty()) {
+            throw CHttpTransportError("Failed to resolve " + m_host + ": " + ec.message());
+        }
+        return *results.begin();
+    }
+
+    // Closes connections that have waited idle longer than their time-to-live.
+    void CleanUp() {
+        const auto period = std::max(std::chrono::milliseconds(20), m_settings.idleTimeToLive / 5);
+        std::unique_lock lock(m_mutex);
+        while (!m_stopping) {
+            m_cleanupWake.wait_for(lock, period);
+            const auto now = Clock::now();
+            const auto before = m_idle.size();
+            std::erase_if(m_idle, [&](const std::unique_ptr<CConnection>& c) {
+                return now - c->lastUsed > m_settings.idleTimeToLive;
+            });
+            const auto closed = before - m_idle.size();
+            if (closed > 0) {
+                m_total -= closed;
+                m_available.notify_all();
+            }
+        }
+        m_total -= m_idle.size();
+        m_idle.clear();
+    }
+
+    const std::string m_host;
+    const std::uint16_t m_port;
+    const SHttpSettings m_settings;
+    std::string m_hostHeader;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_available;
+    std::condition_variable m_cleanupWake;
+    std::vector<std::unique_ptr<CConnection>> m_idle;  // most recently used last
+    std::size_t m_total = 0;
+    bool m_stopping = false;
+    std::thread m_cleaner;
+};
+
+CHttpRequestExecutor::CHttpRequestExecutor(std::string host, std::uint16_t port, SHttpSettings settings)
+    : m_pool(std::make_unique<CPool>(std::move(host), port, settings)) {}
+
+CHttpRequestExecutor::~CHttpRequestExecutor() = default;
+
+SHttpResponse CHttpRequestExecutor::Execute(const SHttpRequest& request) {
+    SHttpResponse response;
+    for (int round = 0;; ++round) {
+        auto lease = m_pool->Acquire(round > 0);
+        bool reusable = false;
+        SAttempt attempt;
+        try {
+            attempt = lease.connection->Exchange(request, m_pool->HostHeader(), response, reusable);
+        } catch (...) {
+            lease.connection.reset();
+            m_pool->Forget();
+            throw;
+        }
+        if (!attempt.ec) {
+            m_pool->Release(std::move(lease.connection), reusable);
+            return response;
+        }
+        lease.connection.reset();
+        m_pool->Forget();
+        // The server may close a kept connection at any time; a request that never got
+        // an answer on such a connection did not reach the server, so it is safe to send
+        // it once more. Anything else is the caller's failure.
+        const bool stale = lease.reused && !attempt.answerStarted && attempt.ec != beast::error::timeout &&
+                           attempt.ec != bhttp::error::body_limit;
+        if (stale && round == 0) continue;
+        throw CHttpTransportError("HTTP " + request.method + " request failed while " + attempt.phase +
+                                  ": " + CConnection::Describe(attempt.ec));
+    }
+}
+
+const std::string& CHttpRequestExecutor::GetHost() const noexcept { return m_pool->Host(); }
+std::uint16_t CHttpRequestExecutor::GetPort() const noexcept { return m_pool->Port(); }
+const SHttpSettings& CHttpRequestExecutor::GetSettings() const noexcept { return m_pool->Settings(); }
+std::size_t CHttpRequestExecutor::GetConnectionCount() const { return m_pool->Total(); }
+std::size_t CHttpRequestExecutor::GetIdleConnectionCount() const { return m_pool->Idle(); }
+
+}  // namespace agentclientlib::internal::http

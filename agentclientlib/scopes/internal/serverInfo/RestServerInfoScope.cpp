@@ -1,0 +1,19 @@
+#include "agentclientlib/scopes/internal/serverInfo/RestServerInfoScope.h"
+
+#include "agentclientlib/internal/CommonDataConv.h"
+#include "http/RestApiClient.h"
+
+namespace agentclientlib::internal {
+
+CRestServerInfoScope::CRestServerInfoScope(std::shared_ptr<CRestClientData> clientData)
+    : CRestScope(std::move(clientData)), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+
+CRestServerInfoScope::~CRestServerInfoScope() = default;
+
+std::string CRestServerInfoScope::GetHostname() {
+    const auto response = m_api->CallOk("GET", "/server-info/hostname", CRestApiClient::EAuth::None);
+    // The answer is a bare JSON string; JSON null fails the read.
+    return CCommonDataConv::FromDtoStringRequired(CRestApiClient::Read<dto::String>(response));
+}
+
+}  // namespace agentclientlib::internal

@@ -1,0 +1,221 @@
+// The HTTP/1.1 executor and its connection pool against the fake backup agent.
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+#include "http/HttpRequestExecutor.h"
+#include "support/FakeBackupAgent.h"
+
+using namespace std::chrono_literals;
+using agentclientlib::internal::http::CHttpRequestExecutor;
+using agentclientlib::internal::http::CHttpTransportError;
+using agentclientlib::internal::http::SHttpRequest;
+using agentclientlib::internal::http::SHttpResponse;
+using agentclientlib::internal::http::SHttpSettings;
+using agentclientlib::testing::CFakeBackupAgent;
+using agentclientlib::testing::WaitUntil;
+
+namespace {
+
+class HttpExecutorTest : public ::testing::Test {
+protected:
+    SHttpResponse Send(CHttpRequestExecutor& executor, std::string method, std::string target,
+                       std::optional<std::string> body = std::nullopt) {
+        SHttpRequest request;
+        request.method = std::move(method);
+        request.target = std::move(target);
+        request.body = std::move(body);
+        return executor.Execute(request);
+    }
+
+    CFakeBackupAgent agent;
+};
+
+struct SBodyCase {
+    const char* name;
+    const char* method;
+    std::optional<std::string> body;
+};
+
+void PrintTo(const SBodyCase& row, std::ostream* os) { *os << row.name; }
+
+class HttpBodyTest : public HttpExecutorTest, public ::testing::WithParamInterface<SBodyCase> {};
+
+// Whatever the method, a body given is sent with its length, and no body means no
+// Content-Length at all (the backup agent has GET calls with bodies).
+TEST_P(HttpBodyTest, SendsBodyExactlyWhenGiven) {
+    const auto& param = GetParam();
+    CHttpRequestExecutor executor("127.0.0.1", agent.Port());
+    agent.Script({{"path", "/echo"}, {"status", 200}, {"body", "ok"}});
+    const auto response = Send(executor, param.method, "/echo?x=1", param.body);
+    EXPECT_EQ(response.status, 200);
+    const auto requests = agent.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, param.method);
+    EXPECT_EQ(requests[0].target, "/echo?x=1");
+    EXPECT_EQ(requests[0].Header("Host"), "127.0.0.1:" + std::to_string(agent.Port()));
+    EXPECT_FALSE(requests[0].HasHeader("Accept-Encoding"));
+    if (param.body) {
+        EXPECT_EQ(requests[0].body, *param.body);
+        EXPECT_EQ(requests[0].Header("Content-Length"), std::to_string(param.body->size()));
+        EXPECT_EQ(requests[0].Header("Content-Type"), "application/json");
+    } else {
+        EXPECT_FALSE(requests[0].HasHeader("Content-Length"));
+        EXPECT_FALSE(requests[0].HasHeader("Content-Type"));
+        EXPECT_FALSE(requests[0].hasBody);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, HttpBodyTest,
+                         ::testing::Values(SBodyCase{"PostWithBody", "POST", std::string(R"({"a":1})")},
+                                           SBodyCase{"PostWithout", "POST", std::nullopt},
+                                           SBodyCase{"GetWithBody", "GET", std::string(R"({"q":"x"})")},
+                                           SBodyCase{"GetWithout", "GET", std::nullopt},
+                                           SBodyCase{"DeleteWithout", "DELETE", std::nullopt},
+                                           SBodyCase{"PutEmptyBody", "PUT", std::string()},
+                                           SBodyCase{"TraceWithBody", "TRACE", std::string("\"t\"")}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpExecutorTest, ReturnsAnyStatusWithHeadersAndBody) {
+    CHttpRequestExecutor executor("127.0.0.1", agent.Port());
+    agent.Script({{"path", "/x"}, {"status", 404}, {"body", R"({"message":"gone"})"}});
+    const auto response = Send(executor, "GET", "/x");
+    EXPECT_EQ(response.status, 404);
+    EXPECT_EQ(response.body, R"({"message":"gone"})");
+    EXPECT_EQ(response.GetHeader("content-type").value_or(""), "application/json");
+}
+
+// A HEAD answer announces a length but has no body; reading one would hang or eat the
+// next answer on the same connection.
+TEST_F(HttpExecutorTest, HeadAnswerIsReadWithoutBody) {
+    CHttpRequestExecutor executor("127.0.0.1", agent.Port());
+    agent.Script({{"path", "/h"}, {"status", 200}, {"body", "abcdef"}, {"count", 2}});
+    const auto head = Send(executor, "HEAD", "/h");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.body, "");
+    const auto get = Send(executor, "GET", "/h");
+    EXPECT_EQ(get.body, "abcdef");
+    EXPECT_EQ(executor.GetConnectionCount(), 1u);
+}
+
+TEST_F(HttpExecutorTest, ReusesKeptConnectionAndClosesItAfterIdleTimeToLive) {
+    CHttpRequestExecutor executor("127.0.0.1", agent.Port());
+    Send(executor, "GET", "/server-info/hostname");
+    Send(executor, "GET", "/server-info/hostname");
+    EXPECT_EQ(executor.GetConnectionCount(), 1u);
+    EXPECT_EQ(executor.GetIdleConnectionCount(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return executor.GetConnectionCount() == 0; }, 5s));
+    // A request after the clean-up opens a new connection and works.
+    EXPECT_EQ(Send(executor, "GET", "/server-info/hostname").status, 200);
+}
+
+// The server may close a kept connection between two requests; the second request
+// must not fail for it.
+TEST_F(HttpExecutorTest, StalePooledConnectionDoesNotFailNextRequest) {
+    CHttpRequestExecutor executor("127.0.0.1", agent.Port());
+    ASSERT_EQ(Send(executor, "GET", "/server-info/hostname").status, 200);
+    ASSERT_EQ(executor.GetIdleConnectionCount(), 1u);
+    ASSERT_GE(agent.DropConnections(), 1);
+    const auto response = Send(executor, "POST", "/auth-session/check-connected");
+    EXPECT_EQ(response.status, 200);
+    const auto requests = agent.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].path, "/auth-session/check-connected");
+}
+
+// A request that the server received and then dropped is not sent again.
+TEST_F(HttpExecutorTest, DroppedExchangeOnNewConnectionIsNotRetried) {
+    CHttpRequestExecutor executor("127.0.0.1", agent.Port());
+    agent.Script({{"path", "/drop"}, {"drop", true}, {"count", 5}});
+    EXPECT_THROW(Send(executor, "POST", "/drop", std::string("{}")), CHttpTransportError);
+    EXPECT_EQ(agent.Requests().size(), 1u);
+    EXPECT_EQ(executor.GetConnectionCount(), 0u);
+}
+
+// On a kept connection a close without any answer looks exactly like a connection the
+// server had closed before: the request goes out once more on a new connection, and
+// only once.
+TEST_F(HttpExecutorTest, KeptConnectionClosedWithoutAnswerIsRetriedOnce) {
+    for (int drops : {1, 2}) {
+        agent.Reset();
+        CHttpRequestExecutor executor("127.0.0.1", agent.Port());
+        ASSERT_EQ(Send(executor, "GET", "/server-info/hostname").status, 200);
+        agent.Script({{"path", "/drop"}, {"drop", true}, {"count", drops}});
+        if (drops == 1) {
+            EXPECT_EQ(Send(executor, "GET", "/drop").status, 404);  // the fake's answer to the retry
+        } else {
+            EXPECT_THROW(Send(executor, "GET", "/drop"), CHttpTransportError);
+        }
+        const auto requests = agent.Requests();
+        ASSERT_EQ(requests.size(), 3u) << drops;
+        EXPECT_EQ(requests[1].path, "/drop");
+        EXPECT_EQ(requests[2].path, "/drop");
+    }
+}
+
+TEST_F(HttpExecutorTest, PoolNeverHoldsMoreThanTenConnections) {
+    CHttpRequestExecutor executor("127.0.0.1", agent.Port());
+    agent.Script({{"path", "/slow"}, {"hang", 0.5}, {"status", 200}, {"body", "s"}, {"count", 15}});
+    std::atomic<std::size_t> peak{0};
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (!done) {
+            peak = std::max<std::size_t>(peak, executor.GetConnectionCount());
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    std::atomic<int> ok{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 15; ++i)
+        callers.emplace_back([&] {
+            if (Send(executor, "GET", "/slow").status == 200) ++ok;
+        });
+    for (auto& t : callers) t.join();
+    done = true;
+    watcher.join();
+    EXPECT_EQ(ok, 15);
+    EXPECT_LE(peak.load(), 10u);
+    EXPECT_GE(peak.load(), 2u);
+}
+
+TEST_F(HttpExecutorTest, ExchangeTimeOutEndsAHungRequest) {
+    SHttpSettings settings;
+    settings.exchangeTimeout = 300ms;
+    CHttpRequestExecutor executor("127.0.0.1", agent.Port(), settings);
+    agent.Script({{"path", "/hang"}, {"hang", 3}, {"status", 200}});
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        Send(executor, "GET", "/hang");
+        FAIL() << "no time-out";
+    } catch (const CHttpTransportError& e) {
+        EXPECT_NE(std::string(e.what()).find("timed out"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+}
+
+TEST_F(HttpExecutorTest, AnswerLargerThanTheBodyLimitFails) {
+    SHttpSettings settings;
+    settings.bodyLimit = 16;
+    CHttpRequestExecutor executor("127.0.0.1", agent.Port(), settings);
+    agent.Script({{"path", "/big"}, {"status", 200}, {"body", std::string(64, 'x')}});
+    EXPECT_THROW(Send(executor, "GET", "/big"), CHttpTransportError);
+    // Also when the length is not declared up front.
+    agent.Script({{"path", "/big"}, {"status", 200}, {"body", std::string(64, 'x')}, {"chunked", true}});
+    EXPECT_THROW(Send(executor, "GET", "/big"), CHttpTransportError);
+    agent.Script({{"path", "/small"}, {"status", 200}, {"body", std::string(16, 'y')}, {"chunked", true}});
+    EXPECT_EQ(Send(executor, "GET", "/small").body, std::string(16, 'y'));
+}
+
+TEST_F(HttpExecutorTest, NoServerIsATransportError) {
+    const auto port = agent.Port();
+    agent.Stop();
+    CHttpRequestExecutor executor("127.0.0.1", port);
+    EXPECT_THROW(Send(executor, "GET", "/"), CHttpTransportError);
+    EXPECT_EQ(executor.GetConnectionCount(), 0u);
+}
+
+}  // namespace
