@@ -1,0 +1,110 @@
+#include "project_common/backup_client_types.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "log_capture.h"
+
+namespace project_common {
+namespace {
+
+using testing::LogRecorder;
+using testing::Record;
+
+class BackupClientTypesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { LogRecorder::Instance().Take(); }
+};
+
+TEST_F(BackupClientTypesTest, GuidsCrossToTheRestIdentifierAndBack) {
+  for (const char* text : {"c6da2169-975a-4865-9e10-f4b453fb981b", "00000000-0000-0000-0000-000000000000",
+                           "ffffffff-ffff-ffff-ffff-ffffffffffff"}) {
+    SCOPED_TRACE(text);
+    const auto guid = common::Guid::TryParse(text);
+    ASSERT_TRUE(guid);
+    const auto uuid = ConvertMAGuidTo<agentclientlib::CUuid>(*guid);
+    EXPECT_EQ(uuid.ToStrNoBraces(), text);
+    EXPECT_EQ(common::ConvertMAGuidFrom<agentclientlib::CUuid>(uuid), *guid);
+  }
+  EXPECT_EQ(common::ConvertMAGuidFrom<agentclientlib::CUuid>(
+                agentclientlib::CUuid(std::string("{C6DA2169-975A-4865-9E10-F4B453FB981B}")))
+                .ToString(),
+            "c6da2169-975a-4865-9e10-f4b453fb981b");
+  EXPECT_TRUE(LogRecorder::Instance().Take().empty());
+}
+
+TEST_F(BackupClientTypesTest, UnixSecondsAreUtcWholeSeconds) {
+  const auto epoch = ConvertMADateTimeFrom<long int>(0L);
+  EXPECT_TRUE(epoch.IsUtc());
+  EXPECT_EQ(epoch, common::DateTime(1970, 1, 1, 0, 0, 0, 0, true));
+  EXPECT_EQ(ConvertMADateTimeFrom<long int>(-1L), common::DateTime(1969, 12, 31, 23, 59, 59, 0, true));
+  EXPECT_EQ(ConvertMADateTimeFrom<long int>(4'102'444'800L), common::DateTime(2100, 1, 1, 0, 0, 0, 0, true));
+
+  EXPECT_EQ(ConvertMADateTimeTo<long int>(common::DateTime(2100, 1, 1, 0, 0, 0, 999, true)), 4'102'444'800L);
+  EXPECT_EQ(ConvertMADateTimeTo<long int>(common::DateTime(1969, 12, 31, 23, 59, 59, 0, true)), -1L);
+}
+
+struct SecondsCase {
+  long int seconds;
+  int64_t spanSeconds;
+  bool logged;
+};
+
+class SpanFromSecondsTest : public BackupClientTypesTest, public ::testing::WithParamInterface<SecondsCase> {};
+
+TEST_P(SpanFromSecondsTest, ValuesBeyond32BitsAreLoggedAndCut) {
+  const SecondsCase& row = GetParam();
+  EXPECT_EQ(ConvertMATimeSpanFrom<long int>(row.seconds),
+            common::TimeSpan::FromMicroseconds(row.spanSeconds * 1'000'000));
+  std::vector<Record> expected;
+  if (row.logged) {
+    expected.push_back({common::log_level::kError,
+                        "BackupClientTypes.ConvertMATimeSpanFrom<long int>: Wrong unix time "
+                        "seconds value: " +
+                            std::to_string(row.seconds)});
+  }
+  EXPECT_EQ(LogRecorder::Instance().Take(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SpanFromSecondsTest,
+                         ::testing::Values(SecondsCase{0, 0, false}, SecondsCase{90, 90, false},
+                                           SecondsCase{2'147'483'647, 2'147'483'647, false},
+                                           SecondsCase{-2'147'483'648, -2'147'483'648, false},
+                                           SecondsCase{2'147'483'648, -2'147'483'648, true},
+                                           SecondsCase{4'294'967'296, 0, true},
+                                           SecondsCase{-2'147'483'649, 2'147'483'647, true}));
+
+TEST_F(BackupClientTypesTest, SpanToSecondsTruncatesTowardZeroAndCutsTo32Bits) {
+  const std::pair<int64_t, long int> rows[] = {
+      {1'900'000, 1},
+      {-1'900'000, -1},
+      {999'999, 0},
+      {2'147'483'648'000'000, -2'147'483'648},
+  };
+  for (const auto& [microseconds, seconds] : rows) {
+    EXPECT_EQ(ConvertMATimeSpanTo<long int>(common::TimeSpan::FromMicroseconds(microseconds)), seconds) << microseconds;
+  }
+}
+
+TEST_F(BackupClientTypesTest, MinutesBeyond32BitsThrow) {
+  using Minutes = std::chrono::duration<long int, std::ratio<60>>;
+  EXPECT_EQ(ConvertMATimeSpanFrom<Minutes>(Minutes(90)), common::TimeSpan(0, 1, 30, 0, 0));
+  EXPECT_EQ(ConvertMATimeSpanFrom<Minutes>(Minutes(-2'147'483'648)).TotalMinutes(), -2'147'483'648);
+  EXPECT_EQ(ConvertMATimeSpanFrom<Minutes>(Minutes(2'147'483'647)).TotalMinutes(), 2'147'483'647);
+  for (long int count : {2'147'483'648L, -2'147'483'649L}) {
+    try {
+      ConvertMATimeSpanFrom<Minutes>(Minutes(count));
+      ADD_FAILURE() << "no exception for " << count;
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "Internal error. Parameter \"minutes\" contains value more than supported.");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace project_common

@@ -1,0 +1,23 @@
+#pragma once
+
+// Each contract interface lists its methods once, as rows of an X-macro:
+//   METHOD(name, result, (argument types))
+// in the order of its virtual operations. The same rows declare the interface's pure
+// methods, fill its method table and build the temporary scaffolding, so that the three
+// cannot drift apart.
+
+#include <string>
+
+#include "kcx/contract_repository.h"
+#include "kcx/local_object.h"
+
+// A pure method of the interface.
+#define VELMORA_CONTRACT_PURE_METHOD(name, result, arguments) virtual result name arguments = 0;
+
+namespace velmora::communication::contracts {
+
+// "kcx://zandrel.com/OrluVelmora/" followed by the interface name: the URI the management
+// agent calls a contract by, compared byte for byte.
+std::string MakeContractUri(std::string_view interfaceName);
+
+}  // namespace velmora::communication::contracts
