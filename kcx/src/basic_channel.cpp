@@ -233,9 +233,21 @@ void BasicChannel::OnPacketReceived(const std::function<void(boost::future<Chann
         handler(std::move(result));
         return;
     }
+    if (reason && result.has_value()) {
+        std::lock_guard lock(mutex_);
+        leftByWriteFailure_.emplace(result.get());
+    }
     // A stopped channel still answers its pending receive, so that nobody waits for it forever:
     // with the failure that stopped it, or with an abort when it was stopped on purpose.
     detail::CompleteWithError<ChannelPacket>(handler, reason ? reason : KCX_ERROR_PTR(IoStreamOperationAbortError()));
+}
+
+std::optional<ChannelPacket> BasicChannel::TakePacketLeftByWriteFailure()
+{
+    std::lock_guard lock(mutex_);
+    std::optional<ChannelPacket> packet = std::move(leftByWriteFailure_);
+    leftByWriteFailure_.reset();
+    return packet;
 }
 
 } // namespace kcx

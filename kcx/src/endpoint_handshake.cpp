@@ -1,14 +1,19 @@
 #include "kcx/endpoint_handshake.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include <boost/exception/diagnostic_information.hpp>
 
 #include "kcx/abstract_stream.h"
 #include "kcx/advanced_serialization.h"
+#include "kcx/basic_channel.h"
 #include "kcx/blocking_virtual_stream.h"
 #include "kcx/channel_dispatcher.h"
 #include "kcx/channel_interface.h"
@@ -25,6 +30,8 @@ constexpr std::uint32_t kEndOfHandshake = 1;
 constexpr std::size_t kHeadRoom = 128;
 // Tag bytes are fetched in steps, so a length announced by the peer allocates only what arrives.
 constexpr std::size_t kTagReadStep = 64 * 1024;
+// How long a failed end-of-handshake send waits to learn what the peer said before it hung up.
+constexpr std::chrono::milliseconds kPeerVerdictWait{5000};
 
 // What the receive loop's handlers share with one run; it outlives the run when a receive
 // completion is still queued.
@@ -66,6 +73,124 @@ void SendEndOfHandshake(ChannelDispatcher& dispatcher, std::int32_t status, std:
   dispatcher.SendPacket(ChannelPacket(ChannelPacket::Type::Handshake, std::move(payload), kEndOfHandshake, 0));
 }
 
+// Polled, because Boost.Thread's timed waits need Boost.Chrono, which the framework does not link.
+template <class T>
+bool WaitUntilReady(const boost::future<T>& future, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!future.is_ready()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The status of an end-of-handshake packet: true for success, otherwise false with the peer's
+// code and message.
+bool ReadEndOfHandshake(ChannelPacket& packet, std::int32_t& code, std::string& message) {
+  packet.payload.SetPosition(0);
+  BasicReader reader(packet.payload);
+  if (reader.ReadInteger<std::int32_t>() == EndpointHandshakeInterface::Success) {
+    return true;
+  }
+  code = reader.ReadInteger<std::int32_t>();
+  if (code != 0) {
+    reader >> message;
+  }
+  return false;
+}
+
+// One packet straight from the transport; empty when none arrives in time.
+std::optional<ChannelPacket> ReceiveFromTransport(const std::shared_ptr<StreamInterface>& stream,
+                                                  std::chrono::steady_clock::time_point deadline) {
+  auto promise = std::make_shared<boost::promise<ChannelPacket>>();
+  auto received = promise->get_future();
+  ChannelPacket::UnmarshalAsync(stream, [promise](boost::future<ChannelPacket> result) {
+    try {
+      promise->set_value(result.get());
+    } catch (...) {
+      promise->set_exception(boost::current_exception());
+    }
+  });
+  const auto now = std::chrono::steady_clock::now();
+  const auto left = deadline > now ? std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)
+                                   : std::chrono::milliseconds(0);
+  if (!WaitUntilReady(received, left)) {
+    stream->Cancel();
+    // The read holds what it needs; should it still not end, it is left behind.
+    if (!WaitUntilReady(received, kPeerVerdictWait)) {
+      return std::nullopt;
+    }
+  }
+  if (received.has_exception()) {
+    return std::nullopt;
+  }
+  return received.get();
+}
+
+// A failed write stops the channel, and the stop gives up the pending receive even when the
+// peer's end-of-handshake packet is already waiting on the transport. Once the receive loop has
+// ended, what is left is read here, straight from the transport (handshake stream traffic is
+// passed over): a refusal in the peer's end-of-handshake packet is returned.
+boost::exception_ptr ReadRefusalLeftOnTransport(const std::shared_ptr<ChannelInterface>& channel,
+                                                const std::shared_ptr<LoggerInterface>& logger,
+                                                const std::string& name) {
+  StreamInterface* transport = channel->GetStream();
+  if (transport == nullptr) {
+    return {};
+  }
+  // Shares the channel's ownership: the stream lives as long as the channel.
+  const std::shared_ptr<StreamInterface> stream(channel, transport);
+  const auto deadline = std::chrono::steady_clock::now() + kPeerVerdictWait;
+  // The receive that the failed write gave up may have read the packet already.
+  std::optional<ChannelPacket> leftOver;
+  if (auto* basic = dynamic_cast<BasicChannel*>(channel.get())) {
+    leftOver = basic->TakePacketLeftByWriteFailure();
+  }
+  try {
+    for (;;) {
+      auto packet = leftOver ? std::exchange(leftOver, std::nullopt) : ReceiveFromTransport(stream, deadline);
+      if (!packet || packet->type != ChannelPacket::Type::Handshake) {
+        return {};
+      }
+      if (packet->subCode != kEndOfHandshake) {
+        continue;
+      }
+      std::int32_t code = 0;
+      std::string message;
+      if (ReadEndOfHandshake(*packet, code, message)) {
+        return {};
+      }
+      KCX_LOG(logger, 2, name, "end-of-handshake packet read after a broken write: error (code: {}, message: {})",
+              code, message);
+      return KCX_ERROR_PTR(HandshakeError(code, message));
+    }
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// A refusing peer sends its verdict and hangs up; one of our own writes (the end-of-handshake
+// packet, or the handshake stream's traffic) can then break, and the broken write stops the
+// channel before the verdict is read. The verdict, when there is one, is the cause worth
+// reporting: it is returned in place of `cause`.
+boost::exception_ptr PreferPeerRefusal(const boost::exception_ptr& cause,
+                                       const std::shared_ptr<ChannelInterface>& channel,
+                                       const std::shared_ptr<LoggerInterface>& logger, const std::string& name) {
+  try {
+    boost::rethrow_exception(cause);
+  } catch (const IoDeviceBrokenError&) {
+  } catch (...) {
+    return cause;
+  }
+  if (channel->IsActive()) {
+    return cause;  // the channel did not stop on the write, so its receive left nothing behind
+  }
+  const auto refusal = ReadRefusalLeftOnTransport(channel, logger, name);
+  return refusal ? refusal : cause;
+}
+
 bool OnEndOfHandshake(HandshakeRun& run, ChannelPacket& packet, const std::shared_ptr<LoggerInterface>& logger,
                       const std::string& name) {
   if (run.done) {
@@ -74,18 +199,12 @@ bool OnEndOfHandshake(HandshakeRun& run, ChannelPacket& packet, const std::share
   KCX_LOG(logger, 2, name, "received end-of-handshake packet");
   run.CloseStream();
   try {
-    packet.payload.SetPosition(0);
-    BasicReader reader(packet.payload);
-    const auto status = reader.ReadInteger<std::int32_t>();
-    if (status == EndpointHandshakeInterface::Success) {
+    std::int32_t code = 0;
+    std::string message;
+    if (ReadEndOfHandshake(packet, code, message)) {
       KCX_LOG(logger, 2, name, "end-of-handshake packet: success");
-      run.promise.set_value(status);
+      run.promise.set_value(EndpointHandshakeInterface::Success);
     } else {
-      const auto code = reader.ReadInteger<std::int32_t>();
-      std::string message;
-      if (code != 0) {
-        reader >> message;
-      }
       KCX_LOG(logger, 2, name, "end-of-handshake packet: error (code: {}, message: {})", code, message);
       run.promise.set_exception(KCX_ERROR_PTR(HandshakeError(code, message)));
     }
@@ -178,10 +297,10 @@ void BasicEndpointHandshake::Perform(const std::shared_ptr<ChannelInterface>& ch
     streamDispatcher->Stop();
     dispatcher->Stop();
     run->stream.reset();
-  };  run->stream->Open();
+  };
+  run->stream->Open();
   streamDispatcher->Start();
   dispatcher->Start();
-
 
   try {
     try {
@@ -193,13 +312,26 @@ void BasicEndpointHandshake::Perform(const std::shared_ptr<ChannelInterface>& ch
       // The run had already failed (a foreign packet, a broken channel) and closed the stream
       // under the body: the failure of the run is the cause worth reporting.
       if (outcome.is_ready() && outcome.has_exception()) {
-        const boost::exception_ptr cause = outcome.get_exception_ptr();
+        const boost::exception_ptr cause = PreferPeerRefusal(outcome.get_exception_ptr(), channel, logger, name);
         cleanUp();
         boost::rethrow_exception(cause);
       }
       throw;
     }
-    SendEndOfHandshake(*dispatcher, Success, 0, std::string());
+    try {
+      SendEndOfHandshake(*dispatcher, Success, 0, std::string());
+    } catch (...) {
+      // The send fails also when the channel has already stopped on a broken write: the receive
+      // side has then settled the outcome, or is about to.
+      if (WaitUntilReady(outcome, kPeerVerdictWait) && outcome.has_exception()) {
+        boost::rethrow_exception(PreferPeerRefusal(outcome.get_exception_ptr(), channel, logger, name));
+      }
+      throw;
+    }
+    outcome.wait();
+    if (outcome.has_exception()) {
+      boost::rethrow_exception(PreferPeerRefusal(outcome.get_exception_ptr(), channel, logger, name));
+    }
     outcome.get();
   } catch (...) {
     cleanUp();

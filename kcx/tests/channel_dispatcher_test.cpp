@@ -97,10 +97,12 @@ protected:
         return errors.size();
     }
 
-    RawPair pair;
-    std::shared_ptr<ChannelDispatcher> dispatcher = pair.end->dispatcher;
+    // Declared before the pair: the error handler may still record the end of the connection
+    // while the pair is taken down.
     std::mutex errorMutex;
     std::vector<boost::exception_ptr> errors;
+    RawPair pair;
+    std::shared_ptr<ChannelDispatcher> dispatcher = pair.end->dispatcher;
 };
 
 TEST_F(ChannelDispatcherTest, RoutesByTypeAndSurvivesMissingAndFailingSubscribers)

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 
 #include <future>
+
+#include <boost/asio/post.hpp>
 #include <thread>
 
 #include "kcx/channel_info.h"
@@ -219,6 +221,48 @@ INSTANTIATE_TEST_SUITE_P(Reject, LocalRejectTest,
                          ::testing::Values(RejectCase{"WithMessage", 5, "no", "FF FF FF FF 05 00 00 00 02 6E 6F"},
                                            RejectCase{"CodeZero", 0, "", "FF FF FF FF 00 00 00 00"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A peer that refuses sends its verdict and hangs up at once, so our own end-of-handshake write
+// breaks. Held: the I/O thread is kept busy while the verdict arrives and the write breaks, so the
+// broken write stops the channel before its receive has delivered the verdict.
+class PeerHangsUpTest : public RawHandshakeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PeerHangsUpTest, TheRefusalIsReportedNotTheBrokenWrite) {
+  const bool holdIoThread = GetParam();
+  std::promise<void> callbackReached;
+  std::promise<void> peerGone;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  client.Start(side->channel, true, [&](StreamInterface&, EndpointHandshakeContext&) {
+    if (holdIoThread) {
+      std::promise<void> holding;
+      boost::asio::post(side->servant->GetIoContext(), [&holding, released] {
+        holding.set_value();
+        released.wait();
+      });
+      holding.get_future().wait();
+    }
+    callbackReached.set_value();
+    peerGone.get_future().wait();
+  });
+  ExchangeTags(Hex("00 00 00 00"));
+  callbackReached.get_future().wait();
+  SendEnd(Hex("FF FF FF FF 05 00 00 00 02 6E 6F"));
+  peer->Close();
+  peerGone.set_value();
+  // Our write breaks as soon as the callback returns; the I/O thread learns of it when released.
+  auto releaser = std::async(std::launch::async, [&release] {
+    std::this_thread::sleep_for(300ms);
+    release.set_value();
+  });
+  int code = -100;
+  EXPECT_EQ(HandshakeFailure(client.done, &code), "no");
+  EXPECT_EQ(code, 5);
+  releaser.get();
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUp, PeerHangsUpTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? std::string("Held") : std::string("Free"); });
 
 struct PeerEndCase {
   const char* name;

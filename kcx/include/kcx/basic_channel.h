@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <memory>
 #include <mutex>
 
@@ -40,6 +41,11 @@ public:
     void ReceivePacketAsync(std::function<void(boost::future<ChannelPacket>)> handler) override;
     void SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler) override;
 
+    // A packet that had been read whole when a failed write stopped the channel: its receive then
+    // reports the failure instead, but what the peer said before the connection broke (a refusal,
+    // say) is kept here for whoever reads the rest of the stream. Empty when there is none.
+    std::optional<ChannelPacket> TakePacketLeftByWriteFailure();
+
 private:
     struct SendPacketTask {
         ResizableBuffer buffer;
@@ -68,6 +74,7 @@ private:
     ChannelInfo info_;
     TaskQueue sendQueue_;
     bool sending_ = false;
+    std::optional<ChannelPacket> leftByWriteFailure_;
 };
 
 } // namespace kcx

@@ -62,6 +62,9 @@ void IoServant::Stop()
 
 void IoServant::RunOnIoThread(const std::function<void()>& job)
 {
+    if (!thread_.joinable()) {
+        throw std::logic_error("The servant's I/O thread has ended.");
+    }
     std::promise<void> done;
     boost::asio::post(context_, [&] {
         try {
@@ -93,8 +96,8 @@ FrameworkEnd::~FrameworkEnd()
     channel->Stop();
     stream->Close();
     // Let the aborted operations finish on the I/O thread: a receive still in flight holds the
-    // channel, and the stream holds the receive.
-    for (int i = 0; i < 500 && (channel.use_count() > 1 || dispatcher.use_count() > 1); ++i) {
+    // channel (besides this end and its dispatcher), and the stream holds the receive.
+    for (int i = 0; i < 500 && (channel.use_count() > 2 || dispatcher.use_count() > 1); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     servant.Drain();

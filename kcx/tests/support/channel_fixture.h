@@ -39,7 +39,13 @@ public:
 
     std::thread::id GetIoThreadId() const { return ioThreadId_; }
     void RunOnIoThread(const std::function<void()>& job);
-    void Drain() { RunOnIoThread([] {}); }
+    // Returns at once once the I/O thread has ended: nothing more will run.
+    void Drain()
+    {
+        if (thread_.joinable()) {
+            RunOnIoThread([] {});
+        }
+    }
 
 private:
     boost::asio::io_context context_;

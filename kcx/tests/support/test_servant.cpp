@@ -54,19 +54,28 @@ boost::executors::basic_thread_pool& TestServant::GetExecutor()
 
 void TestServant::Stop()
 {
-    if (stopped_) {
+    if (stopped_.exchange(true)) {
         return;
     }
-    stopped_ = true;
-    // Let what is queued run, then end the loop even if sockets are still waiting.
+    // Let what is queued run while the work guard still keeps the loop alive (without the guard
+    // the I/O thread may leave first, and the drain would wait for it forever), then end the
+    // loop even if sockets are still waiting.
     Drain();
     guard_.reset();
     context_.stop();
     thread_.join();
+    ioThreadEnded_ = true;
 }
 
 void TestServant::RunOnIoThread(const std::function<void()>& job)
 {
+    if (ioThreadEnded_) {
+        throw std::logic_error("The test servant's I/O thread has ended.");
+    }
+    if (IsIoThread()) {
+        job();  // waiting for our own thread would never end
+        return;
+    }
     std::promise<void> done;
     boost::asio::post(context_, [&] {
         try {
@@ -81,6 +90,9 @@ void TestServant::RunOnIoThread(const std::function<void()>& job)
 
 void TestServant::Drain()
 {
+    if (ioThreadEnded_ || IsIoThread()) {
+        return;  // nothing more will run, or the caller is what runs
+    }
     RunOnIoThread([] {});
 }
 

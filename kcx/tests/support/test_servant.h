@@ -7,6 +7,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <type_traits>
@@ -77,7 +78,8 @@ private:
     std::thread thread_;
     std::thread::id ioThreadId_;
     std::shared_ptr<LoggerInterface> logger_;
-    bool stopped_ = false;
+    std::atomic<bool> stopped_{false};
+    std::atomic<bool> ioThreadEnded_{false};
 };
 
 // Collects the calls of completion handlers: how many, on which thread, and
