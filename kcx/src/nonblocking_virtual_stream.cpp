@@ -231,26 +231,7 @@ void NonBlockingVirtualStream::DispatchReject(VirtualStreamPacket&) {}
 void NonBlockingVirtualStream::WriteAsync(const void* data, size_t count, Handler handler)
 {
     std::lock_guard lock(mutex_);
-    ThrowIfInTransit();
-    if (!handler) {
-        KCX_THROW(std::runtime_error("The handler is empty."));
-    }
-    auto& io = GetServant()->GetIoContext();
-    if (count > static_cast<size_t>(INT32_MAX)) {
-        detail::PostCompleteWithError<size_t>(io, std::move(handler),
-                                              KCX_ERROR_PTR(std::invalid_argument("The count is too big.")));
-        return;
-    }
-    if (!opened_) {
-        detail::PostCompleteWithError<size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamClosedError()));
-        return;
-    }
-    if (state_ & kDisposedByPeer) {
-        detail::PostCompleteWithError<size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamDisposedError()));
-        return;
-    }
-    if (pendingWrite_) {
-        detail::PostCompleteWithError<size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamOperationPendingError()));
+    if (!AdmitWrite(count, handler, opened_, (state_ & kDisposedByPeer) != 0, pendingWrite_ != nullptr)) {
         return;
     }
     auto self = std::static_pointer_cast<NonBlockingVirtualStream>(shared_from_this());
@@ -264,7 +245,7 @@ void NonBlockingVirtualStream::WriteAsync(const void* data, size_t count, Handle
     } catch (const std::exception&) {
         pendingWrite_.reset();
         context->fulfilled = true;
-        detail::PostCompleteWithError<size_t>(io, std::move(context->handler), detail::CurrentErrorPtr());
+        detail::PostCompleteWithError<size_t>(GetServant()->GetIoContext(), std::move(context->handler), detail::CurrentErrorPtr());
         return;
     }
     if (const int64_t timeout = GetWriteTimeoutNs(); timeout != 0) {

@@ -274,4 +274,27 @@ void VirtualStreamBase::OnTransitPacketReceive(const std::shared_ptr<VirtualStre
     });
 }
 
+bool VirtualStreamBase::AdmitWrite(size_t count, Handler& handler, bool opened, bool disposedByPeer,
+                                   bool writePending)
+{
+    ThrowIfInTransit();
+    if (!handler) {
+        KCX_THROW(std::runtime_error("The handler is empty."));
+    }
+    boost::exception_ptr refusal;
+    if (count > static_cast<size_t>(INT32_MAX)) {
+        refusal = KCX_ERROR_PTR(std::invalid_argument("The count is too big."));
+    } else if (!opened) {
+        refusal = KCX_ERROR_PTR(IoStreamClosedError());
+    } else if (disposedByPeer) {
+        refusal = KCX_ERROR_PTR(IoStreamDisposedError());
+    } else if (writePending) {
+        refusal = KCX_ERROR_PTR(IoStreamOperationPendingError());
+    } else {
+        return true;
+    }
+    detail::PostCompleteWithError<size_t>(GetServant()->GetIoContext(), std::move(handler), std::move(refusal));
+    return false;
+}
+
 } // namespace kcx

@@ -92,6 +92,10 @@ protected:
     virtual void DropPeerRequests() {}
 
     void ThrowIfInTransit() const;
+    // The checks every write passes before it is taken on: an argument error throws; a stream
+    // that cannot take the write gets its handler posted the error and false is returned.
+    // Called with the stream mutex held.
+    bool AdmitWrite(size_t count, Handler& handler, bool opened, bool disposedByPeer, bool writePending);
 
     mutable std::mutex mutex_;
 
