@@ -28,55 +28,6 @@ std::pair<int, int> MakeSocketPair()
 
 } // namespace
 
-IoServant::IoServant() : guard_(context_.get_executor())
-{
-    std::promise<std::thread::id> started;
-    auto id = started.get_future();
-    thread_ = std::thread([this, &started] {
-        started.set_value(std::this_thread::get_id());
-        context_.run();
-    });
-    ioThreadId_ = id.get();
-}
-
-IoServant::~IoServant()
-{
-    Stop();
-}
-
-boost::executors::basic_thread_pool& IoServant::GetExecutor()
-{
-    throw std::logic_error("This servant has no executor pool.");
-}
-
-void IoServant::Stop()
-{
-    if (!thread_.joinable()) {
-        return;
-    }
-    Drain();
-    guard_.reset();
-    context_.stop();
-    thread_.join();
-}
-
-void IoServant::RunOnIoThread(const std::function<void()>& job)
-{
-    if (!thread_.joinable()) {
-        throw std::logic_error("The servant's I/O thread has ended.");
-    }
-    std::promise<void> done;
-    boost::asio::post(context_, [&] {
-        try {
-            job();
-            done.set_value();
-        } catch (...) {
-            done.set_exception(std::current_exception());
-        }
-    });
-    done.get_future().get();
-}
-
 FrameworkEnd::FrameworkEnd(int nativeSocket, std::int32_t protocolVersion)
     : logger(std::make_shared<RecordingLogger>(1))
 {

@@ -24,36 +24,8 @@ namespace kcx::testing {
 
 using ByteVector = std::vector<std::uint8_t>;
 
-// A servant with one I/O thread and no executor pool. Its destructor lets the jobs already queued
-// run before it ends the thread.
-class IoServant : public ServantInterface {
-public:
-    IoServant();
-    ~IoServant() override;
-
-    boost::asio::io_context& GetIoContext() override { return context_; }
-    boost::executors::basic_thread_pool& GetExecutor() override;
-    const std::shared_ptr<LoggerInterface>& GetLogger() const override { return logger_; }
-    void SetLogger(std::shared_ptr<LoggerInterface> logger) override { logger_ = std::move(logger); }
-    void Stop() override;
-
-    std::thread::id GetIoThreadId() const { return ioThreadId_; }
-    void RunOnIoThread(const std::function<void()>& job);
-    // Returns at once once the I/O thread has ended: nothing more will run.
-    void Drain()
-    {
-        if (thread_.joinable()) {
-            RunOnIoThread([] {});
-        }
-    }
-
-private:
-    boost::asio::io_context context_;
-    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> guard_;
-    std::thread thread_;
-    std::thread::id ioThreadId_;
-    std::shared_ptr<LoggerInterface> logger_;
-};
+// A servant with one I/O thread and no executor pool.
+using IoServant = TestServant;
 
 // One end of the framework: socket stream, channel and channel dispatcher on its own servant.
 // Nothing is started.
