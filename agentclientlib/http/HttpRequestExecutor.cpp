@@ -96,7 +96,7 @@ public:
         req.set(bhttp::field::host, hostHeader);
         for (const auto& h : request.headers) req.insert(h.name, h.value);
         if (request.body) {
-            req.set(bhttp::field::content_type, request.contentType);
+            if (!request.contentType.empty()) req.set(bhttp::field::content_type, request.contentType);
             req.body() = *request.body;
             // Set by hand: Beast refuses to prepare a payload for some methods (TRACE).
             req.content_length(request.body->size());

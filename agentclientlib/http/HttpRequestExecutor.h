@@ -24,7 +24,7 @@ struct SHttpRequest {
     // No value: the request carries no body and no Content-Length. A value is sent
     // whatever the method (the backup agent has GET calls with bodies).
     std::optional<std::string> body;
-    std::string contentType = "application/json";
+    std::string contentType = "application/json";  // empty: no Content-Type header
 };
 
 struct SHttpResponse {

@@ -1,21 +1,91 @@
 #include "http/RestApiClient.h"
 
+#include <stdexcept>
 #include <utility>
 
+#include "agentclientlib/internal/CommonDataConv.h"
 #include "agentclientlib/internal/RestServerError.h"
 
 namespace agentclientlib::internal {
 
+namespace {
+
+constexpr std::string_view kPlaceholder = "{}";
+
+void RefuseNul(std::string_view value) {
+    if (value.find('\0') != std::string_view::npos)
+        throw std::invalid_argument("A text sent to the backup agent must not contain a NUL character.");
+}
+
+bool IsIdentifierText(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex && c != '-' && c != '{' && c != '}') return false;
+    }
+    return true;
+}
+
+std::string Encode(std::string_view value) {
+    RefuseNul(value);
+    return CCommonDataConv::EncodeUri(std::string(value));
+}
+
+}  // namespace
+
+CRestTarget& CRestTarget::Text(std::string_view value) { return AddValue(Encode(value)); }
+
+CRestTarget& CRestTarget::Id(std::string_view idText) {
+    if (IsIdentifierText(idText)) return AddValue(std::string(idText));
+    return AddValue(Encode(idText));
+}
+
+CRestTarget& CRestTarget::AddValue(std::string encoded) {
+    const std::size_t at = m_template.find(kPlaceholder, m_next);
+    if (at == std::string_view::npos)
+        throw std::logic_error("More values than placeholders in the request target " + std::string(m_template));
+    m_path.append(m_template.substr(m_next, at - m_next));
+    m_path += encoded;
+    m_next = at + kPlaceholder.size();
+    return *this;
+}
+
+CRestTarget& CRestTarget::AddQuery(std::string_view key, std::string_view value) {
+    m_query += m_query.empty() ? '?' : '&';
+    m_query.append(key);
+    m_query += '=';
+    m_query += Encode(value);
+    return *this;
+}
+
+std::string CRestTarget::Str() const {
+    const std::string_view rest = m_template.substr(m_next);
+    if (rest.find(kPlaceholder) != std::string_view::npos)
+        throw std::logic_error("A value is missing in the request target " + std::string(m_template));
+    std::string target = m_path;
+    target.append(rest);
+    target += m_query;
+    return target;
+}
+
+SRequestBody SRequestBody::RawText(std::string text) {
+    RefuseNul(text);
+    return SRequestBody{std::move(text), std::string()};
+}
+
 CRestApiClient::CRestApiClient(std::shared_ptr<CRestClientData> clientData)
     : m_clientData(std::move(clientData)), m_executor(m_clientData->GetRequestExecutor()) {}
 
-http::SHttpResponse CRestApiClient::Call(std::string_view method, std::string target, EAuth auth,
-                                         std::optional<std::string> body) const {
+http::SHttpResponse CRestApiClient::Call(std::string_view method, const CRestTarget& target, EAuth auth,
+                                         std::optional<SRequestBody> body) const {
     http::SHttpRequest request;
     request.method = std::string(method);
-    request.target = std::move(target);
+    request.target = target.Str();
     if (auth == EAuth::Bearer) request.headers.push_back({"Authorization", "Bearer " + m_clientData->GetToken()});
-    request.body = std::move(body);
+    if (body) {
+        request.body = std::move(body->bytes);
+        request.contentType = std::move(body->contentType);
+    }
     return m_executor->Execute(request);
 }
 
@@ -23,9 +93,18 @@ void CRestApiClient::RequireOk(const http::SHttpResponse& response) const {
     if (response.status != 200) throw MakeRestServerError(response.status, response.body, &m_clientData->GetLogger());
 }
 
-http::SHttpResponse CRestApiClient::CallOk(std::string_view method, std::string target, EAuth auth,
-                                           std::optional<std::string> body) const {
-    auto response = Call(method, std::move(target), auth, std::move(body));
+http::SHttpResponse CRestApiClient::CallOk(std::string_view method, const CRestTarget& target, EAuth auth,
+                                           std::optional<SRequestBody> body) const {
+    auto response = Call(method, target, auth, std::move(body));
+    RequireOk(response);
+    return response;
+}
+
+std::optional<http::SHttpResponse> CRestApiClient::CallOkOrNotFound(std::string_view method,
+                                                                    const CRestTarget& target,
+                                                                    std::optional<SRequestBody> body) const {
+    auto response = Call(method, target, EAuth::Bearer, std::move(body));
+    if (response.status == 404) return std::nullopt;
     RequireOk(response);
     return response;
 }

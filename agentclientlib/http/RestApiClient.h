@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,9 +8,63 @@
 
 #include "agentclientlib/internal/RestClientData.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
+#include "agentclientlib/types/Uuid.h"
 #include "http/HttpRequestExecutor.h"
 
 namespace agentclientlib::internal {
+
+// A request target: the path with its query. The fixed parts can only be string
+// literals of the scope's own source; every value goes in through Text (percent-encoded)
+// or Id, so a text from outside can never change the shape of a path or add a query key.
+// A value with an embedded NUL byte is refused (std::invalid_argument) before anything is
+// sent: cutting it short would name another resource.
+class CRestTarget {
+public:
+    // `path` is a literal; each "{}" in it takes the next value given to Text or Id, in
+    // order. "/repository/{}/size-info"
+    template <std::size_t N>
+    CRestTarget(const char (&path)[N]) : m_template(path, N - 1) {}  // NOLINT: literals only
+
+    // The text percent-encoded: every byte outside A-Z a-z 0-9 - . _ ~ becomes %XX.
+    CRestTarget& Text(std::string_view value);
+    // An identifier's text as it is ("{8-4-4-4-12}" keeps its braces) when it holds only
+    // hex digits, dashes and braces; anything else is percent-encoded like Text.
+    CRestTarget& Id(std::string_view idText);
+    CRestTarget& Id(const CUuid& id) { return Id(id.ToStr()); }
+    CRestTarget& IdNoBraces(const CUuid& id) { return Id(id.ToStrNoBraces()); }
+    // Appends "?key=value" or "&key=value"; the value is percent-encoded. Keys are literals.
+    template <std::size_t N>
+    CRestTarget& Query(const char (&key)[N], std::string_view value) {
+        return AddQuery(std::string_view(key, N - 1), value);
+    }
+
+    // The finished target. std::logic_error when the number of values given differs from
+    // the template's placeholders.
+    std::string Str() const;
+
+private:
+    CRestTarget& AddValue(std::string encoded);
+    CRestTarget& AddQuery(std::string_view key, std::string_view value);
+
+    std::string_view m_template;
+    std::string m_path;       // template pieces and values consumed so far
+    std::size_t m_next = 0;   // position in the template after the last placeholder used
+    std::string m_query;
+};
+
+// A request body: JSON by default; a raw text body may go without a Content-Type.
+struct SRequestBody {
+    std::string bytes;
+    std::string contentType = "application/json";  // empty: no Content-Type header
+
+    // The data object (or wire value) as compact JSON.
+    template <class W>
+    static SRequestBody Json(const W& value) {
+        return SRequestBody{dto::Serialize(value), "application/json"};
+    }
+    // The text's bytes unchanged, with no Content-Type header. A NUL byte is refused.
+    static SRequestBody RawText(std::string text);
+};
 
 // What every REST scope does with a call: build the request on the client's executor,
 // send it, require status 200 and read the answer as a data object.
@@ -19,17 +74,44 @@ public:
 
     explicit CRestApiClient(std::shared_ptr<CRestClientData> clientData);
 
-    // `target` is the path (segments already encoded) with its query. With EAuth::Bearer
-    // the request carries "Authorization: Bearer <token>", the token read now.
-    http::SHttpResponse Call(std::string_view method, std::string target, EAuth auth,
-                             std::optional<std::string> body = std::nullopt) const;
+    // With EAuth::Bearer the request carries "Authorization: Bearer <token>", the token read
+    // now, so a call after a relogin uses the new one.
+    http::SHttpResponse Call(std::string_view method, const CRestTarget& target, EAuth auth,
+                             std::optional<SRequestBody> body = std::nullopt) const;
 
     // Throws the server error built from the answer unless its status is exactly 200.
     void RequireOk(const http::SHttpResponse& response) const;
 
     // Call + RequireOk.
-    http::SHttpResponse CallOk(std::string_view method, std::string target, EAuth auth,
-                               std::optional<std::string> body = std::nullopt) const;
+    http::SHttpResponse CallOk(std::string_view method, const CRestTarget& target, EAuth auth,
+                               std::optional<SRequestBody> body = std::nullopt) const;
+    http::SHttpResponse CallOk(std::string_view method, const CRestTarget& target,
+                               std::optional<SRequestBody> body = std::nullopt) const {
+        return CallOk(method, target, EAuth::Bearer, std::move(body));
+    }
+
+    // The answer on 200; nothing on 404 (the resource does not exist); the server error
+    // for every other status. Bearer authorisation.
+    std::optional<http::SHttpResponse> CallOkOrNotFound(std::string_view method, const CRestTarget& target,
+                                                        std::optional<SRequestBody> body = std::nullopt) const;
+
+    // One bearer call whose 200 answer is read whole as W: a data object, a list, a bare
+    // JSON string, number or enum name. A body that does not read as W (JSON null where an
+    // object is expected, the empty body, a number out of W's range) is a dto::ParsingError.
+    template <class W>
+    W CallRead(std::string_view method, const CRestTarget& target,
+               std::optional<SRequestBody> body = std::nullopt) const {
+        return Read<W>(CallOk(method, target, std::move(body)));
+    }
+
+    // As CallRead, but nothing on 404.
+    template <class W>
+    std::optional<W> CallReadOrNotFound(std::string_view method, const CRestTarget& target,
+                                        std::optional<SRequestBody> body = std::nullopt) const {
+        auto response = CallOkOrNotFound(method, target, std::move(body));
+        if (!response) return std::nullopt;
+        return Read<W>(*response);
+    }
 
     // The answer's body as a data object, a bare JSON string, ... (dto::ParsingError).
     template <class W>

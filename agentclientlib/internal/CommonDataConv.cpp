@@ -82,7 +82,10 @@ dto::Boolean CCommonDataConv::ToDtoBoolean(bool value) {
 }
 
 dto::String CCommonDataConv::ToDtoString(const std::string& value) {
-    return UpToNul(value);
+    // Cutting the text at the NUL would send another name or path than the caller's.
+    if (value.find('\0') != std::string::npos)
+        throw std::invalid_argument("A text sent to the backup agent must not contain a NUL character.");
+    return value;
 }
 
 dto::String CCommonDataConv::ToDtoStringPtr(const std::shared_ptr<std::string>& value) {

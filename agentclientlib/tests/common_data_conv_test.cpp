@@ -178,10 +178,10 @@ TEST(CommonDataConv, Scalars) {
     EXPECT_EQ(*Conv::FromDtoStringPtr(withNul), "ab");
 
     EXPECT_EQ(Conv::ToDtoBoolean(false), false);
-    EXPECT_EQ(Conv::ToDtoString(withNul), "ab");
+    EXPECT_THROW(Conv::ToDtoString(withNul), std::invalid_argument) << "never cut short at the NUL";
     EXPECT_EQ(Conv::ToDtoString(""), "") << "empty, never null";
     EXPECT_EQ(Conv::ToDtoStringPtr(nullptr), std::nullopt);
-    EXPECT_EQ(Conv::ToDtoStringPtr(std::make_shared<std::string>(withNul)), "ab");
+    EXPECT_THROW(Conv::ToDtoStringPtr(std::make_shared<std::string>(withNul)), std::invalid_argument);
 }
 
 struct SBoolTextRow {
@@ -223,9 +223,10 @@ TEST(ToDtoStringVector, KeepsOrderAndIsNeverNull) {
     const auto empty = ToDtoStringVector({}, Conv::ToDtoString);
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->empty());
-    const auto list = ToDtoStringVector({"b", std::string("a\0z", 3), ""}, Conv::ToDtoString);
+    const auto list = ToDtoStringVector({"b", "a", ""}, Conv::ToDtoString);
     ASSERT_TRUE(list.has_value());
     EXPECT_EQ(*list, (std::vector<dto::String>{"b", "a", ""}));
+    EXPECT_THROW(ToDtoStringVector({"b", std::string("a\0z", 3)}, Conv::ToDtoString), std::invalid_argument);
     const auto withNulls =
         ToDtoStringVector({"x", "y"}, [](const std::string& s) -> dto::String {
             return s == "x" ? dto::String() : dto::String(s);

@@ -312,11 +312,18 @@ TEST_P(SessionSecretTest, SendsTheFileContent) {
 INSTANTIATE_TEST_SUITE_P(Secrets, SessionSecretTest,
                          ::testing::Values(SSecretCase{"TrailingNewline", "abc\n", R"("abc\n")"},
                                            SSecretCase{"Empty", "", R"("")"},
-                                           SSecretCase{"CutAtNul", std::string("ab\0cd", 5), R"("ab")"},
                                            SSecretCase{"Quotes", "a\"b", R"("a\"b")"},
                                            SSecretCase{"ExactlyTheLimit", std::string(64 * 1024, 'k'),
                                                        "\"" + std::string(64 * 1024, 'k') + "\""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A secret cut at a NUL byte would be another secret: the login fails before anything is sent.
+TEST_F(SessionTest, RefusesASecretWithANulByte) {
+    ScriptSessionAnswer(SessionAnswer(WriteFile("secret", std::string("ab\0cd", 5))));
+    EXPECT_THROW(client->Login(), std::exception);
+    const auto requests = agent.RestRequests();
+    ASSERT_EQ(requests.size(), 1u) << "only the session was opened";
+}
 
 // The peer names the path: only a small regular file is read, and never blocking.
 TEST_F(SessionTest, RefusesSecretPathsThatAreNoSmallRegularFile) {

@@ -147,8 +147,9 @@ class FakeAgent:
                 await resp.write_eof()
                 return resp
             if "status" in rule:
-                return web.Response(status=int(rule["status"]),
-                                    body=rule.get("body", "").encode("utf-8"),
+                # "echo": the answer's body is the request's own body, byte for byte.
+                answer = body if rule.get("echo") else rule.get("body", "").encode("utf-8")
+                return web.Response(status=int(rule["status"]), body=answer,
                                     content_type=rule.get("content_type", "application/json"))
         return await self.serve(request, entry, body)
 

@@ -23,32 +23,27 @@ void CRestOwnershipScope::Request(const std::string& name, EOwnershipMode mode, 
     data->name = name;
     data->mode = mode;
     data->force = force;
-    const auto body = dto::Serialize(internal::COwnershipDataConv::ToDto(data));
-    m_api->CallOk("PUT", "/ownership/request", CRestApiClient::EAuth::Bearer, body);
+    m_api->CallOk("PUT", "/ownership/request", internal::SRequestBody::Json(internal::COwnershipDataConv::ToDto(data)));
 }
 
 void CRestOwnershipScope::SetMode(EOwnershipMode mode) {
     // The body is the mode alone, a bare JSON string.
-    const auto body = dto::Serialize(internal::COwnershipModeDataConv::ToDto(mode));
-    m_api->CallOk("PUT", "/ownership/set-mode", CRestApiClient::EAuth::Bearer, body);
+    m_api->CallOk("PUT", "/ownership/set-mode", internal::SRequestBody::Json(internal::COwnershipModeDataConv::ToDto(mode)));
 }
 
 void CRestOwnershipScope::Reset(bool force) {
-    m_api->CallOk("POST", "/ownership/reset?force=" + CCommonDataConv::BoolToStr(force),
-                  CRestApiClient::EAuth::Bearer);
+    m_api->CallOk("POST", internal::CRestTarget("/ownership/reset").Query("force", CCommonDataConv::BoolToStr(force)));
 }
 
 std::shared_ptr<SControlOwnerInfo> CRestOwnershipScope::Get() {
-    const auto response = m_api->CallOk("GET", "/ownership", CRestApiClient::EAuth::Bearer);
     auto info = internal::COwnershipDataConv::FromDto(
-        CRestApiClient::Read<dto::Object<dto::CControlOwnerInfoDto>>(response));
+        m_api->CallRead<dto::Object<dto::CControlOwnerInfoDto>>("GET", "/ownership"));
     if (!info) throw std::runtime_error("Ownership info is empty.");
     return info;
 }
 
 bool CRestOwnershipScope::GetHasOwner() {
-    const auto response = m_api->CallOk("GET", "/ownership/has-owner", CRestApiClient::EAuth::Bearer);
-    return CCommonDataConv::FromDto(CRestApiClient::Read<dto::Object<dto::CBooleanDto>>(response));
+    return CCommonDataConv::FromDto(m_api->CallRead<dto::Object<dto::CBooleanDto>>("GET", "/ownership/has-owner"));
 }
 
 }  // namespace agentclientlib

@@ -48,7 +48,7 @@ public:
     // null -> null; else the text up to its first NUL
     static std::shared_ptr<std::string> FromDtoStringPtr(const dto::String& value);
     static dto::Boolean ToDtoBoolean(bool value);
-    // the text up to its first NUL; never null
+    // never null; a text with a NUL byte is refused (std::invalid_argument)
     static dto::String ToDtoString(const std::string& value);
     static dto::String ToDtoStringPtr(const std::shared_ptr<std::string>& value);
 

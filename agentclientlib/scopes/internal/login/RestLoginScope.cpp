@@ -140,7 +140,7 @@ CRestLoginScope::SCreateAuthSessionResponse CRestLoginScope::CreateSession(Uid u
                                      : CCommonDataConv::ToDto(CUuid(existingSessionId));
 
         const auto response =
-            m_api->CallOk("POST", "/auth-session", CRestApiClient::EAuth::None, dto::Serialize(request));
+            m_api->CallOk("POST", "/auth-session", CRestApiClient::EAuth::None, SRequestBody::Json(request));
         const auto answer = CRestApiClient::Read<dto::Object<dto::COpenAuthSessionResponseDto>>(response);
         if (!answer->authSessionId) throw std::runtime_error("authSessionId is required");
         if (!answer->secretKeyPath) throw std::runtime_error("secretKeyPath is required");
@@ -164,7 +164,8 @@ std::string CRestLoginScope::Authorize(Uid userId, const std::string& userName, 
     request->secret = CCommonDataConv::ToDtoString(secret);
     // The session identifier goes into the path as it is, braces included.
     const auto response =
-        m_api->CallOk("PUT", "/auth-session/" + sessionId, CRestApiClient::EAuth::None, dto::Serialize(request));
+        m_api->CallOk("PUT", CRestTarget("/auth-session/{}").Id(sessionId), CRestApiClient::EAuth::None,
+                      SRequestBody::Json(request));
     const auto answer = CRestApiClient::Read<dto::Object<dto::CLoginResponseDto>>(response);
     // A session without a token would send "Bearer " with nothing after it.
     if (!answer->token) throw std::runtime_error("token is required");
@@ -174,7 +175,7 @@ std::string CRestLoginScope::Authorize(Uid userId, const std::string& userName, 
 void CRestLoginScope::KeepAlive() {
     const std::string sessionId = GetClientData()->GetSessionId();
     if (sessionId.empty()) throw std::runtime_error("No active sessions.");
-    m_api->CallOk("POST", "/auth-session/" + sessionId + "/keep-alive", CRestApiClient::EAuth::Bearer);
+    m_api->CallOk("POST", CRestTarget("/auth-session/{}/keep-alive").Id(sessionId));
 }
 
 void CRestLoginScope::Logout() {
@@ -185,7 +186,7 @@ void CRestLoginScope::Logout() {
 }
 
 std::string CRestLoginScope::CloseSession(const std::string& sessionId) {
-    const auto response = m_api->CallOk("DELETE", "/auth-session/" + sessionId, CRestApiClient::EAuth::Bearer);
+    const auto response = m_api->CallOk("DELETE", CRestTarget("/auth-session/{}").Id(sessionId));
     const auto answer = CRestApiClient::Read<dto::Object<dto::CLoginResponseDto>>(response);
     // The session is closed either way; a null token leaves none behind.
     return answer->token.value_or(std::string());
