@@ -16,12 +16,14 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
+#include "support/ExpectFailure.h"
 
 namespace agentclientlib::internal {
 namespace {
 
 namespace exc = agentclientlib::exc;
 using Conv = CBackupRepositoryDataConv;
+using testing::ExpectFailure;
 
 constexpr const char* kId = "{11111111-2222-4333-8444-555555555555}";
 constexpr const char* kServerId = "{aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee}";
@@ -78,37 +80,6 @@ std::shared_ptr<SBackupRepositoryData> Read(const std::string& json) {
 }
 
 std::string Write(const std::shared_ptr<SBackupRepositoryData>& data) { return dto::Serialize(Conv::ToDto(data)); }
-
-// How a call failed: the message, and the first trace line when the error carries one
-// (an enum or identifier converter's error), "" for a plain standard exception.
-struct SFailure {
-    std::string message;
-    std::optional<std::string> trace;  // nullopt: not a CRestApiException
-};
-
-std::optional<SFailure> FailureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const exc::CRestApiException& e) {
-        const std::string& stack = e.GetStackTrace();
-        return SFailure{e.GetMessage(), stack.substr(0, stack.find('\n'))};
-    } catch (const std::exception& e) {
-        return SFailure{e.what(), std::nullopt};
-    }
-    return std::nullopt;
-}
-
-void ExpectFailure(const std::function<void()>& call, const std::string& message, const char* trace) {
-    const auto failure = FailureOf(call);
-    ASSERT_TRUE(failure) << "no failure, expected: " << message;
-    EXPECT_EQ(failure->message, message);
-    if (trace) {
-        EXPECT_EQ(failure->trace, std::optional<std::string>(trace));
-    } else {
-        EXPECT_EQ(failure->trace, std::nullopt) << "a plain std::runtime_error was expected, trace: "
-                                                 << failure->trace.value_or("");
-    }
-}
 
 // ---- reading: one key at a time ------------------------------------------------------
 
