@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "agentclientlib/scopes/ScopePlaceholders.h"
+#include "agentclientlib/scopes/backup/RestBackupScope.h"
 #include "agentclientlib/scopes/backupRepository/RestBackupRepositoryScope.h"
 #include "agentclientlib/scopes/events/RestEventsScope.h"
 #include "agentclientlib/scopes/internal/login/RestLoginScope.h"
