@@ -13,7 +13,7 @@
 
 #include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/backup/internal/BackupDataConv.h"
-#include "support/ExpectFailure.h"
+#include "support/ConversionCheck.h"
 
 namespace agentclientlib::internal {
 namespace {
@@ -38,28 +38,11 @@ std::shared_ptr<SBackupData> Read(const std::string& json) {
 
 std::string Write(const std::shared_ptr<SBackupData>& data) { return dto::Serialize(CBackupDataConv::ToDto(data)); }
 
-struct SReadRow {
-    const char* name;
-    std::string json;
-    std::function<void(const SBackupData&)> check;
-    const char* error = nullptr;
-    const char* trace = nullptr;  // the failure's first trace line; null: a plain runtime_error
-};
-
-void PrintTo(const SReadRow& row, std::ostream* os) { *os << row.name; }
+using SReadRow = testing::SReadRow<SBackupData>;
 
 class BackupReadTest : public ::testing::TestWithParam<SReadRow> {};
 
-TEST_P(BackupReadTest, Reads) {
-    const SReadRow& row = GetParam();
-    if (row.error) {
-        ExpectFailure([&] { Read(row.json); }, row.error, row.trace);
-        return;
-    }
-    const auto data = Read(row.json);
-    ASSERT_TRUE(data);
-    row.check(*data);
-}
+TEST_P(BackupReadTest, Reads) { testing::CheckRead(GetParam(), &Read); }
 
 constexpr const char* kNullValue = "Can't get value from nullptr pointer";
 constexpr const char* kStateNullTrace =

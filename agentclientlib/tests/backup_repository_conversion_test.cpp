@@ -16,7 +16,7 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
-#include "support/ExpectFailure.h"
+#include "support/ConversionCheck.h"
 
 namespace agentclientlib::internal {
 namespace {
@@ -83,29 +83,11 @@ std::string Write(const std::shared_ptr<SBackupRepositoryData>& data) { return d
 
 // ---- reading: one key at a time ------------------------------------------------------
 
-struct SReadRow {
-    const char* name;
-    std::string json;
-    // Either a check of the record or the exact failure.
-    std::function<void(const SBackupRepositoryData&)> check;
-    const char* error = nullptr;
-    const char* trace = nullptr;  // the failure's first trace line; null: a plain runtime_error
-};
-
-void PrintTo(const SReadRow& row, std::ostream* os) { *os << row.name; }
+using SReadRow = testing::SReadRow<SBackupRepositoryData>;
 
 class RepositoryReadTest : public ::testing::TestWithParam<SReadRow> {};
 
-TEST_P(RepositoryReadTest, Reads) {
-    const SReadRow& row = GetParam();
-    if (row.error) {
-        ExpectFailure([&] { Read(row.json); }, row.error, row.trace);
-        return;
-    }
-    const auto data = Read(row.json);
-    ASSERT_TRUE(data);
-    row.check(*data);
-}
+TEST_P(RepositoryReadTest, Reads) { testing::CheckRead(GetParam(), &Read); }
 
 constexpr const char* kNullText = "Can't get value from null-pointer to DTO String.";
 constexpr const char* kNullValue = "Can't get value from nullptr pointer";

@@ -14,7 +14,7 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backupRepository/RestBackupRepositoryScope.h"
 #include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
-#include "support/ScopeTest.h"
+#include "support/ScopeOperationTable.h"
 
 namespace agentclientlib {
 namespace {
@@ -70,22 +70,8 @@ const std::string kLocalRepositoryBody =
     R"("type":"LocalStorage","location":"/var/backups","displayLocation":"","serverId":null,"networkShare":null,)"
     R"("objectStorageBucket":null,"size":null,"isForImport":false,"hasOriginalRepository":false})";
 
-enum class ENotFound { Error, Empty };
-
-struct SOperation {
-    const char* name;
-    std::function<std::string(Scope&)> call;
-    const char* method;
-    std::string path;    // as scripted: raw, without the query
-    std::string target;  // as sent: path and query
-    std::string body;    // exact JSON text; empty: no body
-    std::string answer;   // the 200 answer
-    std::string result;   // the rendered result of that answer
-    ENotFound notFound = ENotFound::Error;
-    bool readsAnswer = true;
-};
-
-void PrintTo(const SOperation& row, std::ostream* os) { *os << row.name; }
+using EStatusRule = testing::EStatusRule;
+using SOperation = testing::SScopeOperation<Scope>;
 
 const std::string kRepositoryPath = std::string("/repository/") + kIdBare;
 
@@ -95,13 +81,13 @@ const std::vector<SOperation> kOperations = {
     {"Update", [](Scope& s) { return Render(s.Update(LocalRepository())); }, "PUT", "/repository", "/repository",
      kLocalRepositoryBody, kRepoJson, kRepoJson},
     {"DeleteWithBackupsFromDb", [](Scope& s) { s.DeleteWithBackupsFromDb(kId); return std::string("done"); },
-     "DELETE", kRepositoryPath, kRepositoryPath, "", "not json", "done", ENotFound::Error, false},
+     "DELETE", kRepositoryPath, kRepositoryPath, "", "not json", "done", EStatusRule::Error, false},
     {"Rescan", [](Scope& s) { s.Rescan(kId); return std::string("done"); }, "POST", kRepositoryPath + "/rescan",
-     kRepositoryPath + "/rescan", "", "", "done", ENotFound::Error, false},
+     kRepositoryPath + "/rescan", "", "", "done", EStatusRule::Error, false},
     {"Find", [](Scope& s) { return Render(s.Find(kId)); }, "GET", kRepositoryPath, kRepositoryPath, "",
-     kRepoJson, kRepoJson, ENotFound::Empty},
+     kRepoJson, kRepoJson, EStatusRule::EmptyOn404},
     {"Get", [](Scope& s) { return Render(s.Get(kId)); }, "GET", kRepositoryPath, kRepositoryPath, "", kRepoJson,
-     kRepoJson},
+     kRepoJson, EStatusRule::OwnErrorOn404},
     {"GetRepositoryForBackupRestore", [](Scope& s) { return Render(s.GetRepositoryForBackupRestore(kId)); }, "GET",
      "/repository-for-restore", std::string("/repository-for-restore?backup-id=") + kIdBare, "", kRepoJson,
      kRepoJson},
@@ -114,13 +100,13 @@ const std::vector<SOperation> kOperations = {
      "[" + kRepoJson + "]"},
     {"FindIdByName", [](Scope& s) { return Render(s.FindIdByName("a b/c%d")); }, "GET", "/repository/a%20b%2Fc%25d/id",
      "/repository/a%20b%2Fc%25d/id", "", R"({"uuidStr":"0F1E2D3C-4B5A-4978-8A9B-ACBDCEDF0102"})",
-     "{0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102}", ENotFound::Empty},
+     "{0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102}", EStatusRule::EmptyOn404},
     {"GetIdByName", [](Scope& s) { return s.GetIdByName("Repo 1").ToStr(); }, "GET", "/repository/Repo%201/id",
      "/repository/Repo%201/id", "", R"({"uuidStr":"{0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102}"})",
-     "{0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102}"},
+     "{0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102}", EStatusRule::OwnErrorOn404},
     {"FindSizeInfo", [](Scope& s) { return Render(s.FindSizeInfo(kId)); }, "GET", kRepositoryPath + "/size-info",
      kRepositoryPath + "/size-info", "", R"({"totalSpace":9223372036854775807,"freeSpace":0})",
-     R"({"totalSpace":9223372036854775807,"freeSpace":0})", ENotFound::Empty},
+     R"({"totalSpace":9223372036854775807,"freeSpace":0})", EStatusRule::EmptyOn404},
     {"CanDelete", [](Scope& s) { return Render(s.CanDelete(kId)); }, "GET", kRepositoryPath + "/can-delete",
      kRepositoryPath + "/can-delete", "", R"({"value":true})", "true"},
     {"IsAvailable", [](Scope& s) { return Render(s.IsAvailable(kId)); }, "GET", kRepositoryPath + "/is-available",
@@ -133,76 +119,12 @@ const std::vector<SOperation> kOperations = {
      R"(["Light","Disabled"])", "[1,0]"},
 };
 
-class RepositoryScopeTest : public testing::CScopeTest, public ::testing::WithParamInterface<SOperation> {
+class RepositoryScopeTest : public testing::CScopeOperationTest<Scope> {
 protected:
-    Scope& RepoScope() { return *Client().GetBackupRepositoryScope(); }
+    Scope& TheScope() override { return *Client().GetBackupRepositoryScope(); }
 };
 
-TEST_P(RepositoryScopeTest, SendsTheRequestAndReadsTheAnswer) {
-    const SOperation& op = GetParam();
-    AnswerText(op.method, op.path, 200, op.answer);
-    EXPECT_EQ(op.call(RepoScope()), op.result);
-    const auto request = OnlyRequest();
-    if (op.body.empty()) {
-        ExpectRequest(request, op.method, op.target, Token());
-    } else {
-        // Compact, in declaration order, nulls written.
-        ExpectRequest(request, op.method, op.target, Token(), nlohmann::json::parse(op.body), &op.body);
-        EXPECT_EQ(request.Header("Content-Type"), "application/json");
-    }
-}
-
-TEST_P(RepositoryScopeTest, NotFoundIsEmptyOnlyForFind) {
-    const SOperation& op = GetParam();
-    Answer(op.method, op.path, 404, {{"type", "NotFound"}, {"message", "No such repository"}, {"stackTrace", ""}});
-    if (op.notFound == ENotFound::Empty) {
-        EXPECT_EQ(op.call(RepoScope()), "empty");
-        return;
-    }
-    try {
-        op.call(RepoScope());
-        FAIL() << "404 accepted";
-    } catch (const exc::CRestServerError& e) {
-        EXPECT_EQ(e.code().value(), 404);
-        EXPECT_EQ(e.GetType(), "NotFound");
-        EXPECT_EQ(e.GetMessage(), "No such repository");
-    } catch (const std::runtime_error& e) {
-        // Get and GetIdByName turn the empty Find into their own error.
-        const std::string name = op.name;
-        ASSERT_TRUE(name == "Get" || name == "GetIdByName") << e.what();
-    }
-}
-
-TEST_P(RepositoryScopeTest, OtherStatusesAreServerErrors) {
-    const SOperation& op = GetParam();
-    for (int status : {201, 400, 500}) {
-        Answer(op.method, op.path, status, {{"type", "Boom"}, {"message", ""}, {"stackTrace", "at x"}});
-        try {
-            op.call(RepoScope());
-            ADD_FAILURE() << status << " accepted";
-        } catch (const exc::CRestServerError& e) {
-            EXPECT_EQ(e.code().value(), status);
-            EXPECT_EQ(e.GetType(), "Boom");
-            // The empty message is replaced by the text of the status class.
-            EXPECT_EQ(e.GetMessage(), status < 300 ? "Success" : status < 500 ? "Client error" : "Server error");
-        }
-    }
-}
-
-TEST_P(RepositoryScopeTest, NullOrEmptyAnswerIsAParsingError) {
-    const SOperation& op = GetParam();
-    for (const char* answer : {"null", ""}) {
-        AnswerText(op.method, op.path, 200, answer);
-        if (op.readsAnswer) {
-            EXPECT_THROW(op.call(RepoScope()), dto::ParsingError) << "answer: " << answer;
-        } else {
-            EXPECT_EQ(op.call(RepoScope()), "done");
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Operations, RepositoryScopeTest, ::testing::ValuesIn(kOperations),
-                         [](const auto& info) { return std::string(info.param.name); });
+AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(RepositoryScopeTest, kOperations)
 
 // ---- particular answers and failures ---------------------------------------------------
 

@@ -15,7 +15,7 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backup/RestBackupScope.h"
 #include "agentclientlib/scopes/backup/internal/BackupDataConv.h"
-#include "support/ScopeTest.h"
+#include "support/ScopeOperationTable.h"
 
 namespace agentclientlib {
 namespace {
@@ -60,22 +60,8 @@ std::function<std::string(Scope&)> Done(Call call) {
     };
 }
 
-enum class EStatusRule { Error, EmptyOn404, FalseOn412 };
-
-struct SOperation {
-    const char* name;
-    std::function<std::string(Scope&)> call;
-    const char* method;
-    const char* path;    // as scripted: raw, without the query
-    std::string target;  // as sent: path and query
-    std::string body;    // exact JSON text; empty: no body
-    std::string answer;  // the 200 answer
-    std::string result;  // the rendered result of that answer
-    EStatusRule rule = EStatusRule::Error;
-    bool readsAnswer = true;
-};
-
-void PrintTo(const SOperation& row, std::ostream* os) { *os << row.name; }
+using EStatusRule = testing::EStatusRule;
+using SOperation = testing::SScopeOperation<Scope>;
 
 const std::string kList = "[" + kBackupJson + ",null]";
 const std::string kListResult = "[" + kBackupJson + ",empty]";
@@ -86,11 +72,11 @@ const std::vector<SOperation> kOperations = {
     {"Find", [](Scope& s) { return Render(s.Find(kId)); }, "GET", "/backup", "/backup?id=" ID_BARE, "", kBackupJson,
      kBackupJson, EStatusRule::EmptyOn404},
     {"Get", [](Scope& s) { return Render(s.Get(kId)); }, "GET", "/backup", "/backup?id=" ID_BARE, "", kBackupJson,
-     kBackupJson},
+     kBackupJson, EStatusRule::OwnErrorOn404},
     {"FindFromRepo", [](Scope& s) { return Render(s.FindFromRepo(kRepo, kId)); }, "GET", "/backup",
      "/backup?repo-id=" REPO_BARE "&id=" ID_BARE, "", kBackupJson, kBackupJson, EStatusRule::EmptyOn404},
     {"GetFromRepo", [](Scope& s) { return Render(s.GetFromRepo(kRepo, kId)); }, "GET", "/backup",
-     "/backup?repo-id=" REPO_BARE "&id=" ID_BARE, "", kBackupJson, kBackupJson},
+     "/backup?repo-id=" REPO_BARE "&id=" ID_BARE, "", kBackupJson, kBackupJson, EStatusRule::OwnErrorOn404},
     {"FindAll", [](Scope& s) { return Render(s.FindAll()); }, "GET", "/backups", "/backups", "", kList, kListResult},
     {"FindAllFiltered", [](Scope& s) { return Render(s.FindAllFiltered()); }, "GET", "/backups/filtered",
      "/backups/filtered", "", "[]", "[]"},
@@ -146,77 +132,12 @@ const std::vector<SOperation> kOperations = {
      "false"},
 };
 
-class BackupScopeTest : public testing::CScopeTest, public ::testing::WithParamInterface<SOperation> {
+class BackupScopeTest : public testing::CScopeOperationTest<Scope> {
 protected:
-    Scope& Backups() { return *Client().GetBackupScope(); }
+    Scope& TheScope() override { return *Client().GetBackupScope(); }
 };
 
-TEST_P(BackupScopeTest, SendsTheRequestAndReadsTheAnswer) {
-    const SOperation& op = GetParam();
-    AnswerText(op.method, op.path, 200, op.answer);
-    EXPECT_EQ(op.call(Backups()), op.result);
-    const auto request = OnlyRequest();
-    if (op.body.empty()) {
-        ExpectRequest(request, op.method, op.target, Token());
-    } else {
-        ExpectRequest(request, op.method, op.target, Token(), nlohmann::json::parse(op.body), &op.body);
-        EXPECT_EQ(request.Header("Content-Type"), "application/json");
-    }
-}
-
-TEST_P(BackupScopeTest, NotFoundIsEmptyOnlyWhereTheOperationSays) {
-    const SOperation& op = GetParam();
-    Answer(op.method, op.path, 404, {{"type", "NotFound"}, {"message", "No such backup"}, {"stackTrace", ""}});
-    if (op.rule == EStatusRule::EmptyOn404) {
-        EXPECT_EQ(op.call(Backups()), "empty");
-        return;
-    }
-    try {
-        op.call(Backups());
-        FAIL() << "404 accepted";
-    } catch (const exc::CRestServerError& e) {
-        EXPECT_EQ(e.code().value(), 404);
-        EXPECT_EQ(e.GetMessage(), "No such backup");
-    } catch (const std::runtime_error& e) {
-        // Get and GetFromRepo turn the empty Find into their own error.
-        const std::string name = op.name;
-        ASSERT_TRUE(name == "Get" || name == "GetFromRepo") << e.what();
-    }
-}
-
-TEST_P(BackupScopeTest, OtherStatusesAreServerErrors) {
-    const SOperation& op = GetParam();
-    for (int status : {201, 400, 412, 500}) {
-        Answer(op.method, op.path, status, {{"type", "Boom"}, {"message", "failed"}, {"stackTrace", ""}});
-        if (status == 412 && op.rule == EStatusRule::FalseOn412) {
-            EXPECT_EQ(op.call(Backups()), "false");
-            continue;
-        }
-        try {
-            op.call(Backups());
-            ADD_FAILURE() << status << " accepted";
-        } catch (const exc::CRestServerError& e) {
-            EXPECT_EQ(e.code().value(), status);
-            EXPECT_EQ(e.GetType(), "Boom");
-            EXPECT_EQ(e.GetMessage(), "failed");
-        }
-    }
-}
-
-TEST_P(BackupScopeTest, NullOrNonJsonAnswerIsAParsingError) {
-    const SOperation& op = GetParam();
-    for (const char* answer : {"null", "", "my hint"}) {
-        AnswerText(op.method, op.path, 200, answer);
-        if (op.readsAnswer) {
-            EXPECT_THROW(op.call(Backups()), dto::ParsingError) << "answer: " << answer;
-        } else {
-            EXPECT_EQ(op.call(Backups()), op.result);
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Operations, BackupScopeTest, ::testing::ValuesIn(kOperations),
-                         [](const auto& info) { return std::string(info.param.name); });
+AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(BackupScopeTest, kOperations)
 
 // ---- particular answers and failures ---------------------------------------------------
 
