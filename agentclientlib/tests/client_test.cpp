@@ -13,6 +13,7 @@
 #include "agentclientlib/scopes/ScopePlaceholders.h"
 #include "agentclientlib/scopes/backup/RestBackupScope.h"
 #include "agentclientlib/scopes/backupRepository/RestBackupRepositoryScope.h"
+#include "agentclientlib/scopes/enums/RestEnumsScope.h"
 #include "agentclientlib/scopes/events/RestEventPerformer.h"
 #include "agentclientlib/scopes/events/RestEventsScope.h"
 #include "agentclientlib/scopes/ownership/RestOwnershipScope.h"
