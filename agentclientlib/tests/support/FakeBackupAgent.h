@@ -81,7 +81,8 @@ private:
 // state (sessions, owner, scripts, configuration, recordings) and drops the connections left
 // over from the test before; a fake that a test stopped is started again, on its port. Every
 // test then starts as with a fake of its own, without paying a Python start-up per test.
-// Started on first use, stopped when the program ends.
+// Started on first use, stopped when the program ends. Not for tests of the websocket event
+// stream: a stream closed at the end of one test can still be logged after the next one began.
 CFakeBackupAgent& SharedFakeBackupAgent();
 
 // Polls until the predicate holds (true) or the time-out passes (false).
