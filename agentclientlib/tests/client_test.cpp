@@ -48,7 +48,7 @@ class ClientTest : public ::testing::Test {
 protected:
     std::unique_ptr<CRestClient> MakeClient() { return std::make_unique<CRestClient>(ConnectionInfo(), agent.Port(), log); }
 
-    CFakeBackupAgent agent;
+    CFakeBackupAgent& agent = agentclientlib::testing::SharedFakeBackupAgent();
     std::shared_ptr<CRecordingLogWriter> log = std::make_shared<CRecordingLogWriter>();
 };
 
