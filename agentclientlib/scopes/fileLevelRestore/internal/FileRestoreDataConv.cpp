@@ -122,7 +122,7 @@ SFlrRestoreTaskError CFileRestoreDataConv::FromDto(const dto::Object<dto::CFlrRe
 
 dto::Object<dto::CFlrRestoreTaskRequestDto> CFileRestoreDataConv::ToDto(const SFlrRestoreTaskRequest& request) {
     auto dto = std::make_shared<dto::CFlrRestoreTaskRequestDto>();
-    dto->sourcePaths = ToDtoList(request.sourcePaths, [](const std::string& path) { return Text(path); });
+    dto->sourcePaths = ToDtoStringVector(request.sourcePaths, CCommonDataConv::ToDtoString);
     dto->targetDir = Text(request.targetDir);
     dto->overwriteExisting = CCommonDataConv::ToDtoBoolean(request.overwriteExisting);
     dto->skipExisting = CCommonDataConv::ToDtoBoolean(request.skipExisting);
