@@ -13,10 +13,12 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/fileLevelRestore/RestFileLevelRestoreScope.h"
+#include "support/PlaceIds.h"
 #include "support/ScopeTest.h"
 
 using namespace agentclientlib;
 namespace dto = agentclientlib::internal::dto;
+using agentclientlib::testing::Bare;
 
 namespace {
 
@@ -24,7 +26,6 @@ const CUuid kOib("{0a0a0a0a-1111-4222-8333-444444444444}");
 const CUuid kMounter("{3c3c3c3c-1111-4222-8333-999999999999}");
 const CUuid kOther("{4d4d4d4d-1111-4222-8333-aaaaaaaaaaaa}");
 
-std::string Bare(const CUuid& id) { return id.ToStrNoBraces(); }
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 const std::string kBase = "/file-restore/mounter/" + Bare(kMounter);
 

@@ -13,20 +13,20 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/oib/RestOibScope.h"
+#include "support/PlaceIds.h"
 #include "support/ScopeTest.h"
 
 using namespace agentclientlib;
 namespace dto = agentclientlib::internal::dto;
+using agentclientlib::testing::Bare;
+using agentclientlib::testing::kBackupServerId;
+using agentclientlib::testing::kNimbrelId;
+using agentclientlib::testing::kRepoId;
 
 namespace {
 
 const CUuid kOib("{0a0a0a0a-1111-4222-8333-444444444444}");
 const CUuid kPoint("{1b1b1b1b-1111-4222-8333-555555555555}");
-const CUuid kRepo("{bbbbbbbb-1111-4222-8333-555555555555}");
-const CUuid kServer("{dddddddd-1111-4222-8333-777777777777}");
-const CUuid kNimbrel("{eeeeeeee-1111-4222-8333-888888888888}");
-
-std::string Bare(const CUuid& id) { return id.ToStrNoBraces(); }
 
 const char* const kOibBody =
     R"({"id":{"uuidStr":"{0a0a0a0a-1111-4222-8333-444444444444}"},"pointId":{"uuidStr":"{1b1b1b1b-1111-4222-8333-555555555555}"},)"
@@ -69,13 +69,13 @@ SFindRow Row(const char* name, F find, G get, const char* path, std::string quer
 }
 
 std::vector<SFindRow> FindRows() {
-    const std::string repo = "] from repository id #[" + kRepo.ToStr();
-    const std::string server = "] from backup server id #[" + kServer.ToStr();
-    const std::string nimbrel = "] from nimbrel id #[" + kNimbrel.ToStr();
+    const std::string repo = "] from repository id #[" + kRepoId.ToStr();
+    const std::string server = "] from backup server id #[" + kBackupServerId.ToStr();
+    const std::string nimbrel = "] from nimbrel id #[" + kNimbrelId.ToStr();
     const std::string id = "id=" + Bare(kOib);
-    const std::string inRepo = "repo-id=" + Bare(kRepo) + "&";
-    const std::string onServer = "backup-server-id=" + Bare(kServer) + "&";
-    const std::string atNimbrel = "nimbrel-id=" + Bare(kNimbrel) + "&";
+    const std::string inRepo = "repo-id=" + Bare(kRepoId) + "&";
+    const std::string onServer = "backup-server-id=" + Bare(kBackupServerId) + "&";
+    const std::string atNimbrel = "nimbrel-id=" + Bare(kNimbrelId) + "&";
     const std::string last = "last-by-point-id=" + Bare(kPoint);
     const char* byId = "Failed to get OIB by id #[";
     const char* previous = "Failed to get previous OIB for id #[";
@@ -87,48 +87,48 @@ std::vector<SFindRow> FindRows() {
     return {
         Row("Find", [](S& s) { return s.Find(kOib); }, [](S& s) { return s.Get(kOib); }, "/oib", id, byId,
             EKind::Oib, kOib),
-        Row("FindFromRepo", [](S& s) { return s.FindFromRepo(kRepo, kOib); },
-            [](S& s) { return s.GetFromRepo(kRepo, kOib); }, "/oib", inRepo + id, byId, EKind::Oib, kOib, repo),
+        Row("FindFromRepo", [](S& s) { return s.FindFromRepo(kRepoId, kOib); },
+            [](S& s) { return s.GetFromRepo(kRepoId, kOib); }, "/oib", inRepo + id, byId, EKind::Oib, kOib, repo),
         // The previous and next OIB are asked exactly as Find asks.
         Row("FindPrevious", [](S& s) { return s.FindPrevious(kOib); }, [](S& s) { return s.GetPrevious(kOib); },
             "/oib", id, previous, EKind::Oib, kOib),
-        Row("FindPreviousFromRepo", [](S& s) { return s.FindPreviousFromRepo(kRepo, kOib); },
-            [](S& s) { return s.GetPreviousFromRepo(kRepo, kOib); }, "/oib", inRepo + id, previous, EKind::Oib, kOib,
+        Row("FindPreviousFromRepo", [](S& s) { return s.FindPreviousFromRepo(kRepoId, kOib); },
+            [](S& s) { return s.GetPreviousFromRepo(kRepoId, kOib); }, "/oib", inRepo + id, previous, EKind::Oib, kOib,
             repo),
         Row("FindNext", [](S& s) { return s.FindNext(kOib); }, [](S& s) { return s.GetNext(kOib); }, "/oib", id, next,
             EKind::Oib, kOib),
-        Row("FindNextFromRepo", [](S& s) { return s.FindNextFromRepo(kRepo, kOib); },
-            [](S& s) { return s.GetNextFromRepo(kRepo, kOib); }, "/oib", inRepo + id, next, EKind::Oib, kOib, repo),
-        Row("FindLastByPointIdFromRepo", [](S& s) { return s.FindLastByPointIdFromRepo(kRepo, kPoint); },
-            [](S& s) { return s.GetLastByPointIdFromRepo(kRepo, kPoint); }, "/oib", inRepo + last, lastText,
+        Row("FindNextFromRepo", [](S& s) { return s.FindNextFromRepo(kRepoId, kOib); },
+            [](S& s) { return s.GetNextFromRepo(kRepoId, kOib); }, "/oib", inRepo + id, next, EKind::Oib, kOib, repo),
+        Row("FindLastByPointIdFromRepo", [](S& s) { return s.FindLastByPointIdFromRepo(kRepoId, kPoint); },
+            [](S& s) { return s.GetLastByPointIdFromRepo(kRepoId, kPoint); }, "/oib", inRepo + last, lastText,
             EKind::Oib, kPoint, repo),
         Row("FindLastByPointIdFromBackupServer",
-            [](S& s) { return s.FindLastByPointIdFromBackupServer(kServer, kPoint); },
-            [](S& s) { return s.GetLastByPointIdFromBackupServer(kServer, kPoint); }, "/oib", onServer + last,
+            [](S& s) { return s.FindLastByPointIdFromBackupServer(kBackupServerId, kPoint); },
+            [](S& s) { return s.GetLastByPointIdFromBackupServer(kBackupServerId, kPoint); }, "/oib", onServer + last,
             lastText, EKind::Oib, kPoint, server),
-        Row("FindLastByPointIdFromNimbrel", [](S& s) { return s.FindLastByPointIdFromNimbrel(kNimbrel, kPoint); },
-            [](S& s) { return s.GetLastByPointIdFromNimbrel(kNimbrel, kPoint); }, "/oib", atNimbrel + last, lastText,
+        Row("FindLastByPointIdFromNimbrel", [](S& s) { return s.FindLastByPointIdFromNimbrel(kNimbrelId, kPoint); },
+            [](S& s) { return s.GetLastByPointIdFromNimbrel(kNimbrelId, kPoint); }, "/oib", atNimbrel + last, lastText,
             EKind::Oib, kPoint, nimbrel),
         Row("FindAux", [](S& s) { return s.FindAux(kOib); }, [](S& s) { return s.GetAux(kOib); }, "/oib/aux", id, aux,
             EKind::Aux, kOib),
-        Row("FindAuxFromRepo", [](S& s) { return s.FindAuxFromRepo(kRepo, kOib); },
-            [](S& s) { return s.GetAuxFromRepo(kRepo, kOib); }, "/oib/aux", inRepo + id, aux, EKind::Aux, kOib, repo),
-        Row("FindAuxFromBackupServer", [](S& s) { return s.FindAuxFromBackupServer(kServer, kOib); },
-            [](S& s) { return s.GetAuxFromBackupServer(kServer, kOib); }, "/oib/aux", onServer + id, aux, EKind::Aux,
+        Row("FindAuxFromRepo", [](S& s) { return s.FindAuxFromRepo(kRepoId, kOib); },
+            [](S& s) { return s.GetAuxFromRepo(kRepoId, kOib); }, "/oib/aux", inRepo + id, aux, EKind::Aux, kOib, repo),
+        Row("FindAuxFromBackupServer", [](S& s) { return s.FindAuxFromBackupServer(kBackupServerId, kOib); },
+            [](S& s) { return s.GetAuxFromBackupServer(kBackupServerId, kOib); }, "/oib/aux", onServer + id, aux, EKind::Aux,
             kOib, server),
-        Row("FindAuxFromNimbrel", [](S& s) { return s.FindAuxFromNimbrel(kNimbrel, kOib); },
-            [](S& s) { return s.GetAuxFromNimbrel(kNimbrel, kOib); }, "/oib/aux", atNimbrel + id, aux, EKind::Aux,
+        Row("FindAuxFromNimbrel", [](S& s) { return s.FindAuxFromNimbrel(kNimbrelId, kOib); },
+            [](S& s) { return s.GetAuxFromNimbrel(kNimbrelId, kOib); }, "/oib/aux", atNimbrel + id, aux, EKind::Aux,
             kOib, nimbrel),
         Row("FindSensitive", [](S& s) { return s.FindSensitive(kOib); }, [](S& s) { return s.GetSensitive(kOib); },
             "/oib/sensitive", id, sensitive, EKind::Sensitive, kOib),
-        Row("FindSensitiveFromRepo", [](S& s) { return s.FindSensitiveFromRepo(kRepo, kOib); },
-            [](S& s) { return s.GetSensitiveFromRepo(kRepo, kOib); }, "/oib/sensitive", inRepo + id, sensitive,
+        Row("FindSensitiveFromRepo", [](S& s) { return s.FindSensitiveFromRepo(kRepoId, kOib); },
+            [](S& s) { return s.GetSensitiveFromRepo(kRepoId, kOib); }, "/oib/sensitive", inRepo + id, sensitive,
             EKind::Sensitive, kOib, repo),
-        Row("FindSensitiveFromBackupServer", [](S& s) { return s.FindSensitiveFromBackupServer(kServer, kOib); },
-            [](S& s) { return s.GetSensitiveFromBackupServer(kServer, kOib); }, "/oib/sensitive", onServer + id,
+        Row("FindSensitiveFromBackupServer", [](S& s) { return s.FindSensitiveFromBackupServer(kBackupServerId, kOib); },
+            [](S& s) { return s.GetSensitiveFromBackupServer(kBackupServerId, kOib); }, "/oib/sensitive", onServer + id,
             sensitive, EKind::Sensitive, kOib, server),
-        Row("FindSensitiveFromNimbrel", [](S& s) { return s.FindSensitiveFromNimbrel(kNimbrel, kOib); },
-            [](S& s) { return s.GetSensitiveFromNimbrel(kNimbrel, kOib); }, "/oib/sensitive", atNimbrel + id,
+        Row("FindSensitiveFromNimbrel", [](S& s) { return s.FindSensitiveFromNimbrel(kNimbrelId, kOib); },
+            [](S& s) { return s.GetSensitiveFromNimbrel(kNimbrelId, kOib); }, "/oib/sensitive", atNimbrel + id,
             sensitive, EKind::Sensitive, kOib, nimbrel),
     };
 }
@@ -215,8 +215,8 @@ using OibScopeTest = agentclientlib::testing::CScopeTest;
 TEST_F(OibScopeTest, FindAllFromRepoByPointId) {
     auto scope = Client().GetOibScope();
     AnswerText("GET", "/oibs", 200, std::string("[") + kOibBody + ",null,{}]");
-    const auto oibs = scope->FindAllFromRepoByPointId(kRepo, kPoint);
-    ExpectOnlyRequest("GET", "/oibs?repo-id=" + Bare(kRepo) + "&point-id=" + Bare(kPoint));
+    const auto oibs = scope->FindAllFromRepoByPointId(kRepoId, kPoint);
+    ExpectOnlyRequest("GET", "/oibs?repo-id=" + Bare(kRepoId) + "&point-id=" + Bare(kPoint));
     ASSERT_EQ(oibs.size(), 3u);
     EXPECT_EQ(oibs[0]->id, kOib);
     EXPECT_EQ(oibs[0]->pointId, kPoint);
@@ -226,12 +226,12 @@ TEST_F(OibScopeTest, FindAllFromRepoByPointId) {
     EXPECT_EQ(oibs[2]->algorithm, EOibAlgorithm::Full);
 
     AnswerText("GET", "/oibs", 200, "[]");
-    EXPECT_TRUE(scope->FindAllFromRepoByPointId(kRepo, kPoint).empty());
-    EXPECT_THROW(scope->FindAllFromRepoByPointId(kRepo, kPoint), exc::CRestServerError);  // 404
+    EXPECT_TRUE(scope->FindAllFromRepoByPointId(kRepoId, kPoint).empty());
+    EXPECT_THROW(scope->FindAllFromRepoByPointId(kRepoId, kPoint), exc::CRestServerError);  // 404
     AnswerText("GET", "/oibs", 200, "null");
-    EXPECT_THROW(scope->FindAllFromRepoByPointId(kRepo, kPoint), dto::ParsingError);
+    EXPECT_THROW(scope->FindAllFromRepoByPointId(kRepoId, kPoint), dto::ParsingError);
     AnswerText("GET", "/oibs", 200, R"([{"gfsFlags":["Daily"]}])");
-    EXPECT_THROW(scope->FindAllFromRepoByPointId(kRepo, kPoint), dto::ParsingError);
+    EXPECT_THROW(scope->FindAllFromRepoByPointId(kRepoId, kPoint), dto::ParsingError);
 }
 
 TEST_F(OibScopeTest, Names) {
@@ -241,13 +241,13 @@ TEST_F(OibScopeTest, Names) {
     ExpectOnlyRequest("GET", "/oib/name?id=" + Bare(kOib));
     Forget();
     AnswerText("GET", "/oib/name", 200, R"("")");
-    EXPECT_EQ(scope->GetNameFromRepo(kRepo, kOib), "");
-    ExpectOnlyRequest("GET", "/oib/name?repo-id=" + Bare(kRepo) + "&id=" + Bare(kOib));
+    EXPECT_EQ(scope->GetNameFromRepo(kRepoId, kOib), "");
+    ExpectOnlyRequest("GET", "/oib/name?repo-id=" + Bare(kRepoId) + "&id=" + Bare(kOib));
 
     EXPECT_THROW(scope->GetName(kOib), exc::CRestServerError);  // 404
     for (const char* body : {"disk", "null", "1", "{}", ""}) {
         AnswerText("GET", "/oib/name", 200, body);
-        EXPECT_THROW(scope->GetNameFromRepo(kRepo, kOib), dto::ParsingError) << body;
+        EXPECT_THROW(scope->GetNameFromRepo(kRepoId, kOib), dto::ParsingError) << body;
     }
 }
 

@@ -13,20 +13,20 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/point/RestPointScope.h"
+#include "support/PlaceIds.h"
 #include "support/ScopeTest.h"
 
 using namespace agentclientlib;
 namespace dto = agentclientlib::internal::dto;
+using agentclientlib::testing::Bare;
+using agentclientlib::testing::kBackupServerId;
+using agentclientlib::testing::kNimbrelId;
+using agentclientlib::testing::kRepoId;
 
 namespace {
 
 const CUuid kId("{0a0a0a0a-1111-4222-8333-444444444444}");
-const CUuid kRepo("{bbbbbbbb-1111-4222-8333-555555555555}");
 const CUuid kBackup("{cccccccc-1111-4222-8333-666666666666}");
-const CUuid kServer("{dddddddd-1111-4222-8333-777777777777}");
-const CUuid kNimbrel("{eeeeeeee-1111-4222-8333-888888888888}");
-
-std::string Bare(const CUuid& id) { return id.ToStrNoBraces(); }
 
 const char* const kPointBody =
     R"({"id":{"uuidStr":"{0a0a0a0a-1111-4222-8333-444444444444}"},"backupId":{"uuidStr":"{cccccccc-1111-4222-8333-666666666666}"},)"
@@ -47,26 +47,26 @@ void PrintTo(const SFindRow& row, std::ostream* os) { *os << row.name; }
 
 std::vector<SFindRow> FindRows() {
     const std::string id = kId.ToStr();
-    const std::string fromRepo = "] from repository id #[" + kRepo.ToStr() + "].";
+    const std::string fromRepo = "] from repository id #[" + kRepoId.ToStr() + "].";
     return {
         {"Find", [](auto& s) { return s.Find(kId); }, [](auto& s) { return s.Get(kId); }, "/point",
          "id=" + Bare(kId), "Failed to get point by id #[" + id + "]."},
-        {"FindFromRepo", [](auto& s) { return s.FindFromRepo(kRepo, kId); },
-         [](auto& s) { return s.GetFromRepo(kRepo, kId); }, "/point", "repo-id=" + Bare(kRepo) + "&id=" + Bare(kId),
+        {"FindFromRepo", [](auto& s) { return s.FindFromRepo(kRepoId, kId); },
+         [](auto& s) { return s.GetFromRepo(kRepoId, kId); }, "/point", "repo-id=" + Bare(kRepoId) + "&id=" + Bare(kId),
          "Failed to get point by id #[" + id + fromRepo},
         {"FindPrevious", [](auto& s) { return s.FindPrevious(kId); }, [](auto& s) { return s.GetPrevious(kId); },
          "/point/prev", "id=" + Bare(kId), "Failed to get previous point for point #[" + id + "]."},
-        {"FindPreviousFromRepo", [](auto& s) { return s.FindPreviousFromRepo(kRepo, kId); },
-         [](auto& s) { return s.GetPreviousFromRepo(kRepo, kId); }, "/point/prev",
-         "repo-id=" + Bare(kRepo) + "&id=" + Bare(kId), "Failed to get previous point for point #[" + id + fromRepo},
+        {"FindPreviousFromRepo", [](auto& s) { return s.FindPreviousFromRepo(kRepoId, kId); },
+         [](auto& s) { return s.GetPreviousFromRepo(kRepoId, kId); }, "/point/prev",
+         "repo-id=" + Bare(kRepoId) + "&id=" + Bare(kId), "Failed to get previous point for point #[" + id + fromRepo},
         {"FindNext", [](auto& s) { return s.FindNext(kId); }, [](auto& s) { return s.GetNext(kId); }, "/point/next",
          "id=" + Bare(kId), "Failed to get next point for point #[" + id + "]."},
-        {"FindNextFromRepo", [](auto& s) { return s.FindNextFromRepo(kRepo, kId); },
-         [](auto& s) { return s.GetNextFromRepo(kRepo, kId); }, "/point/next",
-         "repo-id=" + Bare(kRepo) + "&id=" + Bare(kId), "Failed to get next point for point #[" + id + fromRepo},
-        {"FindLastByBackupIdFromRepo", [](auto& s) { return s.FindLastByBackupIdFromRepo(kRepo, kBackup); },
-         [](auto& s) { return s.GetLastByBackupIdFromRepo(kRepo, kBackup); }, "/point",
-         "repo-id=" + Bare(kRepo) + "&last-by-backup-id=" + Bare(kBackup),
+        {"FindNextFromRepo", [](auto& s) { return s.FindNextFromRepo(kRepoId, kId); },
+         [](auto& s) { return s.GetNextFromRepo(kRepoId, kId); }, "/point/next",
+         "repo-id=" + Bare(kRepoId) + "&id=" + Bare(kId), "Failed to get next point for point #[" + id + fromRepo},
+        {"FindLastByBackupIdFromRepo", [](auto& s) { return s.FindLastByBackupIdFromRepo(kRepoId, kBackup); },
+         [](auto& s) { return s.GetLastByBackupIdFromRepo(kRepoId, kBackup); }, "/point",
+         "repo-id=" + Bare(kRepoId) + "&last-by-backup-id=" + Bare(kBackup),
          "Failed to get last point for backup #[" + kBackup.ToStr() + fromRepo},
     };
 }
@@ -185,14 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SListRow{"FindAllByBackupId", [](auto& s, bool sort) { return s.FindAllByBackupId(kBackup, sort); }, ""},
         SListRow{"FindAllFromRepoByBackupId",
-                 [](auto& s, bool sort) { return s.FindAllFromRepoByBackupId(kRepo, kBackup, sort); },
-                 "repo-id=" + Bare(kRepo) + "&"},
+                 [](auto& s, bool sort) { return s.FindAllFromRepoByBackupId(kRepoId, kBackup, sort); },
+                 "repo-id=" + Bare(kRepoId) + "&"},
         SListRow{"FindAllFromBackupServerByBackupId",
-                 [](auto& s, bool sort) { return s.FindAllFromBackupServerByBackupId(kServer, kBackup, sort); },
-                 "backup-server-id=" + Bare(kServer) + "&"},
+                 [](auto& s, bool sort) { return s.FindAllFromBackupServerByBackupId(kBackupServerId, kBackup, sort); },
+                 "backup-server-id=" + Bare(kBackupServerId) + "&"},
         SListRow{"FindAllFromNimbrelByBackupId",
-                 [](auto& s, bool sort) { return s.FindAllFromNimbrelByBackupId(kNimbrel, kBackup, sort); },
-                 "nimbrel-id=" + Bare(kNimbrel) + "&"}),
+                 [](auto& s, bool sort) { return s.FindAllFromNimbrelByBackupId(kNimbrelId, kBackup, sort); },
+                 "nimbrel-id=" + Bare(kNimbrelId) + "&"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- export -----------------------------------------------------------------------
