@@ -7,9 +7,12 @@
 #include "agentclientlib/scopes/backupRepository/RestBackupRepositoryScope.h"
 #include "agentclientlib/scopes/enums/RestEnumsScope.h"
 #include "agentclientlib/scopes/events/RestEventsScope.h"
+#include "agentclientlib/scopes/fileLevelRestore/RestFileLevelRestoreScope.h"
 #include "agentclientlib/scopes/internal/login/RestLoginScope.h"
 #include "agentclientlib/scopes/internal/serverInfo/RestServerInfoScope.h"
+#include "agentclientlib/scopes/oib/RestOibScope.h"
 #include "agentclientlib/scopes/ownership/RestOwnershipScope.h"
+#include "agentclientlib/scopes/point/RestPointScope.h"
 #include "velmora/version.h"
 
 namespace agentclientlib {

@@ -38,6 +38,13 @@ public:
         return AddQuery(std::string_view(key, N - 1), value);
     }
 
+    // "?key=id" with an identifier's text kept as Id keeps it (a braced identifier goes out
+    // with its braces).
+    template <std::size_t N>
+    CRestTarget& QueryId(const char (&key)[N], std::string_view idText) {
+        return AddQueryId(std::string_view(key, N - 1), idText);
+    }
+
     // The finished target. std::logic_error when the number of values given differs from
     // the template's placeholders.
     std::string Str() const;
@@ -45,6 +52,7 @@ public:
 private:
     CRestTarget& AddValue(std::string encoded);
     CRestTarget& AddQuery(std::string_view key, std::string_view value);
+    CRestTarget& AddQueryId(std::string_view key, std::string_view idText);
 
     std::string_view m_template;
     std::string m_path;       // template pieces and values consumed so far
