@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "agentclientlib/exc/RestExceptions.h"
 
@@ -10,15 +11,8 @@ namespace agentclientlib::internal {
 namespace {
 
 bool IsAccepted(const SEnumConvRule& rule, std::int64_t number) {
-    for (std::size_t i = 0; i < rule.acceptedCount; ++i)
-        if (rule.accepted[i] == number) return true;
-    return false;
-}
-
-std::string NumberText(std::int64_t number, bool asUnsigned) {
-    // The numbers are those of 8- to 32-bit enums, written as "%d" or "%u" would.
-    if (asUnsigned) return std::to_string(static_cast<std::uint32_t>(number));
-    return std::to_string(static_cast<std::int32_t>(number));
+    const dto::SEnumEntry* entry = dto::FindEnumEntryByNumber(rule.wire(), number);
+    return entry && (rule.acceptsNumberMember || entry->name != std::string_view("_number"));
 }
 
 std::string TraceText(const SEnumConvRule& rule, const std::string& number, bool fromDto) {
@@ -36,13 +30,22 @@ std::string TraceText(const SEnumConvRule& rule, const std::string& number, bool
 
 }  // namespace
 
+std::string DtoEnumValueToStr(std::optional<std::int64_t> number, bool asUnsigned) {
+    if (!number) return "<null>";
+    // The numbers are those of 8- to 32-bit enums, written as "%d" or "%u" would.
+    if (asUnsigned) return std::to_string(static_cast<std::uint32_t>(*number));
+    return std::to_string(static_cast<std::int32_t>(*number));
+}
+
 std::int64_t CheckedEnumFromDto(const SEnumConvRule& rule, std::optional<std::int64_t> wire,
                                 const char* file, int line, const char* function) {
-    const std::string number = wire ? NumberText(*wire, rule.wireUnsigned) : "<null>";
+    if (wire && IsAccepted(rule, *wire)) return *wire;
+    if (!wire && !rule.nullText) return rule.nullMember;
+    // The texts are built on the failure path only.
+    const std::string number = DtoEnumValueToStr(wire, rule.wireUnsigned);
     try {
         if (!wire) throw std::runtime_error(rule.nullText);
-        if (!IsAccepted(rule, *wire)) FailUnsupported(rule, number);
-        return *wire;
+        FailUnsupported(rule, number);
     } catch (const std::exception& e) {
         exc::RethrowWithTrace(true, e, TraceText(rule, number, true), file, line, function);
     }
@@ -50,10 +53,10 @@ std::int64_t CheckedEnumFromDto(const SEnumConvRule& rule, std::optional<std::in
 
 std::int64_t CheckedEnumToDto(const SEnumConvRule& rule, std::int64_t value, const char* file,
                               int line, const char* function) {
-    const std::string number = NumberText(value, false);
+    if (IsAccepted(rule, value)) return value;
+    const std::string number = DtoEnumValueToStr(value, false);
     try {
-        if (!IsAccepted(rule, value)) FailUnsupported(rule, number);
-        return value;
+        FailUnsupported(rule, number);
     } catch (const std::exception& e) {
         exc::RethrowWithTrace(true, e, TraceText(rule, number, false), file, line, function);
     }

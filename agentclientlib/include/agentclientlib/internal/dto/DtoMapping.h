@@ -26,6 +26,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "agentclientlib/internal/PpForEach.h"
+
 namespace agentclientlib::internal::dto {
 
 // A JSON body that cannot be read into the requested type.
@@ -374,23 +376,6 @@ W Deserialize(std::string_view text) {
 
 // ---- declaration macros -----------------------------------------------------------
 
-#define AGENTCLIENTLIB_DTO_PARENS_ ()
-#define AGENTCLIENTLIB_DTO_EXPAND_(...) \
-    AGENTCLIENTLIB_DTO_EXPAND3_(AGENTCLIENTLIB_DTO_EXPAND3_(AGENTCLIENTLIB_DTO_EXPAND3_( \
-        AGENTCLIENTLIB_DTO_EXPAND3_(__VA_ARGS__))))
-#define AGENTCLIENTLIB_DTO_EXPAND3_(...) \
-    AGENTCLIENTLIB_DTO_EXPAND2_(AGENTCLIENTLIB_DTO_EXPAND2_(AGENTCLIENTLIB_DTO_EXPAND2_( \
-        AGENTCLIENTLIB_DTO_EXPAND2_(__VA_ARGS__))))
-#define AGENTCLIENTLIB_DTO_EXPAND2_(...) \
-    AGENTCLIENTLIB_DTO_EXPAND1_(AGENTCLIENTLIB_DTO_EXPAND1_(AGENTCLIENTLIB_DTO_EXPAND1_( \
-        AGENTCLIENTLIB_DTO_EXPAND1_(__VA_ARGS__))))
-#define AGENTCLIENTLIB_DTO_EXPAND1_(...) __VA_ARGS__
-// Applies macro to each argument (up to 256).
-#define AGENTCLIENTLIB_DTO_FOR_EACH_(macro, ...) \
-    __VA_OPT__(AGENTCLIENTLIB_DTO_EXPAND_(AGENTCLIENTLIB_DTO_FOR_EACH_HELPER_(macro, __VA_ARGS__)))
-#define AGENTCLIENTLIB_DTO_FOR_EACH_HELPER_(macro, first, ...) \
-    macro(first) __VA_OPT__(AGENTCLIENTLIB_DTO_FOR_EACH_AGAIN_ AGENTCLIENTLIB_DTO_PARENS_(macro, __VA_ARGS__))
-#define AGENTCLIENTLIB_DTO_FOR_EACH_AGAIN_() AGENTCLIENTLIB_DTO_FOR_EACH_HELPER_
 
 #define AGENTCLIENTLIB_DTO_FIELD_(member)                                               \
     ::agentclientlib::internal::dto::SFieldInfo{                                        \
@@ -414,9 +399,10 @@ W Deserialize(std::string_view text) {
     }
 
 #define AGENTCLIENTLIB_ENUM_MEMBER_(entry) AGENTCLIENTLIB_ENUM_MEMBER_I_ entry
-#define AGENTCLIENTLIB_ENUM_MEMBER_I_(name, number) name = number,
+// A member may carry a third element, a tag that only the enum table reads.
+#define AGENTCLIENTLIB_ENUM_MEMBER_I_(name, number, ...) name = number,
 #define AGENTCLIENTLIB_ENUM_ENTRY_(entry) AGENTCLIENTLIB_ENUM_ENTRY_I_ entry
-#define AGENTCLIENTLIB_ENUM_ENTRY_I_(name, number) \
+#define AGENTCLIENTLIB_ENUM_ENTRY_I_(name, number, ...) \
     ::agentclientlib::internal::dto::SEnumEntry{#name, static_cast<std::int64_t>(number)},
 
 // A wire enum: one ordered table of (name, number). Declares `enum class Name : Underlying`

@@ -1,16 +1,11 @@
 #pragma once
 
-#include <cstdint>
-
+#include "agentclientlib/internal/EnumTable.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 
 namespace agentclientlib::internal::dto {
 
-AGENTCLIENTLIB_WIRE_ENUM(EOwnershipTypeDto, std::int32_t,
-    (NoOwner, 0), (HASKOR, 1), (TOLVEX, 2), (_number, 3))
-
-AGENTCLIENTLIB_WIRE_ENUM(EOwnershipModeDto, std::int32_t,
-    (NotSet, 0), (HASKOR_Job, 100), (HASKOR_Policy, 101), (HASKOR_CatchAll, 102),
-    (TOLVEX_ReadOnly, 200), (_number, 5))
+AGENTCLIENTLIB_ENUM_ROW_OwnershipType(AGENTCLIENTLIB_WIRE_ENUM_ROW)
+AGENTCLIENTLIB_ENUM_ROW_OwnershipMode(AGENTCLIENTLIB_WIRE_ENUM_ROW)
 
 }  // namespace agentclientlib::internal::dto

@@ -1,0 +1,7 @@
+#include "agentclientlib/scopes/enums/archivedLogsTruncationMode/internal/ArchivedLogsTruncationModeDataConv.h"
+
+namespace agentclientlib::internal {
+
+AGENTCLIENTLIB_ENUM_ROW_ArchivedLogsTruncationMode(AGENTCLIENTLIB_DEFINE_ENUM_DATACONV)
+
+}  // namespace agentclientlib::internal

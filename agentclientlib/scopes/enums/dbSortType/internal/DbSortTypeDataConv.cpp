@@ -1,0 +1,7 @@
+#include "agentclientlib/scopes/enums/dbSortType/internal/DbSortTypeDataConv.h"
+
+namespace agentclientlib::internal {
+
+AGENTCLIENTLIB_ENUM_ROW_DbSortType(AGENTCLIENTLIB_DEFINE_ENUM_DATACONV)
+
+}  // namespace agentclientlib::internal

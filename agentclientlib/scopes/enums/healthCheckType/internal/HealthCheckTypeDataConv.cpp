@@ -1,0 +1,7 @@
+#include "agentclientlib/scopes/enums/healthCheckType/internal/HealthCheckTypeDataConv.h"
+
+namespace agentclientlib::internal {
+
+AGENTCLIENTLIB_ENUM_ROW_HealthCheckType(AGENTCLIENTLIB_DEFINE_ENUM_DATACONV)
+
+}  // namespace agentclientlib::internal

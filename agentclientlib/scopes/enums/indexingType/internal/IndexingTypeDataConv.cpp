@@ -1,0 +1,7 @@
+#include "agentclientlib/scopes/enums/indexingType/internal/IndexingTypeDataConv.h"
+
+namespace agentclientlib::internal {
+
+AGENTCLIENTLIB_ENUM_ROW_IndexingType(AGENTCLIENTLIB_DEFINE_ENUM_DATACONV)
+
+}  // namespace agentclientlib::internal

@@ -1,0 +1,7 @@
+#include "agentclientlib/scopes/enums/kbBlockSize/internal/KbBlockSizeDataConv.h"
+
+namespace agentclientlib::internal {
+
+AGENTCLIENTLIB_ENUM_ROW_KbBlockSize(AGENTCLIENTLIB_DEFINE_ENUM_DATACONV)
+
+}  // namespace agentclientlib::internal

@@ -1,0 +1,7 @@
+#include "agentclientlib/scopes/enums/month/internal/MonthDataConv.h"
+
+namespace agentclientlib::internal {
+
+AGENTCLIENTLIB_ENUM_ROW_Month(AGENTCLIENTLIB_DEFINE_ENUM_DATACONV)
+
+}  // namespace agentclientlib::internal

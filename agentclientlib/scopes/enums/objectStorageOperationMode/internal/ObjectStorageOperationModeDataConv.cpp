@@ -1,0 +1,7 @@
+#include "agentclientlib/scopes/enums/objectStorageOperationMode/internal/ObjectStorageOperationModeDataConv.h"
+
+namespace agentclientlib::internal {
+
+AGENTCLIENTLIB_ENUM_ROW_ObjectStorageOperationMode(AGENTCLIENTLIB_DEFINE_ENUM_DATACONV)
+
+}  // namespace agentclientlib::internal

@@ -1,0 +1,7 @@
+#include "agentclientlib/scopes/enums/postgreSQLAuthType/internal/PostgreSQLAuthTypeDataConv.h"
+
+namespace agentclientlib::internal {
+
+AGENTCLIENTLIB_ENUM_ROW_PostgreSQLAuthType(AGENTCLIENTLIB_DEFINE_ENUM_DATACONV)
+
+}  // namespace agentclientlib::internal

@@ -1,0 +1,7 @@
+#include "agentclientlib/scopes/enums/repositoryType/internal/RepositoryTypeDataConv.h"
+
+namespace agentclientlib::internal {
+
+AGENTCLIENTLIB_ENUM_ROW_RepositoryType(AGENTCLIENTLIB_DEFINE_ENUM_DATACONV)
+
+}  // namespace agentclientlib::internal

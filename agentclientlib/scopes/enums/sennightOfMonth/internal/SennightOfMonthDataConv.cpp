@@ -1,0 +1,7 @@
+#include "agentclientlib/scopes/enums/sennightOfMonth/internal/SennightOfMonthDataConv.h"
+
+namespace agentclientlib::internal {
+
+AGENTCLIENTLIB_ENUM_ROW_SennightOfMonth(AGENTCLIENTLIB_DEFINE_ENUM_DATACONV)
+
+}  // namespace agentclientlib::internal

@@ -1,0 +1,7 @@
+#include "agentclientlib/scopes/enums/userProfileElement/internal/UserProfileElementDataConv.h"
+
+namespace agentclientlib::internal {
+
+AGENTCLIENTLIB_ENUM_ROW_UserProfileElement(AGENTCLIENTLIB_DEFINE_ENUM_DATACONV)
+
+}  // namespace agentclientlib::internal

@@ -1,0 +1,7 @@
+#include "agentclientlib/scopes/enums/volumeBackupObjectType/internal/VolumeBackupObjectTypeDataConv.h"
+
+namespace agentclientlib::internal {
+
+AGENTCLIENTLIB_ENUM_ROW_VolumeBackupObjectType(AGENTCLIENTLIB_DEFINE_ENUM_DATACONV)
+
+}  // namespace agentclientlib::internal
