@@ -3,10 +3,14 @@
 #include <mutex>
 
 #include "agentclientlib/scopes/ScopePlaceholders.h"
+#include "agentclientlib/scopes/agentManagement/RestAgentManagementScope.h"
+#include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
 #include "agentclientlib/scopes/events/RestEventsScope.h"
 #include "agentclientlib/scopes/internal/login/RestLoginScope.h"
 #include "agentclientlib/scopes/internal/serverInfo/RestServerInfoScope.h"
+#include "agentclientlib/scopes/nimbrel/RestNimbrelScope.h"
 #include "agentclientlib/scopes/ownership/RestOwnershipScope.h"
+#include "agentclientlib/scopes/product/RestProductScope.h"
 #include "velmora/version.h"
 
 namespace agentclientlib {

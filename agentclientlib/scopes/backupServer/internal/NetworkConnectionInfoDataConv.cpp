@@ -1,9 +1,10 @@
 #include "agentclientlib/scopes/backupServer/internal/NetworkConnectionInfoDataConv.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/internal/DtoListConv.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 
 namespace agentclientlib::internal {
 
@@ -47,12 +48,15 @@ dto::Object<dto::CNetworkConnectionInfoDto> CNetworkConnectionInfoDataConv::ToDt
 
 CNetworkConnectionInfoDataConv::ItemList CNetworkConnectionInfoDataConv::FromDtoList(
     const dto::Vector<dto::Object<dto::CNetworkConnectionInfoDto>>& list) {
-    return internal::FromDtoList(list, &FromDtoItem);
+    return ConvertList(list, &FromDtoItem);
 }
 
 dto::Vector<dto::Object<dto::CNetworkConnectionInfoDto>> CNetworkConnectionInfoDataConv::ToDtoList(
     const ItemList& infos) {
-    return internal::ToDtoList<dto::Object<dto::CNetworkConnectionInfoDto>>(infos, &ToDtoItem);
+    dto::Vector<dto::Object<dto::CNetworkConnectionInfoDto>> list(std::in_place);
+    list->reserve(infos.size());
+    for (const auto& info : infos) list->push_back(ToDtoItem(info));
+    return list;
 }
 
 }  // namespace agentclientlib::internal
