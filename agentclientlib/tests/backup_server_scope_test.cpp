@@ -167,38 +167,22 @@ TEST_F(BackupServerScopeTest, PasswordStaysOutOfLogsAndErrors) {
     const std::string password = "Pa55-w0rd-secret";
     auto server = Sample();
     server->password = std::make_shared<std::string>(password);
-    const auto expectClean = [&](const std::string& text) {
-        EXPECT_EQ(text.find(password), std::string::npos) << text;
-    };
-
-    for (const char* method : {"POST", "PUT"}) {
-        for (int status : {400, 500}) {
-            AnswerEcho(method, "/backup-server", status);
-            try {
-                std::string(method) == "POST" ? S().Create(server) : S().Update(server);
-                ADD_FAILURE() << method << " accepted";
-            } catch (const std::exception& e) {
-                expectClean(e.what());
-            }
-        }
+    std::vector<std::string> failures;
+    for (int status : {400, 500}) {
+        AnswerEcho("POST", "/backup-server", status);
+        failures.push_back(FailureOf([&] { S().Create(server); }));
+        AnswerEcho("PUT", "/backup-server", status);
+        failures.push_back(FailureOf([&] { S().Update(server); }));
     }
     AnswerEcho("TRACE", "/backup-server", 500);
     const auto tested = S().TestConnect(server);
     ASSERT_TRUE(tested.error);
-    expectClean(tested.error->what());
+    failures.push_back(tested.error->what());
     // Echoed with 200, the body is no JSON string.
     AnswerEcho("TRACE", "/backup-server", 200);
-    try {
-        S().TestConnect(server);
-        ADD_FAILURE() << "accepted";
-    } catch (const std::exception& e) {
-        expectClean(e.what());
-    }
-
-    // The password did travel, as the agent needs it.
-    for (const auto& request : Sent()) EXPECT_NE(request.body.find(R"("password":")" + password + "\""), std::string::npos);
-    ASSERT_FALSE(Log()->Lines().empty());
-    for (const auto& line : Log()->Texts()) expectClean(line);
+    failures.push_back(FailureOf([&] { S().TestConnect(server); }));
+    EXPECT_NE(Sent().front().body.find(R"("password":")" + password + "\""), std::string::npos);
+    ExpectSecretOnlyOnTheWire(password, failures, Sent(), *Log());
 }
 
 TEST_F(BackupServerScopeTest, TextsWithNulBytesAreRefusedBeforeSending) {

@@ -170,43 +170,26 @@ TEST_F(NimbrelScopeTest, PasswordStaysOutOfLogsAndErrors) {
     auto nimbrel = Sample(true);
     nimbrel->passwordData->type = ECloudPasswordType::Plain;
     nimbrel->passwordData->password = password;
-    const auto expectClean = [&](const std::string& text) {
-        EXPECT_EQ(text.find(password), std::string::npos) << text;
-    };
     const std::vector<std::pair<std::pair<const char*, const char*>, std::function<void()>>> calls = {
         {{"POST", "/nimbrel"}, [&] { S().Create(nimbrel); }},
         {{"PUT", "/nimbrel"}, [&] { S().Update(nimbrel); }},
         {{"GET", "/nimbrel"}, [&] { S().FindSimilar(nimbrel); }},
         {{"POST", "/nimbrel/test-connection"}, [&] { S().TestConnection(nimbrel); }},
     };
+    std::vector<std::string> failures;
     for (const auto& [request, call] : calls) {
         for (int status : {400, 500}) {
-            SCOPED_TRACE(std::string(request.first) + " " + request.second + " " + std::to_string(status));
             AnswerEcho(request.first, request.second, status);
-            try {
-                call();
-                ADD_FAILURE() << "accepted";
-            } catch (const std::exception& e) {
-                expectClean(e.what());
-            }
+            failures.push_back(FailureOf(call));
         }
     }
     // Echoed with 200: the create answer then holds no outcome.
     AnswerEcho("POST", "/nimbrel", 200);
-    try {
-        S().Create(nimbrel);
-        ADD_FAILURE() << "accepted";
-    } catch (const std::exception& e) {
-        expectClean(e.what());
-    }
-
-    const auto sent = Sent();
-    ASSERT_EQ(sent.size(), 9u);
-    for (const auto& request : sent)
-        EXPECT_NE(request.body.find(R"("passwordData":{"type":"Plain","password":")" + password + "\"}"),
-                  std::string::npos);
-    ASSERT_FALSE(Log()->Lines().empty());
-    for (const auto& line : Log()->Texts()) expectClean(line);
+    failures.push_back(FailureOf([&] { S().Create(nimbrel); }));
+    EXPECT_EQ(Sent().size(), 9u);
+    EXPECT_NE(Sent().front().body.find(R"("passwordData":{"type":"Plain","password":")" + password + "\"}"),
+              std::string::npos);
+    ExpectSecretOnlyOnTheWire(password, failures, Sent(), *Log());
 }
 
 }  // namespace

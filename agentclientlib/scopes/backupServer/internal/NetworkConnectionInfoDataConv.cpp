@@ -1,10 +1,9 @@
 #include "agentclientlib/scopes/backupServer/internal/NetworkConnectionInfoDataConv.h"
 
 #include <stdexcept>
-#include <utility>
 
 #include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/internal/DataConvHelpers.h"
+#include "agentclientlib/internal/DtoListConv.h"
 
 namespace agentclientlib::internal {
 
@@ -48,15 +47,12 @@ dto::Object<dto::CNetworkConnectionInfoDto> CNetworkConnectionInfoDataConv::ToDt
 
 CNetworkConnectionInfoDataConv::ItemList CNetworkConnectionInfoDataConv::FromDtoList(
     const dto::Vector<dto::Object<dto::CNetworkConnectionInfoDto>>& list) {
-    return ConvertList(list, &FromDtoItem);
+    return internal::FromDtoList(list, &FromDtoItem);
 }
 
 dto::Vector<dto::Object<dto::CNetworkConnectionInfoDto>> CNetworkConnectionInfoDataConv::ToDtoList(
     const ItemList& infos) {
-    dto::Vector<dto::Object<dto::CNetworkConnectionInfoDto>> list(std::in_place);
-    list->reserve(infos.size());
-    for (const auto& info : infos) list->push_back(ToDtoItem(info));
-    return list;
+    return internal::ToDtoList<dto::Object<dto::CNetworkConnectionInfoDto>>(infos, &ToDtoItem);
 }
 
 }  // namespace agentclientlib::internal

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "agentclientlib/internal/CommonDataConv.h"
@@ -24,14 +25,25 @@
 
 namespace agentclientlib::internal {
 
-// A lookup of one thing: its 200 answer read as W and converted; 404 gives the
-// converter's empty result without reading the body.
+// A found answer converted; nothing found gives the converter's empty result.
 template <class W, class Convert>
-auto FindOne(const CRestApiClient& api, std::string_view method, const CRestTarget& target, Convert&& convert,
-             std::optional<SRequestBody> body = std::nullopt) -> decltype(convert(std::declval<const W&>())) {
-    auto found = api.CallReadOrNotFound<W>(method, target, std::move(body));
+auto ConvertFound(const std::optional<W>& found, Convert&& convert) -> decltype(convert(std::declval<const W&>())) {
     if (!found) return nullptr;
     return convert(*found);
+}
+
+// A lookup of one thing: its 200 answer read as W and converted; 404 gives the empty
+// result without reading the body.
+template <class W, class Convert>
+auto FindOne(const CRestApiClient& api, std::string_view method, const CRestTarget& target, Convert&& convert) {
+    return ConvertFound(api.CallReadOrNotFound<W>(method, target), std::forward<Convert>(convert));
+}
+
+// The same, for a lookup that sends what it looks for.
+template <class W, class Convert>
+auto FindOne(const CRestApiClient& api, std::string_view method, const CRestTarget& target, Convert&& convert,
+             SRequestBody body) {
+    return ConvertFound(api.CallReadOrNotFound<W>(method, target, std::move(body)), std::forward<Convert>(convert));
 }
 
 // GET ".../{name}/id": the identifier, or an empty pointer on 404.
