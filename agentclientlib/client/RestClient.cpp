@@ -5,6 +5,7 @@
 #include "agentclientlib/scopes/ScopePlaceholders.h"
 #include "agentclientlib/scopes/agentManagement/RestAgentManagementScope.h"
 #include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
+#include "agentclientlib/scopes/enums/RestEnumsScope.h"
 #include "agentclientlib/scopes/events/RestEventsScope.h"
 #include "agentclientlib/scopes/internal/login/RestLoginScope.h"
 #include "agentclientlib/scopes/internal/serverInfo/RestServerInfoScope.h"
