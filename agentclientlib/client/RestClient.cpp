@@ -3,10 +3,13 @@
 #include <mutex>
 
 #include "agentclientlib/scopes/ScopePlaceholders.h"
+#include "agentclientlib/scopes/config/RestConfigScope.h"
 #include "agentclientlib/scopes/events/RestEventsScope.h"
 #include "agentclientlib/scopes/internal/login/RestLoginScope.h"
 #include "agentclientlib/scopes/internal/serverInfo/RestServerInfoScope.h"
+#include "agentclientlib/scopes/objectStorage/RestObjectStorageScope.h"
 #include "agentclientlib/scopes/ownership/RestOwnershipScope.h"
+#include "agentclientlib/scopes/structs/RestStructsScope.h"
 #include "velmora/version.h"
 
 namespace agentclientlib {
