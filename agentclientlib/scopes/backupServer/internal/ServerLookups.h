@@ -16,13 +16,6 @@
 #include "agentclientlib/types/Uuid.h"
 #include "http/RestApiClient.h"
 
-// GCC 12 takes the request body, an optional passed by value to the request helper's
-// out-of-line calls, for "maybe uninitialized" when the caller destroys it after the call
-// (a known false positive of its optional analysis).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 namespace agentclientlib::internal {
 
 // A found answer converted; nothing found gives the converter's empty result.
