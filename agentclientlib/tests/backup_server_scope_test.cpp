@@ -10,6 +10,7 @@
 #include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
 #include "agentclientlib/scopes/backupServer/internal/BackupServerDataConv.h"
 #include "support/DtoConvTest.h"
+#include "support/ScopeCallTest.h"
 #include "support/ScopeOpTest.h"
 
 namespace agentclientlib::testing {
@@ -163,27 +164,30 @@ TEST_F(BackupServerScopeTest, UnreadableAnswersFail) {
 
 // Requests whose body holds a password, answered with that very body: the password reaches
 // neither the log nor any exception text.
-TEST_F(BackupServerScopeTest, PasswordStaysOutOfLogsAndErrors) {
-    const std::string password = "Pa55-w0rd-secret";
+class BackupServerSecretTest : public CSecretEchoTest, public ::testing::WithParamInterface<SSecretCallRow> {};
+
+TEST_P(BackupServerSecretTest, PasswordStaysOutOfLogsAndErrors) { ExpectSecretKept(GetParam()); }
+
+std::shared_ptr<SBackupServerData> WithPassword() {
     auto server = Sample();
-    server->password = std::make_shared<std::string>(password);
-    std::vector<std::string> failures;
-    for (int status : {400, 500}) {
-        AnswerEcho("POST", "/backup-server", status);
-        failures.push_back(FailureOf([&] { S().Create(server); }));
-        AnswerEcho("PUT", "/backup-server", status);
-        failures.push_back(FailureOf([&] { S().Update(server); }));
-    }
-    AnswerEcho("TRACE", "/backup-server", 500);
-    const auto tested = S().TestConnect(server);
-    ASSERT_TRUE(tested.error);
-    failures.push_back(tested.error->what());
-    // Echoed with 200, the body is no JSON string.
-    AnswerEcho("TRACE", "/backup-server", 200);
-    failures.push_back(FailureOf([&] { S().TestConnect(server); }));
-    EXPECT_NE(Sent().front().body.find(R"("password":")" + password + "\""), std::string::npos);
-    ExpectSecretOnlyOnTheWire(password, failures, Sent(), *Log());
+    server->password = std::make_shared<std::string>("Pa55-w0rd-secret");
+    return server;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Echoed, BackupServerSecretTest,
+    ::testing::Values(
+        SSecretCallRow{"Create", "POST", "/backup-server", R"("password":"Pa55-w0rd-secret")",
+                       [](CRestClient& c) { c.GetBackupServerScope()->Create(WithPassword()); }},
+        SSecretCallRow{"Update", "PUT", "/backup-server", R"("password":"Pa55-w0rd-secret")",
+                       [](CRestClient& c) { c.GetBackupServerScope()->Update(WithPassword()); }},
+        // The refusal comes back inside the result; thrown here to be looked at.
+        SSecretCallRow{"TestConnect", "TRACE", "/backup-server", R"("password":"Pa55-w0rd-secret")",
+                       [](CRestClient& c) {
+                           const auto result = c.GetBackupServerScope()->TestConnect(WithPassword());
+                           if (result.error) throw *result.error;
+                       }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BackupServerScopeTest, TextsWithNulBytesAreRefusedBeforeSending) {
     EXPECT_THROW(S().FindIdByName(std::string("a\0b", 3)), std::invalid_argument);

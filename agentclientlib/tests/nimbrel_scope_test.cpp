@@ -9,6 +9,7 @@
 #include "agentclientlib/scopes/nimbrel/RestNimbrelScope.h"
 #include "agentclientlib/scopes/nimbrel/internal/NimbrelDataConv.h"
 #include "support/DtoConvTest.h"
+#include "support/ScopeCallTest.h"
 #include "support/ScopeOpTest.h"
 
 namespace agentclientlib::testing {
@@ -165,32 +166,31 @@ TEST_F(NimbrelScopeTest, BadAnswersFailTheWholeCall) {
 
 // Requests whose body holds a password, answered with that very body: the password reaches
 // neither the log nor any exception text.
-TEST_F(NimbrelScopeTest, PasswordStaysOutOfLogsAndErrors) {
-    const std::string password = "Pa55-w0rd-secret";
+class NimbrelSecretTest : public CSecretEchoTest, public ::testing::WithParamInterface<SSecretCallRow> {};
+
+TEST_P(NimbrelSecretTest, PasswordStaysOutOfLogsAndErrors) { ExpectSecretKept(GetParam()); }
+
+std::shared_ptr<SNimbrelData> WithPassword() {
     auto nimbrel = Sample(true);
     nimbrel->passwordData->type = ECloudPasswordType::Plain;
-    nimbrel->passwordData->password = password;
-    const std::vector<std::pair<std::pair<const char*, const char*>, std::function<void()>>> calls = {
-        {{"POST", "/nimbrel"}, [&] { S().Create(nimbrel); }},
-        {{"PUT", "/nimbrel"}, [&] { S().Update(nimbrel); }},
-        {{"GET", "/nimbrel"}, [&] { S().FindSimilar(nimbrel); }},
-        {{"POST", "/nimbrel/test-connection"}, [&] { S().TestConnection(nimbrel); }},
-    };
-    std::vector<std::string> failures;
-    for (const auto& [request, call] : calls) {
-        for (int status : {400, 500}) {
-            AnswerEcho(request.first, request.second, status);
-            failures.push_back(FailureOf(call));
-        }
-    }
-    // Echoed with 200: the create answer then holds no outcome.
-    AnswerEcho("POST", "/nimbrel", 200);
-    failures.push_back(FailureOf([&] { S().Create(nimbrel); }));
-    EXPECT_EQ(Sent().size(), 9u);
-    EXPECT_NE(Sent().front().body.find(R"("passwordData":{"type":"Plain","password":")" + password + "\"}"),
-              std::string::npos);
-    ExpectSecretOnlyOnTheWire(password, failures, Sent(), *Log());
+    nimbrel->passwordData->password = "Pa55-w0rd-secret";
+    return nimbrel;
 }
+
+const std::string kSentPassword = R"("passwordData":{"type":"Plain","password":"Pa55-w0rd-secret"})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Echoed, NimbrelSecretTest,
+    ::testing::Values(
+        SSecretCallRow{"Create", "POST", "/nimbrel", kSentPassword,
+                       [](CRestClient& c) { c.GetNimbrelScope()->Create(WithPassword()); }},
+        SSecretCallRow{"Update", "PUT", "/nimbrel", kSentPassword,
+                       [](CRestClient& c) { c.GetNimbrelScope()->Update(WithPassword()); }},
+        SSecretCallRow{"FindSimilar", "GET", "/nimbrel", kSentPassword,
+                       [](CRestClient& c) { c.GetNimbrelScope()->FindSimilar(WithPassword()); }},
+        SSecretCallRow{"TestConnection", "POST", "/nimbrel/test-connection", kSentPassword,
+                       [](CRestClient& c) { c.GetNimbrelScope()->TestConnection(WithPassword()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace agentclientlib::testing

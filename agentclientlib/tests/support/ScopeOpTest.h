@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -111,30 +110,6 @@ protected:
         ExpectTheRequest();
     }
 };
-
-// The text of the exception that `call` must throw ("accepted" and a test failure if none).
-inline std::string FailureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "accepted";
-    return "accepted";
-}
-
-// A secret went out in every request's body, as the agent needs it, and nowhere else: not
-// in the texts of the failures, not in any log record (of which there must be some).
-inline void ExpectSecretOnlyOnTheWire(const std::string& secret, const std::vector<std::string>& failures,
-                                      const std::vector<CFakeBackupAgent::SRequest>& sent,
-                                      const CRecordingLogWriter& log) {
-    ASSERT_FALSE(sent.empty());
-    for (const auto& request : sent) EXPECT_NE(request.body.find(secret), std::string::npos) << request.target;
-    for (const auto& text : failures) EXPECT_EQ(text.find(secret), std::string::npos) << text;
-    const auto lines = log.Texts();
-    EXPECT_FALSE(lines.empty());
-    for (const auto& line : lines) EXPECT_EQ(line.find(secret), std::string::npos) << line;
-}
 
 TEST_P(CScopeOpTest, SendsItsRequestAndReadsTheAnswer) {
     Script(200, GetParam().answer);
