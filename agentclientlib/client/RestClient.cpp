@@ -4,6 +4,8 @@
 
 #include "agentclientlib/scopes/ScopePlaceholders.h"
 #include "agentclientlib/scopes/agentManagement/RestAgentManagementScope.h"
+#include "agentclientlib/scopes/backup/RestBackupScope.h"
+#include "agentclientlib/scopes/backupRepository/RestBackupRepositoryScope.h"
 #include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
 #include "agentclientlib/scopes/config/RestConfigScope.h"
 #include "agentclientlib/scopes/enums/RestEnumsScope.h"

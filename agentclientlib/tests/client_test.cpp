@@ -12,6 +12,8 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/ScopePlaceholders.h"
 #include "agentclientlib/scopes/agentManagement/RestAgentManagementScope.h"
+#include "agentclientlib/scopes/backup/RestBackupScope.h"
+#include "agentclientlib/scopes/backupRepository/RestBackupRepositoryScope.h"
 #include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
 #include "agentclientlib/scopes/config/RestConfigScope.h"
 #include "agentclientlib/scopes/enums/RestEnumsScope.h"
@@ -53,7 +55,7 @@ class ClientTest : public ::testing::Test {
 protected:
     std::unique_ptr<CRestClient> MakeClient() { return std::make_unique<CRestClient>(ConnectionInfo(), agent.Port(), log); }
 
-    CFakeBackupAgent agent;
+    CFakeBackupAgent& agent = agentclientlib::testing::SharedFakeBackupAgent();
     std::shared_ptr<CRecordingLogWriter> log = std::make_shared<CRecordingLogWriter>();
 };
 

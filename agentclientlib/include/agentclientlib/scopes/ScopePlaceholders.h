@@ -21,9 +21,7 @@ class CRestClient;
             : CRestScope(std::move(clientData)) {}                                    \
     };
 
-AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestBackupRepositoryScope)
 AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestBackupJobScope)
-AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestBackupScope)
 AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestPointScope)
 AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestOibScope)
 AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestFileLevelRestoreScope)
