@@ -117,6 +117,15 @@ http::SHttpResponse CRestApiClient::CallOk(std::string_view method, const CRestT
     return response;
 }
 
+http::SHttpResponse CRestApiClient::CallOk(std::string_view method, const CRestTarget& target) const {
+    return CallOk(method, target, EAuth::Bearer, std::nullopt);
+}
+
+std::optional<http::SHttpResponse> CRestApiClient::CallOkOrNotFound(std::string_view method,
+                                                                    const CRestTarget& target) const {
+    return CallOkOrNotFound(method, target, std::nullopt);
+}
+
 std::optional<http::SHttpResponse> CRestApiClient::CallOkOrNotFound(std::string_view method,
                                                                     const CRestTarget& target,
                                                                     std::optional<SRequestBody> body) const {
