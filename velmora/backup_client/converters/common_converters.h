@@ -1,0 +1,155 @@
+#pragma once
+
+// The declared name of an enumerator, for the error texts of the converters: a refused value
+// is reported by its name (`BTT_NONE`, `ExternalRepository`, `_number`) where it has one.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <source_location>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <fmt/format.h>
+#include <google/protobuf/generated_enum_reflection.h>
+#include <google/protobuf/timestamp.pb.h>
+
+#include "common/error.h"
+
+#include "CommonTypes.pb.h"
+#include "agentclientlib/types/NimbrelData.h"
+#include "agentclientlib/types/OwnershipEnums.h"
+#include "agentclientlib/types/PointData.h"
+#include "agentclientlib/types/RestEnums.h"
+#include "agentclientlib/types/Uuid.h"
+
+namespace velmora::backup_client {
+
+namespace detail {
+
+struct Enumerator {
+  std::int64_t number;
+  std::string_view name;
+};
+
+// The first enumerator of the list that has the number; the empty text when none has it or the
+// number lies outside -128..127 (the error texts have always named small numbers only).
+std::string_view FindEnumeratorName(std::span<const Enumerator> enumerators, std::int64_t number);
+
+std::string ProtoEnumeratorName(const google::protobuf::EnumDescriptor* descriptor, std::int64_t number);
+
+// One overload per public enum of the REST library, made from its row of the enum table. The
+// enumerators are those of the backup agent's enum: `_number` is named too, though the public
+// enum does not declare it.
+#define VELMORA_DECLARE_REST_ENUMERATORS_(Name, Stem, ...) \
+  std::span<const Enumerator> RestEnumerators(agentclientlib::E##Stem);
+#define VELMORA_REST_ENUM_ROWS_(X)                      \
+  AGENTCLIENTLIB_REST_ENUM_ROWS(X)                      \
+  AGENTCLIENTLIB_ENUM_ROW_OwnershipType(X)              \
+  AGENTCLIENTLIB_ENUM_ROW_OwnershipMode(X)              \
+  AGENTCLIENTLIB_ENUM_ROW_PointAlgorithm(X)             \
+  AGENTCLIENTLIB_ENUM_ROW_PointType(X)                  \
+  AGENTCLIENTLIB_ENUM_ROW_CloudPasswordType(X)          \
+  AGENTCLIENTLIB_ENUM_ROW_NimbrelEditResultType(X)
+
+VELMORA_REST_ENUM_ROWS_(VELMORA_DECLARE_REST_ENUMERATORS_)
+
+}  // namespace detail
+
+// The name of the enumerator of `E` whose number `value` has, or the empty text when no
+// enumerator has that number or it lies outside -128..127. `E` is a protobuf enum (names from
+// its descriptor) or a public enum of the REST library (names from the enum table).
+template <typename E>
+std::string EnumeratorName(E value) {
+  const auto number = static_cast<std::int64_t>(value);
+  if constexpr (google::protobuf::is_proto_enum<E>::value) {
+    return detail::ProtoEnumeratorName(google::protobuf::GetEnumDescriptor<E>(), number);
+  } else {
+    return std::string(detail::FindEnumeratorName(detail::RestEnumerators(value), number));
+  }
+}
+
+// Identifiers and times pass through the common types on their way between the two sides. A
+// message identifier whose text is no GUID throws; a REST identifier that does not convert
+// gives the empty GUID after an error record.
+agentclientlib::CUuid ConvertGuidToBackup(const proto::common::UUID& id);
+proto::common::UUID ConvertGuidFromBackup(const agentclientlib::CUuid& id);
+// Unix seconds of the backup agent as a UTC timestamp, held within the years 1 to 9999.
+google::protobuf::Timestamp ConvertTimeFromBackup(std::int64_t unixSeconds);
+
+// The records of a REST list answer, checked: a list element without a record (a JSON null)
+// fails the whole list with "The backup agent's answer holds an empty {what} record at position
+// {i}."
+template <typename T>
+const std::vector<std::shared_ptr<T>>& RequireRecords(const std::vector<std::shared_ptr<T>>& records,
+                                                      std::string_view what) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!records[i]) {
+      COMMON_THROW("The backup agent's answer holds an empty {} record at position {}.", what, i);
+    }
+  }
+  return records;
+}
+
+// Each record of a REST list answer converted, in the answer's order; an empty element fails the
+// whole list as RequireRecords says.
+template <typename T, typename Convert>
+auto ConvertList(const std::vector<std::shared_ptr<T>>& records, std::string_view what, Convert&& convert) {
+  std::vector<std::remove_cvref_t<std::invoke_result_t<Convert&, const T&>>> converted;
+  converted.reserve(records.size());
+  for (const auto& record : RequireRecords(records, what)) converted.push_back(convert(*record));
+  return converted;
+}
+
+// The converted record, or no value when the backup agent found none.
+template <typename T, typename Convert>
+auto ConvertOptional(const std::shared_ptr<T>& record, Convert&& convert)
+    -> std::optional<std::remove_cvref_t<std::invoke_result_t<Convert&, const T&>>> {
+  if (!record) return std::nullopt;
+  return convert(*record);
+}
+
+// One row of an enum mapping table: a value of one side and its counterpart on the other. A
+// table serves both directions.
+template <typename A, typename B>
+struct EnumPair {
+  A a;
+  B b;
+};
+
+namespace detail {
+
+template <typename E>
+[[noreturn]] void ThrowUnmapped(fmt::format_string<std::string> text, E value, const std::source_location& where) {
+  common::detail::ThrowRuntimeError(fmt::format(text, EnumeratorName(value)), where.function_name(),
+                                    where.file_name(), static_cast<int>(where.line()));
+}
+
+}  // namespace detail
+
+// The counterpart of `value` in the table's first row that holds it. A value that no row holds
+// throws std::runtime_error with `text`, "{}" replaced by the value's enumerator name, raised at
+// the caller's location.
+template <typename A, typename B, std::size_t N>
+B MapEnum(const EnumPair<A, B> (&table)[N], A value, fmt::format_string<std::string> text,
+          const std::source_location& where = std::source_location::current()) {
+  for (const auto& row : table) {
+    if (row.a == value) return row.b;
+  }
+  detail::ThrowUnmapped(text, value, where);
+}
+
+template <typename A, typename B, std::size_t N>
+A MapEnum(const EnumPair<A, B> (&table)[N], B value, fmt::format_string<std::string> text,
+          const std::source_location& where = std::source_location::current()) {
+  for (const auto& row : table) {
+    if (row.b == value) return row.a;
+  }
+  detail::ThrowUnmapped(text, value, where);
+}
+
+}  // namespace velmora::backup_client
