@@ -93,11 +93,20 @@ std::string Replace(std::string text, std::string_view oldValue, std::string_vie
     COMMON_THROW("'oldValue' cannot be empty");
   }
   std::size_t position = text.find(oldValue);
-  while (position != std::string::npos) {
-    text.replace(position, oldValue.size(), newValue);
-    position = text.find(oldValue, position + newValue.size());
+  if (position == std::string::npos) {
+    return text;
   }
-  return text;
+  // Built in a second string: replacing in place moves the whole tail once per occurrence.
+  std::string result;
+  result.reserve(text.size());
+  std::size_t copied = 0;
+  while (position != std::string::npos) {
+    result.append(text, copied, position - copied).append(newValue);
+    copied = position + oldValue.size();
+    position = text.find(oldValue, copied);
+  }
+  result.append(text, copied, std::string::npos);
+  return result;
 }
 
 std::vector<std::string> Split(std::string_view text, char delimiter, SplitMode mode) {

@@ -87,6 +87,9 @@ TEST(StringReplaceTest, ReplacesEveryOccurrenceWithoutRescanningInsertedText) {
   for (const auto& c : cases) {
     EXPECT_EQ(common::string::Replace(c.text, c.oldValue, c.newValue), c.expected) << c.text;
   }
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "<x>y";
+  EXPECT_EQ(common::string::Replace(many, "<x>", ""), std::string(100000, 'y'));
 }
 
 TEST(StringReplaceTest, EmptyOldValueThrows) {
