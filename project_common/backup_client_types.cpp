@@ -1,5 +1,6 @@
 #include "project_common/backup_client_types.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -7,6 +8,7 @@
 #include "common/error.h"
 #include "common/logger.h"
 #include "log_in.h"
+#include "timestamp_range.h"
 
 namespace {
 
@@ -42,7 +44,10 @@ agentclientlib::CUuid ConvertMAGuidTo<agentclientlib::CUuid>(const common::Guid&
 
 template <>
 common::DateTime ConvertMADateTimeFrom<long int>(const long int& unixSeconds) {
-  return common::DateTime(unixSeconds, 0, true);
+  // The backup agent's counts reach the messages as timestamps, which end there anyway; held to
+  // that range, a count far beyond it cannot overflow the date-time arithmetic.
+  return common::DateTime(
+      std::clamp<long int>(unixSeconds, detail::kEarliestTimestampSeconds, detail::kLatestTimestampSeconds), 0, true);
 }
 
 template <>

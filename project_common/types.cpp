@@ -8,20 +8,15 @@
 #include "common/error.h"
 #include "common/logger.h"
 #include "log_in.h"
+#include "timestamp_range.h"
 
 namespace {
 
 const common::LogCategory kLog("ProjectCommonTypes");
 
 constexpr int64_t kNanosecondsPerMillisecond = 1'000'000;
-// The largest second of the protobuf timestamp's range, 9999-12-31T23:59:59Z.
-constexpr int64_t kLatestTimestampSeconds = 253'402'300'799;
-
-// The earliest second of the protobuf timestamp's range, 0001-01-01T00:00:00Z.
-int64_t EarliestTimestampSeconds() {
-  static const int64_t seconds = common::DateTime(1, 1, 1, 0, 0, 0, 0, true).ToUnixSeconds();
-  return seconds;
-}
+using project_common::detail::kEarliestTimestampSeconds;
+using project_common::detail::kLatestTimestampSeconds;
 
 }  // namespace
 
@@ -57,7 +52,7 @@ proto::common::UUID ConvertMAGuidTo<proto::common::UUID>(const common::Guid& gui
 template <>
 common::DateTime ConvertMADateTimeFrom<google::protobuf::Timestamp>(const google::protobuf::Timestamp& timestamp) {
   // Seconds beyond the timestamp's own range would overflow the date-time arithmetic.
-  if (timestamp.seconds() < EarliestTimestampSeconds() || timestamp.seconds() > kLatestTimestampSeconds) {
+  if (timestamp.seconds() < kEarliestTimestampSeconds || timestamp.seconds() > kLatestTimestampSeconds) {
     COMMON_THROW_IN("ConvertMADateTimeFrom<google::protobuf::Timestamp>",
                     "Failed to convert the incoming data to the DateTime format.");
   }
@@ -82,7 +77,7 @@ google::protobuf::Timestamp ConvertMADateTimeTo<google::protobuf::Timestamp>(con
   if (dateTime < common::DateTime(0, 0, true) && (dateTime.Millisecond() != 0 || dateTime.Microsecond() != 0)) {
     --seconds;
   }
-  timestamp.set_seconds(std::clamp(seconds, EarliestTimestampSeconds(), kLatestTimestampSeconds));
+  timestamp.set_seconds(std::clamp(seconds, kEarliestTimestampSeconds, kLatestTimestampSeconds));
   timestamp.set_nanos(nanos);
   return timestamp;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,14 @@ TEST_F(BackupClientTypesTest, UnixSecondsAreUtcWholeSeconds) {
   EXPECT_EQ(epoch, common::DateTime(1970, 1, 1, 0, 0, 0, 0, true));
   EXPECT_EQ(ConvertMADateTimeFrom<long int>(-1L), common::DateTime(1969, 12, 31, 23, 59, 59, 0, true));
   EXPECT_EQ(ConvertMADateTimeFrom<long int>(4'102'444'800L), common::DateTime(2100, 1, 1, 0, 0, 0, 0, true));
+  // Counts beyond the years 1 to 9999 are held at the ends of that range.
+  const common::DateTime last(9999, 12, 31, 23, 59, 59, 0, true);
+  const common::DateTime first(1, 1, 1, 0, 0, 0, 0, true);
+  EXPECT_EQ(ConvertMADateTimeFrom<long int>(253'402'300'799L), last);
+  EXPECT_EQ(ConvertMADateTimeFrom<long int>(253'402'300'800L), last);
+  EXPECT_EQ(ConvertMADateTimeFrom<long int>(std::numeric_limits<long int>::max()), last);
+  EXPECT_EQ(ConvertMADateTimeFrom<long int>(-62'135'596'800L), first);
+  EXPECT_EQ(ConvertMADateTimeFrom<long int>(std::numeric_limits<long int>::min()), first);
 
   EXPECT_EQ(ConvertMADateTimeTo<long int>(common::DateTime(2100, 1, 1, 0, 0, 0, 999, true)), 4'102'444'800L);
   EXPECT_EQ(ConvertMADateTimeTo<long int>(common::DateTime(1969, 12, 31, 23, 59, 59, 0, true)), -1L);

@@ -24,7 +24,8 @@ namespace project_common {
 template <>
 agentclientlib::CUuid ConvertMAGuidTo<agentclientlib::CUuid>(const common::Guid& guid);
 
-// Unix seconds, UTC, 0 milliseconds.
+// Unix seconds, UTC, 0 milliseconds; held between the first second of year 1 and the last of
+// year 9999 (the range of a message timestamp).
 template <>
 common::DateTime ConvertMADateTimeFrom<long int>(const long int& unixSeconds);
 // Unix seconds of the stored fields; the milliseconds are dropped.
