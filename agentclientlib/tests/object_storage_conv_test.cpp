@@ -5,17 +5,18 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <typeinfo>
 
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/scopes/objectStorage/internal/ObjectStorageDataConv.h"
 #include "support/DtoConvTest.h"
+#include "support/Outcome.h"
 
 using namespace agentclientlib;
 using agentclientlib::internal::CObjectStorageDataConv;
 using agentclientlib::testing::ObjectFromJson;
+using agentclientlib::testing::Outcome;
 using agentclientlib::testing::ToJson;
 namespace dto = agentclientlib::internal::dto;
 
@@ -24,52 +25,33 @@ namespace {
 const std::string kNil = R"({"uuidStr":"{00000000-0000-0000-0000-000000000000}"})";
 const std::string kId = R"({"uuidStr":"{6f1c2a9e-0b3d-4e5f-8a7b-1c2d3e4f5a6b}"})";
 
-// What a conversion made of its input, as one comparable text: the written-back JSON,
-// "empty" for an empty pointer, or the failure with its kind.
-std::string Outcome(const std::function<std::string()>& convert) {
-    try {
-        return convert();
-    } catch (const exc::CRestApiException& e) {
-        return "rest error: " + e.GetMessage();
-    } catch (const dto::ParsingError&) {
-        return "parsing error";
-    } catch (const std::runtime_error& e) {
-        if (typeid(e) != typeid(std::runtime_error)) return std::string("other error: ") + e.what();
-        return std::string("error: ") + e.what();
-    }
-}
-
 template <class P, class Write>
 std::string PtrOrEmpty(const std::shared_ptr<P>& record, Write&& write) {
     return record ? write(*record) : "empty";
 }
 
-std::string ShortShared(const std::string& json) {
-    return PtrOrEmpty(CObjectStorageDataConv::FromDto(ObjectFromJson<dto::CObjectStorageCredsShortDto>(json)),
+// Read through the shared-pointer conversion, written back ("empty" for an empty pointer).
+template <class Dto>
+std::string Shared(const std::string& json) {
+    return PtrOrEmpty(CObjectStorageDataConv::FromDto(ObjectFromJson<Dto>(json)),
                       [](const auto& r) { return ToJson(CObjectStorageDataConv::ToDto(r)); });
 }
-std::string ShortInPlace(const std::string& json) {
-    SObjectStorageCredsShort record;
-    CObjectStorageDataConv::FromDto(ObjectFromJson<dto::CObjectStorageCredsShortDto>(json), record);
+
+// Read through the in-place conversion into a default record, written back.
+template <class Dto, class Record>
+std::string InPlace(const std::string& json) {
+    Record record;
+    CObjectStorageDataConv::FromDto(ObjectFromJson<Dto>(json), record);
     return ToJson(CObjectStorageDataConv::ToDto(record));
 }
-std::string S3Shared(const std::string& json) {
-    return PtrOrEmpty(CObjectStorageDataConv::FromDto(ObjectFromJson<dto::CAmazonS3StorageCredsDto>(json)),
-                      [](const auto& r) { return ToJson(CObjectStorageDataConv::ToDto(r)); });
-}
-std::string S3InPlace(const std::string& json) {
-    SAmazonS3StorageCreds record;
-    CObjectStorageDataConv::FromDto(ObjectFromJson<dto::CAmazonS3StorageCredsDto>(json), record);
-    return ToJson(CObjectStorageDataConv::ToDto(record));
-}
-std::string Azure(const std::string& json) {
-    return PtrOrEmpty(CObjectStorageDataConv::FromDto(ObjectFromJson<dto::CAzureStorageCredsDto>(json)),
-                      [](const auto& r) { return ToJson(CObjectStorageDataConv::ToDto(r)); });
-}
-std::string S3Compat(const std::string& json) {
-    return PtrOrEmpty(CObjectStorageDataConv::FromDto(ObjectFromJson<dto::CS3CompatConnectionConfigDto>(json)),
-                      [](const auto& r) { return ToJson(CObjectStorageDataConv::ToDto(r)); });
-}
+
+const auto ShortShared = Shared<dto::CObjectStorageCredsShortDto>;
+const auto ShortInPlace = InPlace<dto::CObjectStorageCredsShortDto, SObjectStorageCredsShort>;
+const auto S3Shared = Shared<dto::CAmazonS3StorageCredsDto>;
+const auto S3InPlace = InPlace<dto::CAmazonS3StorageCredsDto, SAmazonS3StorageCreds>;
+const auto Azure = Shared<dto::CAzureStorageCredsDto>;
+const auto S3Compat = Shared<dto::CS3CompatConnectionConfigDto>;
+
 std::string Region(const std::string& json) {
     return PtrOrEmpty(CObjectStorageDataConv::FromDto(ObjectFromJson<dto::CObjectStorageRegionInfoDto>(json)),
                       [](const auto& r) { return "id=" + r.id + " displayName=" + r.displayName; });

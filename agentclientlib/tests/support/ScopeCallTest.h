@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/Outcome.h"
 #include "support/ScopeTest.h"
 
 namespace agentclientlib::testing {
@@ -24,17 +25,11 @@ struct SScopeCallRow {
     // bytes; an empty body means that none may be sent.
     std::string target;
     std::string body;
-    // The operation's result text, or its failure as Outcome writes it.
+    // The operation's result text, or its failure as Outcome (support/Outcome.h) writes it.
     std::string expected;
 };
 
 inline void PrintTo(const SScopeCallRow& row, std::ostream* os) { *os << row.name; }
-
-// The result of `call`, or its failure: "server error <status>: <message>" for the
-// backup agent's refusal, "parsing error" for an answer that did not read,
-// "rest error: <message>" for another failure of the REST library, "error: <text>" for a
-// plain std::runtime_error, "other error: <text>" for anything else.
-std::string Outcome(const std::function<std::string()>& call);
 
 class CScopeCallTest : public CScopeTest, public ::testing::WithParamInterface<SScopeCallRow> {
 protected:

@@ -295,9 +295,11 @@ private:
     static const V& Slot(const void* slot) { return *static_cast<const V*>(slot); }
 };
 
-template <class W>
+// A JSON object held as an unordered map (UnorderedFields) or as a list of members in
+// the body's order (OrderedFields).
+template <class W, class Container>
 class CMapTypeOf final : public CMapType {
-    using M = std::optional<std::unordered_map<std::string, W>>;
+    using M = std::optional<Container>;
 
 public:
     bool IsNull(const void* slot) const override { return !Slot(slot).has_value(); }
@@ -307,34 +309,17 @@ public:
         for (const auto& [key, value] : *Slot(slot)) visit(context, key, &value);
     }
     void Reset(void* slot) const override { Slot(slot).emplace(); }
-    void* Insert(void* slot, const std::string& key) const override {
-        W& element = (*Slot(slot))[key];
+    void* Insert(void* slot, const std::string& key) const override { return InsertInto(*Slot(slot), key); }
+
+private:
+    static W* InsertInto(std::unordered_map<std::string, W>& members, const std::string& key) {
+        W& element = members[key];
         element = W{};
         return &element;
     }
-
-private:
-    static M& Slot(void* slot) { return *static_cast<M*>(slot); }
-    static const M& Slot(const void* slot) { return *static_cast<const M*>(slot); }
-};
-
-template <class W>
-class COrderedMapTypeOf final : public CMapType {
-    using M = std::optional<std::vector<std::pair<std::string, W>>>;
-
-public:
-    bool IsNull(const void* slot) const override { return !Slot(slot).has_value(); }
-    void SetNull(void* slot) const override { Slot(slot).reset(); }
-    const CTypeInfo& Element() const override { return STypeOf<W>::Get(); }
-    void ForEach(const void* slot, Visitor visit, void* context) const override {
-        for (const auto& [key, value] : *Slot(slot)) visit(context, key, &value);
+    static W* InsertInto(std::vector<std::pair<std::string, W>>& members, const std::string& key) {
+        return &members.emplace_back(key, W{}).second;
     }
-    void Reset(void* slot) const override { Slot(slot).emplace(); }
-    void* Insert(void* slot, const std::string& key) const override {
-        return &Slot(slot)->emplace_back(key, W{}).second;
-    }
-
-private:
     static M& Slot(void* slot) { return *static_cast<M*>(slot); }
     static const M& Slot(const void* slot) { return *static_cast<const M*>(slot); }
 };
@@ -368,7 +353,7 @@ struct STypeOf<std::optional<std::vector<W>>> {
 template <class W>
 struct STypeOf<std::optional<std::unordered_map<std::string, W>>> {
     static const CTypeInfo& Get() {
-        static const detail::CMapTypeOf<W> type;
+        static const detail::CMapTypeOf<W, std::unordered_map<std::string, W>> type;
         return type;
     }
 };
@@ -376,7 +361,7 @@ struct STypeOf<std::optional<std::unordered_map<std::string, W>>> {
 template <class W>
 struct STypeOf<std::optional<std::vector<std::pair<std::string, W>>>> {
     static const CTypeInfo& Get() {
-        static const detail::COrderedMapTypeOf<W> type;
+        static const detail::CMapTypeOf<W, std::vector<std::pair<std::string, W>>> type;
         return type;
     }
 };
