@@ -197,6 +197,35 @@ TEST(ObjectStorageWriteTest, RefusedValuesFailBeforeAnythingIsWritten) {
     EXPECT_EQ(Outcome([&] { return ToJson(CObjectStorageDataConv::ToDto(azure)); }).rfind("error: ", 0), 0u);
 }
 
+// ---- members in the answer's order ------------------------------------------------
+
+// Region groups nested below a list, in a data object that also holds itself.
+struct CRegionTreeDto {
+    dto::Vector<dto::OrderedFields<dto::Object<dto::CObjectStorageRegionInfoDto>>> groups;
+    dto::Vector<dto::Object<CRegionTreeDto>> children;
+    AGENTCLIENTLIB_DTO(CRegionTreeDto, groups, children)
+};
+
+std::string Keys(const dto::OrderedFields<dto::Object<dto::CObjectStorageRegionInfoDto>>& members) {
+    std::string keys;
+    for (const auto& [key, region] : *members) keys += key + (region ? "" : "(null)") + ",";
+    return keys;
+}
+
+TEST(OrderedFieldsTest, MembersKeepTheAnswersOrderAtAnyDepth) {
+    const auto top = dto::Deserialize<dto::OrderedFields<dto::Object<dto::CObjectStorageRegionInfoDto>>>(
+        R"({"zeta":null,"Alpha":{"id":"a"},"alpha":{"id":"b"},"mid":{}})");
+    EXPECT_EQ(Keys(top), "zeta(null),Alpha,alpha,mid,");
+    const auto tree = dto::Deserialize<dto::Object<CRegionTreeDto>>(
+        R"({"children":[{"groups":[{"b":null,"a":null}]}],"groups":[{"y":{},"x":{}}]})");
+    ASSERT_TRUE(tree && tree->groups && tree->children);
+    EXPECT_EQ(Keys((*tree->groups)[0]), "y,x,");
+    EXPECT_EQ(Keys((*(*tree->children)[0]->groups)[0]), "b(null),a(null),");
+    // Written back in the same order.
+    EXPECT_EQ(ToJson(top), R"({"zeta":null,"Alpha":{"id":"a","displayName":null},"alpha":{"id":"b","displayName":null},)"
+                           R"("mid":{"id":null,"displayName":null}})");
+}
+
 // ---- key order of the region maps ---------------------------------------------------
 
 struct SLessRow {

@@ -201,6 +201,8 @@ public:
     using Visitor = void (*)(void* context, const std::string& key, const void* element);
     CMapType() : CTypeInfo(ETypeKind::Map) {}
     virtual const CTypeInfo& Element() const = 0;
+    // True for OrderedFields: the members keep the body's order.
+    virtual bool KeepsOrder() const = 0;
     virtual void ForEach(const void* slot, Visitor visit, void* context) const = 0;
     virtual void Reset(void* slot) const = 0;                          // a new, empty map
     virtual void* Insert(void* slot, const std::string& key) const = 0;  // a null element
@@ -305,6 +307,9 @@ public:
     bool IsNull(const void* slot) const override { return !Slot(slot).has_value(); }
     void SetNull(void* slot) const override { Slot(slot).reset(); }
     const CTypeInfo& Element() const override { return STypeOf<W>::Get(); }
+    bool KeepsOrder() const override {
+        return std::is_same_v<Container, std::vector<std::pair<std::string, W>>>;
+    }
     void ForEach(const void* slot, Visitor visit, void* context) const override {
         for (const auto& [key, value] : *Slot(slot)) visit(context, key, &value);
     }
