@@ -3,13 +3,18 @@
 #include <functional>
 #include <string>
 
+#include "support/ConversionCheck.h"
+
 namespace agentclientlib::testing {
 
-// The result of `call`, or its failure as one comparable text: "server error <status>:
-// <message>" for the backup agent's refusal, "rest error: <message>" for another failure
-// of the REST library (its trace lines left out), "parsing error" for a body that did not
-// read, "error: <text>" for a plain std::runtime_error, "other error: <text>" for anything
-// else.
-std::string Outcome(const std::function<std::string()>& call);
+// What `call` returned, or how it failed, as one comparable text for tables whose rows
+// may succeed or fail: "rest error: <message>" for a REST library error (trace lines left
+// out), "error: <text>" for any other standard exception.
+inline std::string Outcome(const std::function<std::string()>& call) {
+    std::string result;
+    const auto failure = FailureOf([&] { result = call(); });
+    if (!failure) return result;
+    return (failure->trace ? "rest error: " : "error: ") + failure->message;
+}
 
 }  // namespace agentclientlib::testing

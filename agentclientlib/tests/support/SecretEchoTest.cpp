@@ -1,18 +1,6 @@
-#include "support/ScopeCallTest.h"
+#include "support/SecretEchoTest.h"
 
 namespace agentclientlib::testing {
-
-void CScopeCallTest::Run(const SScopeCallRow& row) {
-    AnswerText(row.method, row.path, row.status, row.answer);
-    EXPECT_EQ(Outcome([&] { return row.call(Client()); }), row.expected);
-    const auto request = OnlyRequest();
-    EXPECT_EQ(request.method, row.method);
-    EXPECT_EQ(request.target, row.target);
-    EXPECT_EQ(request.Header("Authorization"), "Bearer " + Token());
-    EXPECT_EQ(request.body, row.body);
-    EXPECT_EQ(request.hasBody, !row.body.empty());
-    EXPECT_EQ(request.Header("Content-Type"), row.body.empty() ? "" : "application/json");
-}
 
 void CSecretEchoTest::ExpectSecretKept(const SSecretCallRow& row) {
     for (const int status : {500, 400, 200}) {
