@@ -60,7 +60,7 @@ std::shared_ptr<std::string> FindHint(const CRestApiClient& api, const CUuid* re
 
 bool DecryptBackup(const CRestApiClient& api, const CUuid* repoId, const CUuid& id, const std::string& password) {
     const auto response = api.Call("POST", BackupTarget("/backup/decrypt", repoId, id), CRestApiClient::EAuth::Bearer,
-                                   JsonText(password));
+                                   JsonText(password).WithSecret(password));
     // 412: the password does not open the backup.
     if (response.status == 412) return false;
     api.RequireOk(response);
@@ -169,7 +169,7 @@ std::shared_ptr<SBackupData> CRestBackupScope::Import(const std::string& text) {
 
 CUuid CRestBackupScope::Export(const CUuid& id, const std::string& text) {
     // This endpoint takes the identifier with its braces.
-    return ExportBackup(*m_api, CRestTarget("/backup/export").Query("id", id.ToStr()), text);
+    return ExportBackup(*m_api, CRestTarget("/backup/export").QueryId("id", id.ToStr()), text);
 }
 
 CUuid CRestBackupScope::ExportFromRepo(const CUuid& repoId, const CUuid& id, const std::string& text) {

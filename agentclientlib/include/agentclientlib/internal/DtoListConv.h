@@ -1,23 +1,20 @@
 #pragma once
 
-// Lists between their wire form and the records, element by element in order: a null
-// list reads as an empty vector, and each element goes through the caller's conversion,
-// which decides what a null element becomes.
+// Lists between their wire form and the records, element by element in order; the
+// caller's conversion decides what a null element becomes.
 
 #include <utility>
 #include <vector>
 
+#include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 
 namespace agentclientlib::internal {
 
+// A null list reads as an empty vector (ConvertList).
 template <class W, class Convert>
 auto FromDtoList(const dto::Vector<W>& list, Convert&& convert) {
-    std::vector<decltype(convert(std::declval<const W&>()))> out;
-    if (!list) return out;
-    out.reserve(list->size());
-    for (const W& element : *list) out.push_back(convert(element));
-    return out;
+    return ConvertList(list, std::forward<Convert>(convert));
 }
 
 // Always a new, non-null list (an empty vector gives an empty list).

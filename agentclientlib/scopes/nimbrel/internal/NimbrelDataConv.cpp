@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/internal/DtoListConv.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/internal/EnumDataConv.h"
 #include "agentclientlib/scopes/backupServer/internal/NetworkConnectionInfoDataConv.h"
 
@@ -125,7 +125,7 @@ SNimbrelEditResultData CNimbrelDataConv::FromDto(const dto::Object<dto::CNimbrel
 std::vector<SNimbrelRepoDeleteErrorData> CNimbrelDataConv::FromDto(
     const dto::Object<dto::CNimbrelDeleteResultDto>& dto) {
     if (!dto) FailNullDto();
-    return FromDtoList(dto->repoDeleteErrors, [](const dto::Object<dto::CNimbrelRepoDeleteErrorDto>& element) {
+    return ConvertList(dto->repoDeleteErrors, [](const dto::Object<dto::CNimbrelRepoDeleteErrorDto>& element) {
         return FromDto(element);
     });
 }
