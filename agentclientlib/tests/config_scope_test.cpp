@@ -13,7 +13,7 @@
 #include "agentclientlib/scopes/config/internal/ConfigDataConv.h"
 #include "support/ConversionCheck.h"
 #include "support/ScopeOperationTable.h"
-#include "support/SecretEchoTest.h"
+#include "support/ScopeCallTest.h"
 
 namespace agentclientlib {
 namespace {

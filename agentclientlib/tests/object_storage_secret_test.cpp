@@ -11,7 +11,7 @@
 #include "agentclientlib/scopes/objectStorage/RestAzureStorageScope.h"
 #include "agentclientlib/scopes/objectStorage/RestObjectStorageScope.h"
 #include "agentclientlib/scopes/objectStorage/RestS3CompatStorageScope.h"
-#include "support/SecretEchoTest.h"
+#include "support/ScopeCallTest.h"
 
 using namespace agentclientlib;
 using agentclientlib::testing::SSecretCallRow;

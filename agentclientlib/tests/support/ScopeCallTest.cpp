@@ -1,4 +1,4 @@
-#include "support/SecretEchoTest.h"
+#include "support/ScopeCallTest.h"
 
 namespace agentclientlib::testing {
 
