@@ -38,7 +38,7 @@ SRequestBody JsonText(const std::string& text) { return SRequestBody::Json(CComm
 Backups ReadBackups(const CRestApiClient& api, const CRestTarget& target) {
     // CallOk and Read apart: CallRead inlined here trips a false -Wmaybe-uninitialized of GCC 12.
     const auto response = api.CallOk("GET", target);
-    return internal::ConvertList(CRestApiClient::Read<dto::Vector<BackupDto>>(response), &CBackupDataConv::FromDto);
+    return internal::FromDtoList(CRestApiClient::Read<dto::Vector<BackupDto>>(response), &CBackupDataConv::FromDto);
 }
 
 std::shared_ptr<SBackupData> FindBackup(const CRestApiClient& api, const CUuid* repoId, const CUuid& id) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/internal/DtoListConv.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/objectStorage/internal/ObjectStorageDataConv.h"
 #include "http/RestApiClient.h"
 
