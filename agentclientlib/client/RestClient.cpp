@@ -7,6 +7,7 @@
 #include "agentclientlib/scopes/internal/login/RestLoginScope.h"
 #include "agentclientlib/scopes/internal/serverInfo/RestServerInfoScope.h"
 #include "agentclientlib/scopes/ownership/RestOwnershipScope.h"
+#include "agentclientlib/scopes/search/RestSearchScope.h"
 #include "velmora/version.h"
 
 namespace agentclientlib {
