@@ -3,6 +3,7 @@
 #include <string>
 
 #include "agentclientlib/internal/CommonDataConv.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/search/internal/SearchDataConv.h"
 #include "http/RestApiClient.h"
 
@@ -26,10 +27,7 @@ std::vector<SFileSearchResult> CRestSearchHandleScope::GetNextPage(std::uint32_t
     const auto page = m_api->CallRead<dto::Vector<dto::Object<dto::CFileSearchResultDto>>>(
         "GET", CRestTarget("/search/handle/{}/next-page").IdNoBraces(m_id),
         internal::SRequestBody::RawText(std::to_string(count)));
-    std::vector<SFileSearchResult> results;
-    results.reserve(page->size());
-    for (const auto& hit : *page) results.push_back(internal::CSearchDataConv::FromDto(hit));
-    return results;
+    return internal::ConvertList(page, [](const auto& hit) { return internal::CSearchDataConv::FromDto(hit); });
 }
 
 bool CRestSearchHandleScope::IsActive() {

@@ -1,6 +1,7 @@
 #include "agentclientlib/scopes/search/internal/SearchDataConv.h"
 
 #include "agentclientlib/internal/CommonDataConv.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/enums/flrFileType/internal/FlrFileTypeDataConv.h"
 
 namespace agentclientlib::internal {
@@ -86,10 +87,7 @@ SIndexSearchRequest CSearchDataConv::FromDto(const dto::Object<dto::CIndexSearch
     SIndexSearchRequest request;
     if (!dto) return request;
     request.searchRequest = FromDto(dto->searchRequest);
-    if (dto->oibIds) {
-        request.oibIds.reserve(dto->oibIds->size());
-        for (const auto& id : *dto->oibIds) request.oibIds.push_back(CCommonDataConv::FromDto(id));
-    }
+    request.oibIds = ConvertList(dto->oibIds, [](const auto& id) { return CCommonDataConv::FromDto(id); });
     return request;
 }
 
