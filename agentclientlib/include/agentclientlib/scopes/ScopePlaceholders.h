@@ -21,7 +21,6 @@ class CRestClient;
             : CRestScope(std::move(clientData)) {}                                    \
     };
 
-AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestEnumsScope)
 AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestStructsScope)
 AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestBackupRepositoryScope)
 AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestBackupJobScope)
