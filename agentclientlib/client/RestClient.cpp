@@ -7,6 +7,7 @@
 #include "agentclientlib/scopes/events/RestEventsScope.h"
 #include "agentclientlib/scopes/internal/login/RestLoginScope.h"
 #include "agentclientlib/scopes/internal/serverInfo/RestServerInfoScope.h"
+#include "agentclientlib/scopes/jobSession/RestJobSessionScope.h"
 #include "agentclientlib/scopes/ownership/RestOwnershipScope.h"
 #include "agentclientlib/scopes/search/RestSearchScope.h"
 #include "velmora/version.h"
@@ -50,7 +51,7 @@ CRestClient::CRestClient(const SRestConnectionInfo& connectionInfo, std::uint16_
         m_backupServerScope = std::make_shared<CRestBackupServerScope>(m_clientData);
         m_nimbrelScope = std::make_shared<CRestNimbrelScope>(m_clientData);
         m_configScope = std::make_shared<CRestConfigScope>(m_clientData);
-        m_jobSessionScope = std::make_shared<CRestJobSessionScope>(m_clientData, this);
+        m_jobSessionScope = std::make_shared<CRestJobSessionScope>(m_clientData, m_enumsScope->GetDbSortTypeScope());
         m_objectStorageScope = std::make_shared<CRestObjectStorageScope>(m_clientData);
         m_fileLevelRestoreScope = std::make_shared<CRestFileLevelRestoreScope>(m_clientData);
         m_searchScope = std::make_shared<CRestSearchScope>(m_clientData);
