@@ -29,8 +29,37 @@ struct SGetter {
 // Written out here, not taken from the holder's own list, in the holder's order.
 const std::vector<SGetter>& Getters() {
     static const std::vector<SGetter> getters = {
+        ENUMS_HOLDER_GETTER(AapProcessingType),
+        ENUMS_HOLDER_GETTER(ArchivedLogsTruncationMode),
+        ENUMS_HOLDER_GETTER(BackupJobMode),
+        ENUMS_HOLDER_GETTER(DayOfWeek),
+        ENUMS_HOLDER_GETTER(Month),
+        ENUMS_HOLDER_GETTER(SennightOfMonth),
+        ENUMS_HOLDER_GETTER(DbBackupEncryptionState),
         ENUMS_HOLDER_GETTER(DbSortType),
+        ENUMS_HOLDER_GETTER(IndexingType),
+        ENUMS_HOLDER_GETTER(JobCompressionLevel),
+        ENUMS_HOLDER_GETTER(JobSessionLogSeverity),
+        ENUMS_HOLDER_GETTER(JobSessionState),
+        ENUMS_HOLDER_GETTER(JobSessionType),
+        ENUMS_HOLDER_GETTER(KbBlockSize),
+        ENUMS_HOLDER_GETTER(MySQLAuthType),
+        ENUMS_HOLDER_GETTER(NetworkShareType),
+        ENUMS_HOLDER_GETTER(OibAlgorithm),
+        ENUMS_HOLDER_GETTER(OwnershipMode),
+        ENUMS_HOLDER_GETTER(OwnershipType),
+        ENUMS_HOLDER_GETTER(PostgreSQLAuthType),
+        ENUMS_HOLDER_GETTER(RepositoryType),
+        ENUMS_HOLDER_GETTER(ScheduleType),
+        ENUMS_HOLDER_GETTER(SnapshotMode),
         ENUMS_HOLDER_GETTER(UserProfileElement),
+        ENUMS_HOLDER_GETTER(WeekDayNumber),
+        ENUMS_HOLDER_GETTER(FlrFileType),
+        ENUMS_HOLDER_GETTER(StartJobResult),
+        ENUMS_HOLDER_GETTER(ObjectStorageType),
+        ENUMS_HOLDER_GETTER(GfsFlagType),
+        ENUMS_HOLDER_GETTER(HealthCheckType),
+        ENUMS_HOLDER_GETTER(VolumeBackupObjectType),
     };
     return getters;
 }
@@ -44,6 +73,7 @@ TEST_F(EnumsHolderTest, EveryGetterHandsOutOneScopeOnTheClientsState) {
     // The very client state every other scope of the client holds, not a copy of it.
     const auto* clientData = Client().GetOwnershipScope()->GetClientData().get();
     EXPECT_EQ(holder->GetClientData().get(), clientData);
+    ASSERT_EQ(Getters().size(), 31u);
     std::vector<const CRestScope*> seen;
     for (const auto& getter : Getters()) {
         const auto scope = getter.get(*holder);

@@ -10,15 +10,15 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/enums/RestEnumsScope.h"
-#include "support/ScopeTest.h"
+#include "support/EnumScopeTest.h"
 
 namespace agentclientlib {
 namespace {
 
-using testing::CScopeTest;
+using testing::CEnumScopeTest;
 using ParsingError = internal::dto::ParsingError;
 
-class EnumScopeTest : public CScopeTest {
+class EnumScopeTest : public CEnumScopeTest {
 protected:
     std::shared_ptr<CRestDbSortTypeScope> Sort() { return Client().GetEnumsScope()->GetDbSortTypeScope(); }
 
@@ -115,16 +115,8 @@ TEST_F(EnumScopeTest, EnumAnswerIsReadThroughTheConverter) {
         AnswerText("GET", path, 200, answer);
         EXPECT_EQ(Sort()->FromStr("x"), value) << answer;
     }
-    AnswerText("GET", path, 200, R"("_number")");
-    try {
-        Sort()->FromStr("x");
-        ADD_FAILURE() << "_number accepted";
-    } catch (const exc::CRestApiException& e) {
-        EXPECT_EQ(e.GetMessage(), "Unsupported DB sorting type: [3].");
-        EXPECT_NE(std::string(e.what()).find("\n--tr:Failed to convert DB sorting type from DTO to inner type.\n"),
-                  std::string::npos)
-            << e.what();
-    }
+    ExpectCountMemberRefused(path, [&] { Sort()->FromStr("x"); }, "Unsupported DB sorting type: [3].",
+                             "Failed to convert DB sorting type from DTO to inner type.");
 }
 
 // Every body that does not read as the call's answer, for a text and an enum answer.
@@ -182,24 +174,16 @@ TEST_F(EnumScopeTest, TwinsLogAndLeaveTheirOutValueAlone) {
 
 TEST_F(EnumScopeTest, AValueWithoutWireNameSendsNothing) {
     const auto profile = Client().GetEnumsScope()->GetUserProfileElementScope();
-    struct SCase {
-        std::function<void()> call;
-        std::string reason;
-    };
-    const std::vector<SCase> cases = {
-        {[&] { Sort()->ToStr(static_cast<EDbSortType>(3)); }, "Unsupported DB sorting type: [3]."},
-        {[&] { Sort()->ToUserFriendlyStr(static_cast<EDbSortType>(-1)); }, "Unsupported DB sorting type: [-1]."},
-        {[&] { profile->ToStr(static_cast<EUserProfileElement>(0)); }, "Unsupported user profile element: [0]."},
-        {[&] { profile->ToStr(static_cast<EUserProfileElement>(0x201)); }, "Unsupported user profile element: [513]."},
-        {[&] { profile->ToStr(static_cast<EUserProfileElement>(0x6)); }, "Unsupported user profile element: [6]."},
-    };
-    for (const auto& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << c.reason << ": accepted";
-        } catch (const exc::CRestApiException& e) {
-            EXPECT_EQ(e.GetMessage(), c.reason);
-        }
+    const std::string sortTrace = "Failed to convert DB sorting type from inner to DTO type.";
+    ExpectConversionFailure([&] { Sort()->ToStr(static_cast<EDbSortType>(3)); }, "Unsupported DB sorting type: [3].",
+                            sortTrace);
+    ExpectConversionFailure([&] { Sort()->ToUserFriendlyStr(static_cast<EDbSortType>(-1)); },
+                            "Unsupported DB sorting type: [-1].", sortTrace);
+    for (const int n : {0, 0x201, 0x6}) {
+        const auto s = std::to_string(n);
+        ExpectConversionFailure([&] { profile->ToStr(static_cast<EUserProfileElement>(n)); },
+                                "Unsupported user profile element: [" + s + "].",
+                                "Failed to convert user profile element [" + s + "] from inner to DTO type.");
     }
     std::string text = "kept";
     EXPECT_FALSE(profile->ToStr(static_cast<EUserProfileElement>(0), text));
