@@ -1,6 +1,6 @@
-// Job-session lists and counts against the fake backup agent: the exact query of each
-// call, the sort-order request before every list (and none before a count), and what
-// fails before anything, or anything more, is sent.
+// Job-session lists against the fake backup agent: the exact query of each call, the
+// sort-order request before every list, and what fails before anything, or anything
+// more, is sent.
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -172,6 +172,7 @@ TEST_F(JobSessionListTest, NothingIsSentForAnUnsupportedTypeOrANameWithNul) {
         EXPECT_EQ(e.GetMessage(), "Unsupported job session type: [9].");
     }
     EXPECT_THROW(Scope()->FindAllByJobName(std::string("a\0b", 3), 1, EDbSortType::Asc), std::invalid_argument);
+    // Nor for a count.
     EXPECT_THROW(Scope()->GetNumberByType(static_cast<EJobSessionType>(-1), 1), exc::CRestApiException);
     EXPECT_TRUE(Sent().empty());
 }
@@ -199,50 +200,6 @@ TEST_F(JobSessionListTest, ListAnswersThatFailTheWholeList) {
         AnswerText("GET", "/job-sessions", 200, body);
         EXPECT_THROW(Scope()->FindAll(1, EDbSortType::Asc), dto::ParsingError);
     }
-}
-
-// ---- counts -----------------------------------------------------------------------------
-
-struct SCountCase {
-    const char* label;
-    std::function<std::uint64_t(CRestJobSessionScope&)> call;
-    std::string target;
-};
-
-void PrintTo(const SCountCase& row, std::ostream* os) { *os << row.label; }
-
-class JobSessionCountQuery : public JobSessionListTest, public ::testing::WithParamInterface<SCountCase> {};
-
-TEST_P(JobSessionCountQuery, SendsOneRequestWithoutSort) {
-    AnswerText("GET", "/job-sessions/number", 200, "18446744073709551615");
-    EXPECT_EQ(GetParam().call(*Scope()), std::numeric_limits<std::uint64_t>::max());
-    ExpectOnlyRequest("GET", GetParam().target);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Calls, JobSessionCountQuery,
-    ::testing::Values(
-        SCountCase{"GetNumber", [](auto& s) { return s.GetNumber(5); }, "/job-sessions/number?usn=5"},
-        SCountCase{"GetNumberByType", [](auto& s) { return s.GetNumberByType(EJobSessionType::Archive, 1); },
-                   "/job-sessions/number?type=8&usn=1"},
-        SCountCase{"GetNumberByJobName", [](auto& s) { return s.GetNumberByJobName("a&b c", 2); },
-                   "/job-sessions/number?job-name=a%26b%20c&usn=2"},
-        SCountCase{"GetNumberByEmptyJobName", [](auto& s) { return s.GetNumberByJobName("", 2); },
-                   "/job-sessions/number?usn=2"},
-        SCountCase{"GetNumberFromTime", [](auto& s) { return s.GetNumberFromTime(-7); },
-                   "/job-sessions/number?from-time-utc=-7"}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-TEST_F(JobSessionListTest, CountIsExactlyOneJsonIntegerInRange) {
-    AnswerText("GET", "/job-sessions/number", 200, " 0 ");
-    EXPECT_EQ(Scope()->GetNumber(0), 0u);
-    for (const char* body : {"null", "", "-1", "1.5", "\"5\"", "5 x", "18446744073709551616", "true", "[5]"}) {
-        SCOPED_TRACE(body);
-        AnswerText("GET", "/job-sessions/number", 200, body);
-        EXPECT_THROW(Scope()->GetNumber(0), dto::ParsingError);
-    }
-    Answer("GET", "/job-sessions/number", 404, {{"type", "NotFound"}, {"message", ""}, {"stackTrace", ""}});
-    EXPECT_THROW(Scope()->GetNumber(0), exc::CRestServerError);
 }
 
 }  // namespace

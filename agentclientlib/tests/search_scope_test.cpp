@@ -1,5 +1,6 @@
-// Search scope and search handles against the fake backup agent: the exact requests,
-// the identifiers the handles take, paging, activity and cancelling.
+// Search scope and search handles against the fake backup agent: per operation the exact
+// request, the reading of a scripted answer, what 404, other statuses and unreadable
+// answers do; then the identifiers the handles take, paging, activity and cancelling.
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -11,7 +12,7 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/search/RestSearchScope.h"
-#include "support/ScopeTest.h"
+#include "support/ScopeOperationTable.h"
 
 namespace agentclientlib {
 namespace {
@@ -31,30 +32,78 @@ protected:
     }
 };
 
-TEST_F(SearchScopeTest, StartIndexSearchSendsTheNestedBodyAndTakesTheAnsweredId) {
+// ---- one row per operation ------------------------------------------------------------
+
+// The scope and a handle of kHandle on the same client state.
+struct SSearchScopes {
+    CRestSearchScope& scope;
+    IRestSearchHandleScope& handle;
+};
+
+std::string Render(const std::shared_ptr<IRestSearchHandleScope>& handle) {
+    return handle ? handle->GetId().ToStr() : "empty";
+}
+
+using SOperation = testing::SScopeOperation<SSearchScopes>;
+using EStatusRule = testing::EStatusRule;
+
+SIndexSearchRequest IndexRequest() {
     SIndexSearchRequest request;
     request.searchRequest.fileSizeMin = std::make_shared<std::uint64_t>(1);
     request.searchRequest.searchPattern = "*.log";
     request.searchRequest.searchRootPath = "/var";
     request.searchRequest.recursive = true;
     request.oibIds = {kOib};
-    // The answered identifier may come with or without braces.
-    for (const std::string& answer : {kHandle.ToStr(), kHandle.ToStrNoBraces()}) {
-        SCOPED_TRACE(answer);
-        Forget();
-        Answer("POST", "/search/start-index-search", 200, answer);
-        const auto handle = Scope()->StartIndexSearch(request);
-        ASSERT_NE(handle, nullptr);
-        EXPECT_EQ(handle->GetId(), kHandle);
-        const auto sent = OnlyRequest();
-        const std::string body =
-            R"({"searchRequest":{"fileSizeMin":1,"fileSizeMax":null,"modificationTimeMin":null,)"
-            R"("modificationTimeMax":null,"owner":null,"searchPattern":"*.log","searchRootPath":"/var",)"
-            R"("recursive":true},"oibIds":[{"uuidStr":"{0f8fad5b-d9cb-469f-a165-70867728950e}"}]})";
-        ExpectRequest(sent, "POST", "/search/start-index-search", Token(), nlohmann::json::parse(body), &body);
-        EXPECT_EQ(sent.Header("Content-Type"), "application/json");
-    }
+    return request;
 }
+
+const std::string kCriteria =
+    R"({"fileSizeMin":1,"fileSizeMax":null,"modificationTimeMin":null,"modificationTimeMax":null,"owner":null,)"
+    R"("searchPattern":"*.log","searchRootPath":"/var","recursive":true})";
+
+const std::vector<SOperation> kOperations = {
+    // The answered identifier may come with or without braces.
+    {"StartIndexSearch", [](SSearchScopes& s) { return Render(s.scope.StartIndexSearch(IndexRequest())); }, "POST",
+     "/search/start-index-search", "/search/start-index-search",
+     R"({"searchRequest":)" + kCriteria + R"(,"oibIds":[{"uuidStr":"{0f8fad5b-d9cb-469f-a165-70867728950e}"}]})",
+     R"("{3f2504e0-4f89-11d3-9a0c-0305e82c3301}")", kHandle.ToStr()},
+    {"StartLocalSearch",
+     [](SSearchScopes& s) { return Render(s.scope.StartLocalSearch(IndexRequest().searchRequest)); }, "POST",
+     "/search/start-local-search", "/search/start-local-search", kCriteria,
+     R"("3F2504E0-4F89-11D3-9A0C-0305E82C3301")", kHandle.ToStr()},
+    // The handle takes the identifier that the backup agent answered.
+    {"FindSearchHandle", [](SSearchScopes& s) { return Render(s.scope.FindSearchHandle(kHandle)); }, "GET",
+     kHandlePath, kHandlePath, "", "\"" + kOther.ToStrNoBraces() + "\"", kOther.ToStr(), EStatusRule::EmptyOn404},
+    {"GetSearchHandle", [](SSearchScopes& s) { return Render(s.scope.GetSearchHandle(kHandle)); }, "GET",
+     kHandlePath, kHandlePath, "", "\"" + kHandle.ToStr() + "\"", kHandle.ToStr(), EStatusRule::OwnErrorOn404},
+    {"IsActive", [](SSearchScopes& s) { return std::string(s.handle.IsActive() ? "true" : "false"); }, "GET",
+     kHandlePath + "/is-active", kHandlePath + "/is-active", "", R"("true")", "true"},
+    // Whatever the body of the answer holds.
+    {"Cancel",
+     [](SSearchScopes& s) {
+         s.handle.Cancel();
+         return std::string("done");
+     },
+     "POST", kHandlePath + "/cancel", kHandlePath + "/cancel", "", "not json at all", "done", EStatusRule::Error,
+     false},
+};
+
+class SearchOperationTest : public testing::CScopeOperationTest<SSearchScopes> {
+protected:
+    SSearchScopes& TheScope() override {
+        m_handle = std::make_shared<CRestSearchHandleScope>(kHandle, Client().GetSearchScope()->GetClientData());
+        m_scopes = std::make_unique<SSearchScopes>(SSearchScopes{*Client().GetSearchScope(), *m_handle});
+        return *m_scopes;
+    }
+
+private:
+    std::shared_ptr<IRestSearchHandleScope> m_handle;
+    std::unique_ptr<SSearchScopes> m_scopes;
+};
+
+AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(SearchOperationTest, kOperations)
+
+// ---- particular requests and answers --------------------------------------------------------
 
 TEST_F(SearchScopeTest, StartIndexSearchWithoutIdsSendsAnEmptyList) {
     Answer("POST", "/search/start-index-search", 200, kHandle.ToStr());
@@ -64,44 +113,12 @@ TEST_F(SearchScopeTest, StartIndexSearchWithoutIdsSendsAnEmptyList) {
     EXPECT_TRUE(body["searchRequest"]["owner"].is_null());
 }
 
-TEST_F(SearchScopeTest, StartLocalSearchSendsTheBareCriteria) {
-    SSearchRequest request;
-    request.owner = std::make_shared<std::string>("alice");
-    request.searchPattern = "";
-    Answer("POST", "/search/start-local-search", 200, kHandle.ToStrNoBraces());
-    EXPECT_EQ(Scope()->StartLocalSearch(request)->GetId(), kHandle);
-    const std::string body =
-        R"({"fileSizeMin":null,"fileSizeMax":null,"modificationTimeMin":null,"modificationTimeMax":null,)"
-        R"("owner":"alice","searchPattern":"","searchRootPath":"","recursive":false})";
-    ExpectRequest(OnlyRequest(), "POST", "/search/start-local-search", Token(), nlohmann::json::parse(body), &body);
-}
-
-TEST_F(SearchScopeTest, StartFailures) {
-    // 404 is an error here, never an empty handle.
-    Answer("POST", "/search/start-index-search", 404, {{"type", "NotFound"}, {"message", "gone"}, {"stackTrace", ""}});
-    try {
-        Scope()->StartIndexSearch(SIndexSearchRequest{});
-        ADD_FAILURE() << "no failure";
-    } catch (const exc::CRestServerError& e) {
-        EXPECT_EQ(e.code().value(), 404);
-        EXPECT_EQ(e.GetMessage(), "gone");
-    }
-    AnswerText("POST", "/search/start-local-search", 200, "null");
-    EXPECT_THROW(Scope()->StartLocalSearch(SSearchRequest{}), dto::ParsingError);
+TEST_F(SearchScopeTest, StartAnswerThatIsNoIdentifier) {
     Answer("POST", "/search/start-local-search", 200, "no-id");
     EXPECT_THROW(Scope()->StartLocalSearch(SSearchRequest{}), exc::CRestApiException);
 }
 
-TEST_F(SearchScopeTest, FindAndGetSearchHandle) {
-    // The handle takes the identifier from the answer.
-    Answer("GET", kHandlePath, 200, kOther.ToStr());
-    const auto found = Scope()->FindSearchHandle(kHandle);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->GetId(), kOther);
-    ExpectOnlyRequest("GET", kHandlePath);
-
-    Answer("GET", kHandlePath, 404, {{"type", "NotFound"}, {"message", ""}, {"stackTrace", ""}});
-    EXPECT_EQ(Scope()->FindSearchHandle(kHandle), nullptr);
+TEST_F(SearchScopeTest, GetSearchHandleTextNamesTheIdentifierInBraces) {
     Answer("GET", kHandlePath, 404, {{"type", "NotFound"}, {"message", ""}, {"stackTrace", ""}});
     try {
         Scope()->GetSearchHandle(kHandle);
@@ -109,8 +126,6 @@ TEST_F(SearchScopeTest, FindAndGetSearchHandle) {
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "Failed get search handle #[{3f2504e0-4f89-11d3-9a0c-0305e82c3301}]");
     }
-    Answer("GET", kHandlePath, 500, {{"type", "Internal"}, {"message", "x"}, {"stackTrace", ""}});
-    EXPECT_THROW(Scope()->GetSearchHandle(kHandle), exc::CRestServerError);
 }
 
 TEST_F(SearchScopeTest, NextPageSendsTheCountAsPlainDecimalBody) {
@@ -195,14 +210,6 @@ TEST_F(SearchScopeTest, IsActiveIsTrueOnlyForTheExactJsonString) {
         AnswerText("GET", kHandlePath + "/is-active", 200, bad);
         EXPECT_THROW(Handle()->IsActive(), dto::ParsingError);
     }
-}
-
-TEST_F(SearchScopeTest, CancelIgnoresTheAnswersBodyButNotItsStatus) {
-    AnswerText("POST", kHandlePath + "/cancel", 200, "not json at all");
-    Handle()->Cancel();
-    ExpectOnlyRequest("POST", kHandlePath + "/cancel");
-    Answer("POST", kHandlePath + "/cancel", 204, nullptr);
-    EXPECT_THROW(Handle()->Cancel(), exc::CRestServerError);
 }
 
 }  // namespace
