@@ -1,5 +1,7 @@
 #include "backup_client/converters/common_converters.h"
 
+#include <algorithm>
+
 #include <google/protobuf/descriptor.h>
 
 #include "agentclientlib/internal/PpForEach.h"
@@ -19,8 +21,12 @@ proto::common::UUID ConvertGuidFromBackup(const agentclientlib::CUuid& id) {
 }
 
 google::protobuf::Timestamp ConvertTimeFromBackup(std::int64_t unixSeconds) {
-  return project_common::ConvertMADateTimeTo<google::protobuf::Timestamp>(
-      project_common::ConvertMADateTimeFrom<long int>(unixSeconds));
+  // The timestamp is held within these seconds anyway; held first, a number far outside them
+  // cannot overflow the common date-time's microsecond count on the way.
+  constexpr std::int64_t kFirstSecondOfYearOne = -62135596800;
+  constexpr std::int64_t kLastSecondOfYear9999 = 253402300799;
+  return project_common::ConvertMADateTimeTo<google::protobuf::Timestamp>(project_common::ConvertMADateTimeFrom<long int>(
+      std::clamp(unixSeconds, kFirstSecondOfYearOne, kLastSecondOfYear9999)));
 }
 
 namespace detail {

@@ -78,21 +78,19 @@ std::string EnumeratorName(E value) {
 // gives the empty GUID after an error record.
 agentclientlib::CUuid ConvertGuidToBackup(const proto::common::UUID& id);
 proto::common::UUID ConvertGuidFromBackup(const agentclientlib::CUuid& id);
-// Unix seconds of the backup agent as a UTC timestamp, held within the years 1 to 9999.
+// Unix seconds of the backup agent as a UTC timestamp, held within the years 1 to 9999 (a number
+// outside them gives the nearer end).
 google::protobuf::Timestamp ConvertTimeFromBackup(std::int64_t unixSeconds);
 
-// The records of a REST list answer, checked: a list element without a record (a JSON null)
-// fails the whole list with "The backup agent's answer holds an empty {what} record at position
-// {i}."
+// Checks the records of a REST list answer: a list element without a record (a JSON null) fails
+// the whole list with "The backup agent's answer holds an empty {what} record at position {i}."
 template <typename T>
-const std::vector<std::shared_ptr<T>>& RequireRecords(const std::vector<std::shared_ptr<T>>& records,
-                                                      std::string_view what) {
+void RequireRecords(const std::vector<std::shared_ptr<T>>& records, std::string_view what) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (!records[i]) {
       COMMON_THROW("The backup agent's answer holds an empty {} record at position {}.", what, i);
     }
   }
-  return records;
 }
 
 // Each record of a REST list answer converted, in the answer's order; an empty element fails the
@@ -101,7 +99,8 @@ template <typename T, typename Convert>
 auto ConvertList(const std::vector<std::shared_ptr<T>>& records, std::string_view what, Convert&& convert) {
   std::vector<std::remove_cvref_t<std::invoke_result_t<Convert&, const T&>>> converted;
   converted.reserve(records.size());
-  for (const auto& record : RequireRecords(records, what)) converted.push_back(convert(*record));
+  RequireRecords(records, what);
+  for (const auto& record : records) converted.push_back(convert(*record));
   return converted;
 }
 
