@@ -11,10 +11,11 @@
 #include <string>
 
 #include <fmt/format.h>
-#include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 
 #include "backup_client/converters/backup_converters.h"
+#include "support/converter_testing.h"
+#include "support/rest_answers.h"
 
 namespace velmora::backup_client {
 namespace {
@@ -24,27 +25,13 @@ using agentclientlib::CUuid;
 using agentclientlib::EOwnershipMode;
 using agentclientlib::EOwnershipType;
 using agentclientlib::EPointAlgorithm;
+using testing_support::ErrorOf;
+using testing_support::FromText;
+using testing_support::IdText;
 
-template <class Message>
-Message FromText(const std::string& text) {
-  Message message;
-  EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, &message)) << text;
-  return message;
-}
+CUuid Id(int n) { return CUuid::FromStr(testing_support::BracedId(n)); }
 
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "<no exception>";
-}
-
-CUuid Id(int last) { return CUuid::FromStr(fmt::format("0f8fad5b-d9cb-469f-a165-{:012x}", last)); }
-std::string IdText(int last) { return fmt::format("0f8fad5b-d9cb-469f-a165-{:012x}", last); }
-
-constexpr std::int64_t kYearOne = -62135596800;  // 0001-01-01T00:00:00Z
+constexpr std::int64_t kYearOne = -62135596800;      // 0001-01-01T00:00:00Z
 constexpr std::int64_t kYear9999End = 253402300799;  // 9999-12-31T23:59:59Z
 
 TEST(BackupConversionTest, RecordBecomesMessageWithoutOibs) {
@@ -96,16 +83,14 @@ TEST_P(BackupTimeTest, CreationTimeIsHeldWithinYearsOneTo9999) {
   EXPECT_EQ(info.creation_time().nanos(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, BackupTimeTest,
-                         ::testing::Values(TimeCase{"BeforeEpoch", -1, -1},
-                                           TimeCase{"Past2038", 4102444800, 4102444800},
-                                           TimeCase{"LastSecondOf9999", kYear9999End, kYear9999End},
-                                           TimeCase{"FirstSecondOfYearOne", kYearOne, kYearOne},
-                                           TimeCase{"LargestSeconds", std::numeric_limits<std::int64_t>::max(),
-                                                    kYear9999End},
-                                           TimeCase{"SmallestSeconds", std::numeric_limits<std::int64_t>::min(),
-                                                    kYearOne}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Limits, BackupTimeTest,
+    ::testing::Values(TimeCase{"BeforeEpoch", -1, -1}, TimeCase{"Past2038", 4102444800, 4102444800},
+                      TimeCase{"LastSecondOf9999", kYear9999End, kYear9999End},
+                      TimeCase{"FirstSecondOfYearOne", kYearOne, kYearOne},
+                      TimeCase{"LargestSeconds", std::numeric_limits<std::int64_t>::max(), kYear9999End},
+                      TimeCase{"SmallestSeconds", std::numeric_limits<std::int64_t>::min(), kYearOne}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OibConversionTest, StorageSizeKeepsItsBitsAndTheIndexFlagIsTheCallers) {
   agentclientlib::SOibData oib;
@@ -145,8 +130,8 @@ TEST(RestoreOibConversionTest, RecordBecomesMessageWithThePointsType) {
 }
 
 TEST(RestoreOibConversionTest, AnEmptyOibIsRefusedWithoutBeingRead) {
-  EXPECT_EQ(ErrorOf([] { ConvertRestoreOibFromBackup(nullptr, nullptr); }).rfind("Failed to assert oib != nullptr: ", 0),
-            0u);
+  EXPECT_EQ(
+      ErrorOf([] { ConvertRestoreOibFromBackup(nullptr, nullptr); }).rfind("Failed to assert oib != nullptr: ", 0), 0u);
 }
 
 // ---- enum tables --------------------------------------------------------------------------
@@ -182,14 +167,14 @@ const auto kOwnerMode = [](EOwnershipMode m) { return ConvertOwnerModeFromBackup
 
 INSTANTIATE_TEST_SUITE_P(
     PointType, FromBackupEnumTest,
-    ::testing::Values(
-        EnumCase{"Full", From<EPointAlgorithm>(0, kPointType), pb::RPT_FULL, nullptr},
-        EnumCase{"Incremental", From<EPointAlgorithm>(2, kPointType), pb::RPT_INCREMENTAL, nullptr},
-        EnumCase{"Gap", From<EPointAlgorithm>(1, kPointType), 0, "The specified restore point type is invalid. "},
-        EnumCase{"NumberMember", From<EPointAlgorithm>(3, kPointType), 0,
-                 "The specified restore point type is invalid. _number"},
-        EnumCase{"Negative", From<EPointAlgorithm>(-1, kPointType), 0,
-                 "The specified restore point type is invalid. "}),
+    ::testing::Values(EnumCase{"Full", From<EPointAlgorithm>(0, kPointType), pb::RPT_FULL, nullptr},
+                      EnumCase{"Incremental", From<EPointAlgorithm>(2, kPointType), pb::RPT_INCREMENTAL, nullptr},
+                      EnumCase{"Gap", From<EPointAlgorithm>(1, kPointType), 0,
+                               "The specified restore point type is invalid. "},
+                      EnumCase{"NumberMember", From<EPointAlgorithm>(3, kPointType), 0,
+                               "The specified restore point type is invalid. _number"},
+                      EnumCase{"Negative", From<EPointAlgorithm>(-1, kPointType), 0,
+                               "The specified restore point type is invalid. "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

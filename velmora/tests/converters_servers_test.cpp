@@ -10,32 +10,18 @@
 #include <stdexcept>
 #include <string>
 
-#include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 
 #include "backup_client/converters/server_converters.h"
+#include "support/converter_testing.h"
 
 namespace velmora::backup_client {
 namespace {
 
 namespace pb = agent::DTO::Backup;
 using agentclientlib::EBackupRepositoryType;
-
-template <class Message>
-Message FromText(const std::string& text) {
-  Message message;
-  EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, &message)) << text;
-  return message;
-}
-
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "<no exception>";
-}
+using testing_support::ErrorOf;
+using testing_support::FromText;
 
 agentclientlib::SNetworkConnectionInfo::Ptr Endpoint(const std::string& address, std::int32_t port) {
   auto endpoint = std::make_shared<agentclientlib::SNetworkConnectionInfo>();
@@ -50,8 +36,8 @@ constexpr const char* kBracedId = "{0f8fad5b-d9cb-469f-a165-70867728950e}";
 // ---- endpoints ----------------------------------------------------------------------------
 
 TEST(ServerConnectionConversionTest, AddressAndPortPassUncheckedAtTheirLimits) {
-  for (const std::int32_t port : {0, -1, 65536, std::numeric_limits<std::int32_t>::min(),
-                                  std::numeric_limits<std::int32_t>::max()}) {
+  for (const std::int32_t port :
+       {0, -1, 65536, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}) {
     proto::common::ServerConnectionInfo connection;
     connection.set_address(" host.example:\xC3\xA9 ");
     connection.set_port(port);
@@ -178,11 +164,12 @@ TEST_P(ProviderEndpointTest, TheFirstConnectionIsMainAndEveryConnectionAGateAndM
 
 INSTANTIATE_TEST_SUITE_P(
     Connections, ProviderEndpointTest,
-    ::testing::Values(EndpointCase{"TwoConnections", {{"A", 1}, {"B", 2}}, {"A", 1}, {{"A", 1}, {"B", 2}},
-                                   {{"A", 1}, {"B", 2}, {"A", 1}}},
-                      EndpointCase{"OneConnection", {{"A", 1}}, {"A", 1}, {{"A", 1}}, {{"A", 1}, {"A", 1}}},
-                      // The record then holds an empty main endpoint, which comes back.
-                      EndpointCase{"NoConnection", {}, {"", 0}, {}, {{"", 0}}}),
+    ::testing::Values(
+        EndpointCase{
+            "TwoConnections", {{"A", 1}, {"B", 2}}, {"A", 1}, {{"A", 1}, {"B", 2}}, {{"A", 1}, {"B", 2}, {"A", 1}}},
+        EndpointCase{"OneConnection", {{"A", 1}}, {"A", 1}, {{"A", 1}}, {{"A", 1}, {"A", 1}}},
+        // The record then holds an empty main endpoint, which comes back.
+        EndpointCase{"NoConnection", {}, {"", 0}, {}, {{"", 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProviderConversionTest, MessageBecomesRecordFieldByField) {
@@ -376,7 +363,8 @@ TEST(RepositoryConversionTest, RecordBecomesMessageFieldByField) {
   data.isForImport = true;
   const auto expected = FromText<pb::BackupRepositoryInfo>(std::string(R"(
       id { value: ")") + kId + R"(" } name: "share" original_name_opt: "old" type: BTT_SHARED_FOLDER
-      location: "//nas/backups" server_id_opt { value: ")" + kId + R"(" }
+      location: "//nas/backups" server_id_opt { value: ")" +
+                                                           kId + R"(" }
       shared_folder_info_opt { folder_type: SFT_NFS directory: "backups" username: "u" domain: "d"
                                password_opt: "p" })");
   EXPECT_EQ(ConvertBackupRepositoryInfoFromBackup(data).ShortDebugString(), expected.ShortDebugString());
@@ -413,13 +401,12 @@ TEST_P(RepositoryNameTest, OnlyAnUnnamedObjectStorageGetsTheFixedName) {
   EXPECT_EQ(ConvertBackupRepositoryInfoFromBackup(data).name(), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RepositoryNameTest,
-                         ::testing::Values(NameCase{"UnnamedObjectStorage", EBackupRepositoryType::ObjectStorage, "",
-                                                    "Object storage"},
-                                           NameCase{"NamedObjectStorage", EBackupRepositoryType::ObjectStorage, "s3",
-                                                    "s3"},
-                                           NameCase{"UnnamedLocal", EBackupRepositoryType::LocalStorage, "", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, RepositoryNameTest,
+    ::testing::Values(NameCase{"UnnamedObjectStorage", EBackupRepositoryType::ObjectStorage, "", "Object storage"},
+                      NameCase{"NamedObjectStorage", EBackupRepositoryType::ObjectStorage, "s3", "s3"},
+                      NameCase{"UnnamedLocal", EBackupRepositoryType::LocalStorage, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RepositoryConversionTest, ARefusedRecordTypeFailsTheRecord) {
   agentclientlib::SBackupRepositoryData data;
@@ -431,7 +418,8 @@ TEST(RepositoryConversionTest, ARefusedRecordTypeFailsTheRecord) {
 TEST(RepositoryConversionTest, FullMessageRoundTrips) {
   const auto repository = FromText<pb::BackupRepositoryInfo>(std::string(R"(
       id { value: ")") + kId + R"(" } name: "share" original_name_opt: "old" type: BTT_EXTERNAL_REPOSITORY
-      location: "s3://bucket" server_id_opt { value: ")" + kId + R"(" }
+      location: "s3://bucket" server_id_opt { value: ")" + kId +
+                                                             R"(" }
       shared_folder_info_opt { folder_type: SFT_SMB directory: "dir" username: "u" domain: "d" password_opt: "p" })");
   EXPECT_EQ(ConvertBackupRepositoryInfoFromBackup(*ConvertBackupRepositoryInfoToBackup(repository)).ShortDebugString(),
             repository.ShortDebugString());

@@ -4,35 +4,25 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "backup_client/scopes/backup_server_scope.h"
-#include "support/adapter_scope_test.h"
-#include "support/log_records.h"
 #include "support/rest_answers.h"
+#include "support/served_scope_test.h"
 
 namespace velmora::backup_client {
 namespace {
 
 namespace pb = agent::DTO::Backup;
-using contracts_testing::AdapterScopeTest;
 using nlohmann::json;
 using testing_support::BackupServerJson;
 using testing_support::EndpointJson;
-using testing_support::LogRecords;
 using testing_support::TestId;
 
-class BackupServerScopeTest : public AdapterScopeTest {
+class BackupServerScopeTest : public contracts_testing::ServedScopeTest {
  protected:
-  void SetUp() override {
-    AdapterScopeTest::SetUp();
-    LogRecords::Instance().Take();
-    Serve<communication::contracts::IBackupServerScope>(
-        std::make_shared<BackupServerScope>(Client().GetBackupServerScope()));
-  }
-
   static std::string Path(int id) { return "/backup-server/" + TestId(id).ToString(); }
 };
 
@@ -74,7 +64,7 @@ TEST_F(BackupServerScopeTest, ListsWithAnEmptyElementFailClearly) {
 }
 
 TEST_F(BackupServerScopeTest, ARefusedRequestAnswersCodeMinusOneWithTheAgentsText) {
-  Answer("GET", "/backup-servers", 500, {{"type", "InternalError"}, {"message", "database is locked"}, {"stackTrace", ""}});
+  Answer("GET", "/backup-servers", 500, contracts_testing::AgentError("database is locked"));
   const auto found = VELMORA_CALL(IBackupServerScope, FindAll);
   EXPECT_EQ(found.code, -1);
   EXPECT_NE(found.message.find("database is locked"), std::string::npos) << found.message;
@@ -182,8 +172,8 @@ struct MainFlagCase {
 class SetMainHaskorFlagTest : public BackupServerScopeTest, public ::testing::WithParamInterface<MainFlagCase> {};
 
 TEST_P(SetMainHaskorFlagTest, SendsTheStoredRecordBackWithOnlyTheFlagChanged) {
-  auto stored = BackupServerJson(1, "hq", json::array({EndpointJson("10.0.0.1", 10001)}), "secret",
-                                 !GetParam().onlyForRestore);
+  auto stored =
+      BackupServerJson(1, "hq", json::array({EndpointJson("10.0.0.1", 10001)}), "secret", !GetParam().onlyForRestore);
   Answer("GET", Path(1), 200, stored);
   Answer("PUT", "/backup-server", 200, stored);
   const auto done = VELMORA_CALL(IBackupServerScope, SetMainHaskorFlag, TestId(1), GetParam().isMain);
@@ -203,11 +193,9 @@ TEST_F(BackupServerScopeTest, SetMainHaskorFlagOnAnUnknownServerOnlyLogs) {
   const auto done = VELMORA_CALL(IBackupServerScope, SetMainHaskorFlag, TestId(3), true);
   ASSERT_TRUE(done.Ok()) << done.message;
   ExpectOnlyRequest("GET", Path(3));
-  const auto records = LogRecords::Instance().Take("BackupClient_BackupServerScope.");
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].level, 2);
-  EXPECT_EQ(records[0].text, "BackupClient_BackupServerScope.SetMainHaskorFlag: HASKOR server with id " +
-                                 TestId(3).ToString() + " was not found");
+  EXPECT_EQ(Records("BackupClient_BackupServerScope"),
+            std::vector<std::string>{"2 SetMainHaskorFlag: HASKOR server with id " + TestId(3).ToString() +
+                                     " was not found"});
 }
 
 TEST_F(BackupServerScopeTest, TryDeleteAnswersFalseInsteadOfAnError) {
@@ -217,7 +205,7 @@ TEST_F(BackupServerScopeTest, TryDeleteAnswersFalseInsteadOfAnError) {
   EXPECT_TRUE(*deleted.value);
   ExpectOnlyRequest("DELETE", Path(1));
 
-  Answer("DELETE", Path(1), 409, {{"type", "InUse"}, {"message", "server in use"}, {"stackTrace", ""}});
+  Answer("DELETE", Path(1), 409, contracts_testing::AgentError("server in use"));
   deleted = VELMORA_CALL(IBackupServerScope, TryDelete, TestId(1));
   ASSERT_TRUE(deleted.Ok()) << deleted.message;
   EXPECT_FALSE(*deleted.value);

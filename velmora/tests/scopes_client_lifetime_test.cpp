@@ -9,22 +9,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "agentclientlib/RestClient.h"
-#include "backup_client/scopes/backup_server_scope.h"
-#include "backup_client/scopes/nimbrel_scope.h"
-#include "backup_client/scopes/other_scopes.h"
-#include "backup_client/scopes/repository_scope.h"
-#include "support/adapter_scope_test.h"
+#include "support/served_scope_test.h"
 
 namespace velmora::backup_client {
 namespace {
 
-using contracts_testing::AdapterScopeTest;
-using nlohmann::json;
-
-class ScopeLifetimeTest : public AdapterScopeTest {
+class ScopeLifetimeTest : public contracts_testing::ServedScopeTest {
  protected:
   // A client of its own, logged in, whose scopes are served.
   void ServeScopesOfOwnClient() {
@@ -33,14 +25,7 @@ class ScopeLifetimeTest : public AdapterScopeTest {
     info.clientId = agentclientlib::CUuid::Generate();
     client_ = std::make_unique<agentclientlib::CRestClient>(info, Agent().Port(), Log());
     client_->Login();
-    Serve<communication::contracts::IBackupServerScope>(
-        std::make_shared<BackupServerScope>(client_->GetBackupServerScope()));
-    Serve<communication::contracts::INimbrelScope>(std::make_shared<NimbrelScope>(client_->GetNimbrelScope()));
-    Serve<communication::contracts::IRepositoryScope>(
-        std::make_shared<RepositoryScope>(client_->GetBackupRepositoryScope()));
-    Serve<communication::contracts::IOtherScopes>(std::make_shared<OtherScopes>(
-        client_->GetBackupScope(), client_->GetOibScope(), client_->GetOwnershipScope(), client_->GetPointScope(),
-        client_->GetProductScope()));
+    ServeScopesOf(*client_);
   }
 
   // One call of each served scope; each gives its outcome code.

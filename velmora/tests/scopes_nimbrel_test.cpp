@@ -9,19 +9,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "backup_client/scopes/nimbrel_scope.h"
-#include "support/adapter_scope_test.h"
-#include "support/log_records.h"
 #include "support/rest_answers.h"
+#include "support/served_scope_test.h"
 
 namespace velmora::backup_client {
 namespace {
 
 namespace pb = agent::DTO::Backup;
-using contracts_testing::AdapterScopeTest;
 using nlohmann::json;
 using testing_support::EndpointJson;
-using testing_support::LogRecords;
 using testing_support::NimbrelJson;
 using testing_support::TestId;
 
@@ -46,26 +42,16 @@ json CertError() {
           {"fingerprint", "AB:CD"}};
 }
 
-class NimbrelScopeTest : public AdapterScopeTest {
+class NimbrelScopeTest : public contracts_testing::ServedScopeTest {
  protected:
-  void SetUp() override {
-    AdapterScopeTest::SetUp();
-    LogRecords::Instance().Take();
-    Serve<communication::contracts::INimbrelScope>(std::make_shared<NimbrelScope>(Client().GetNimbrelScope()));
-  }
-
   static std::string Path(int id) { return "/nimbrel/" + TestId(id).ToString(); }
-  static std::vector<std::string> Messages(const std::string& prefix) {
-    std::vector<std::string> texts;
-    for (const auto& record : LogRecords::Instance().Take(prefix)) texts.push_back(record.text);
-    return texts;
-  }
+  static std::vector<std::string> Records() { return ServedScopeTest::Records("BackupClient_NimbrelScope"); }
 };
 
 TEST_F(NimbrelScopeTest, FindAllGivesGatesThenMainAndNeverThePassword) {
   Answer("GET", "/nimbrels", 200,
-         json::array({NimbrelJson(1, "tenant", EndpointJson("A", 1), json::array({EndpointJson("A", 1),
-                                                                                   EndpointJson("B", 2)}))}));
+         json::array({NimbrelJson(1, "tenant", EndpointJson("A", 1),
+                                  json::array({EndpointJson("A", 1), EndpointJson("B", 2)}))}));
   const auto found = VELMORA_CALL(INimbrelScope, FindAll);
   ASSERT_TRUE(found.Ok()) << found.message;
   ExpectOnlyRequest("GET", "/nimbrels");
@@ -164,10 +150,9 @@ TEST_F(NimbrelScopeTest, EachTestedTargetLeavesOneDebugRecord) {
   const auto found = VELMORA_CALL(INimbrelScope, FindByGatewaysAndUserName,
                                   std::vector<proto::common::ServerConnectionInfo>{}, std::string("tenant"));
   ASSERT_TRUE(found.Ok()) << found.message;
-  EXPECT_EQ(Messages("BackupClient_NimbrelScope."),
-            (std::vector<std::string>{
-                "BackupClient_NimbrelScope.operator(): Try to map gates for user tenant. Gates list: g1:1,g2:2,m1:1",
-                "BackupClient_NimbrelScope.operator(): Try to map gates for user other. Gates list: m2:2"}));
+  EXPECT_EQ(Records(),
+            (std::vector<std::string>{"1 operator(): Try to map gates for user tenant. Gates list: g1:1,g2:2,m1:1",
+                                      "1 operator(): Try to map gates for user other. Gates list: m2:2"}));
 }
 
 TEST_F(NimbrelScopeTest, ResyncSendsForceFalse) {
@@ -207,18 +192,15 @@ TEST_F(NimbrelScopeTest, CreateSendsMainAndGatesAndAnswersWithTheAgentsTarget) {
 }
 
 TEST_F(NimbrelScopeTest, CreateWithARefusedCertificateLogsItAndFails) {
-  Answer("POST", "/nimbrel", 200, {{"type", "CertificateError"}, {"cloudProvider", nullptr}, {"certError", CertError()}});
+  Answer("POST", "/nimbrel", 200,
+         {{"type", "CertificateError"}, {"cloudProvider", nullptr}, {"certError", CertError()}});
   const auto created = VELMORA_CALL(INimbrelScope, Create, Provider());
   EXPECT_EQ(created.code, -1);
   EXPECT_EQ(created.message,
             "Failed to validate the security certificate of the backup portal. The specified cloud backup repository "
             "cannot be registered. The certificate has expired.");
-  const auto records = LogRecords::Instance().Take("BackupClient_NimbrelScope.");
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].level, 4);
-  EXPECT_EQ(records[0].text,
-            "BackupClient_NimbrelScope.Create: Certificate error. Fingerprint: AB:CD, IssuerName: CN=issuer, "
-            "SubjectName: CN=portal, Version: 3");
+  EXPECT_EQ(Records(), std::vector<std::string>{"4 Create: Certificate error. Fingerprint: AB:CD, IssuerName: "
+                                                "CN=issuer, SubjectName: CN=portal, Version: 3"});
 }
 
 TEST_F(NimbrelScopeTest, EditAnswersWithoutTheirRecordsDoNotReachAnEmptyPointer) {
@@ -235,11 +217,10 @@ TEST_F(NimbrelScopeTest, EditAnswersWithoutTheirRecordsDoNotReachAnEmptyPointer)
             "cannot be registered. ");
 
   Answer("PUT", "/nimbrel", 200, {{"type", "Ok"}, {"cloudProvider", nullptr}, {"certError", nullptr}});
-  LogRecords::Instance().Take();
+  Records();
   const auto updated = VELMORA_CALL(INimbrelScope, Update, Provider());
   ASSERT_TRUE(updated.Ok()) << updated.message;
-  EXPECT_EQ(Messages("BackupClient_NimbrelScope."),
-            std::vector<std::string>{"BackupClient_NimbrelScope.Update: Cloud server cloud updated successfully"});
+  EXPECT_EQ(Records(), std::vector<std::string>{"2 Update: Cloud server cloud updated successfully"});
 }
 
 TEST_F(NimbrelScopeTest, UpdateNamesTheAgentsTargetOrFailsWithTheSettingsText) {
@@ -250,17 +231,19 @@ TEST_F(NimbrelScopeTest, UpdateNamesTheAgentsTargetOrFailsWithTheSettingsText) {
   auto updated = VELMORA_CALL(INimbrelScope, Update, Provider());
   ASSERT_TRUE(updated.Ok()) << updated.message;
   EXPECT_EQ(OnlyRequest().method, "PUT");
-  EXPECT_EQ(Messages("BackupClient_NimbrelScope."),
-            std::vector<std::string>{"BackupClient_NimbrelScope.Update: Cloud server cloud-6 updated successfully"});
+  EXPECT_EQ(Records(), std::vector<std::string>{"2 Update: Cloud server cloud-6 updated successfully"});
 
-  Answer("PUT", "/nimbrel", 200, {{"type", "CertificateError"}, {"cloudProvider", nullptr}, {"certError", CertError()}});
+  Answer("PUT", "/nimbrel", 200,
+         {{"type", "CertificateError"}, {"cloudProvider", nullptr}, {"certError", CertError()}});
   updated = VELMORA_CALL(INimbrelScope, Update, Provider());
   EXPECT_EQ(updated.code, -1);
   // Two blanks before the agent's text.
   EXPECT_EQ(updated.message,
             "Failed to validate the security certificate of the backup portal. The cloud backup repository settings "
             "cannot be updated.  The certificate has expired.");
-  EXPECT_EQ(Messages("BackupClient_NimbrelScope.Update: Certificate error.").size(), 1u);
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].rfind("4 Update: Certificate error. ", 0), 0u) << records[0];
 }
 
 TEST_F(NimbrelScopeTest, TryDeleteIsFalseOnlyForLeftOverRepositories) {
@@ -271,19 +254,17 @@ TEST_F(NimbrelScopeTest, TryDeleteIsFalseOnlyForLeftOverRepositories) {
   ExpectOnlyRequest("DELETE", Path(1));
 
   Answer("DELETE", Path(1), 200,
-         {{"repoDeleteErrors",
-           json::array({{{"repoId", testing_support::IdJson(7)}, {"errMessage", "busy"}},
-                        {{"repoId", testing_support::IdJson(8)}, {"errMessage", "gone"}}})}});
-  LogRecords::Instance().Take();
+         {{"repoDeleteErrors", json::array({{{"repoId", testing_support::IdJson(7)}, {"errMessage", "busy"}},
+                                            {{"repoId", testing_support::IdJson(8)}, {"errMessage", "gone"}}})}});
+  Records();
   deleted = VELMORA_CALL(INimbrelScope, TryDelete, TestId(1));
   ASSERT_TRUE(deleted.Ok()) << deleted.message;
   EXPECT_FALSE(*deleted.value);
-  EXPECT_EQ(Messages("BackupClient_NimbrelScope."),
-            std::vector<std::string>{"BackupClient_NimbrelScope.TryDelete: Error during deletion cloud server: "
-                                     "RepositoryID: " + TestId(7).ToString() + " Error: busy,RepositoryID: " +
-                                     TestId(8).ToString() + " Error: gone"});
+  EXPECT_EQ(Records(), std::vector<std::string>{
+                           "4 TryDelete: Error during deletion cloud server: RepositoryID: " + TestId(7).ToString() +
+                           " Error: busy,RepositoryID: " + TestId(8).ToString() + " Error: gone"});
 
-  Answer("DELETE", Path(1), 500, {{"type", "Internal"}, {"message", "disk full"}, {"stackTrace", ""}});
+  Answer("DELETE", Path(1), 500, contracts_testing::AgentError("disk full"));
   deleted = VELMORA_CALL(INimbrelScope, TryDelete, TestId(1));
   EXPECT_EQ(deleted.code, -1);
   EXPECT_NE(deleted.message.find("disk full"), std::string::npos) << deleted.message;

@@ -10,50 +10,22 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "backup_client/scopes/other_scopes.h"
-#include "support/adapter_scope_test.h"
-#include "support/log_records.h"
 #include "support/rest_answers.h"
+#include "support/served_scope_test.h"
 
 namespace velmora::backup_client {
 namespace {
 
 namespace pb = agent::DTO::Backup;
-using contracts_testing::AdapterScopeTest;
+using contracts_testing::AgentError;
 using nlohmann::json;
-using testing_support::LogRecords;
+using testing_support::IdText;
 using testing_support::OwnerJson;
 using testing_support::TestId;
 
-std::string Id(int n) { return TestId(n).ToString(); }
-
-json AgentError(const std::string& message) {
-  return {{"type", "InternalError"}, {"message", message}, {"stackTrace", ""}};
-}
-
-class OtherScopesAdminTest : public AdapterScopeTest {
+class OtherScopesAdminTest : public contracts_testing::ServedScopeTest {
  protected:
-  void SetUp() override {
-    AdapterScopeTest::SetUp();
-    LogRecords::Instance().Take();
-    Serve<communication::contracts::IOtherScopes>(std::make_shared<OtherScopes>(
-        Client().GetBackupScope(), Client().GetOibScope(), Client().GetOwnershipScope(), Client().GetPointScope(),
-        Client().GetProductScope()));
-  }
-
-  static std::vector<std::string> Records() {
-    std::vector<std::string> texts;
-    for (const auto& record : LogRecords::Instance().Take("BackupClient_OtherScopes.")) {
-      texts.push_back(std::to_string(record.level) + " " + record.text.substr(sizeof("BackupClient_OtherScopes.") - 1));
-    }
-    return texts;
-  }
-
-  std::vector<std::string> Targets() {
-    std::vector<std::string> targets;
-    for (const auto& request : Sent()) targets.push_back(request.method + " " + request.target);
-    return targets;
-  }
+  static std::vector<std::string> Records() { return ServedScopeTest::Records("BackupClient_OtherScopes"); }
 };
 
 TEST_F(OtherScopesAdminTest, GetCurrentOwnerConvertsTheOwnerRecord) {
@@ -61,7 +33,7 @@ TEST_F(OtherScopesAdminTest, GetCurrentOwnerConvertsTheOwnerRecord) {
   auto owner = VELMORA_CALL(IOtherScopes, GetCurrentOwner);
   ASSERT_TRUE(owner.Ok()) << owner.message;
   ExpectOnlyRequest("GET", "/ownership");
-  EXPECT_EQ(owner.value->id().value(), Id(9));
+  EXPECT_EQ(owner.value->id().value(), IdText(9));
   EXPECT_EQ(owner.value->name(), "Owner");
   EXPECT_EQ(owner.value->type(), pb::ZOT_MANAGED_BY_TOLVEX);
   EXPECT_EQ(owner.value->mode(), pb::ZOM_TOLVEX_READ_ONLY);
@@ -85,8 +57,8 @@ TEST_F(OtherScopesAdminTest, GetProductInfoTakesTheAgentIdAsInstance) {
   const auto info = VELMORA_CALL(IOtherScopes, GetProductInfo);
   ASSERT_TRUE(info.Ok()) << info.message;
   ExpectOnlyRequest("GET", "/product/info");
-  EXPECT_EQ(info.value->instance_id().value(), Id(2));
-  EXPECT_EQ(info.value->product_id().value(), Id(1));
+  EXPECT_EQ(info.value->instance_id().value(), IdText(2));
+  EXPECT_EQ(info.value->product_id().value(), IdText(1));
   EXPECT_EQ(info.value->name(), "Backup Agent for Linux");
   EXPECT_EQ(info.value->version(), "6.1.0.100");
 }
@@ -100,9 +72,9 @@ TEST_F(OtherScopesAdminTest, JobSchedulingIsReadAndSetAsTheAgentHasIt) {
   EXPECT_TRUE(VELMORA_CALL(IOtherScopes, SetJobSchedulingEnabled, false).Ok());
   Answer("POST", "/product/scheduler-enabled/true", 200, json());
   EXPECT_TRUE(VELMORA_CALL(IOtherScopes, SetJobSchedulingEnabled, true).Ok());
-  EXPECT_EQ(Targets(), (std::vector<std::string>{"GET /product/scheduler-enabled",
-                                                 "POST /product/scheduler-enabled/false",
-                                                 "POST /product/scheduler-enabled/true"}));
+  EXPECT_EQ(Targets(),
+            (std::vector<std::string>{"GET /product/scheduler-enabled", "POST /product/scheduler-enabled/false",
+                                      "POST /product/scheduler-enabled/true"}));
   const auto refused = VELMORA_CALL(IOtherScopes, SetJobSchedulingEnabled, true);
   EXPECT_EQ(refused.code, -1);
 }
@@ -127,7 +99,7 @@ TEST_F(OtherScopesAdminTest, DeleteBackupPurgesWithoutKeepingGfs) {
   Answer("DELETE", "/backup", 200, json());
   const auto done = VELMORA_CALL(IOtherScopes, DeleteBackup, TestId(10), TestId(1));
   ASSERT_TRUE(done.Ok()) << done.message;
-  ExpectOnlyRequest("DELETE", "/backup?repo-id=" + Id(10) + "&id=" + Id(1) + "&purge=true&keep-gfs=false");
+  ExpectOnlyRequest("DELETE", "/backup?repo-id=" + IdText(10) + "&id=" + IdText(1) + "&purge=true&keep-gfs=false");
   EXPECT_TRUE(Records().empty());
 }
 
@@ -137,8 +109,8 @@ TEST_F(OtherScopesAdminTest, TryResetOwnerResetsAnyOwnerWithForce) {
   ASSERT_TRUE(done.Ok()) << done.message;
   EXPECT_EQ(Targets(), (std::vector<std::string>{"GET /ownership/has-owner", "POST /ownership/reset?force=true"}));
   EXPECT_EQ(Agent().State()["owner"]["type"], "NoOwner");
-  EXPECT_EQ(Records(), (std::vector<std::string>{"2 TryResetOwner: Enter",
-                                                 "2 TryResetOwner: Leave, duration < 0.1 sec"}));
+  EXPECT_EQ(Records(),
+            (std::vector<std::string>{"2 TryResetOwner: Enter", "2 TryResetOwner: Leave, duration < 0.1 sec"}));
 }
 
 TEST_F(OtherScopesAdminTest, TryResetOwnerWithoutOwnerAsksOnlyOnce) {
@@ -191,17 +163,30 @@ const std::string kLeave = "2 SetOwnerMode: Leave, duration < 0.1 sec";
 
 INSTANTIATE_TEST_SUITE_P(
     Owners, SetOwnerModeTest,
-    ::testing::Values(
-        OwnerModeCase{"NoOwnerReadOnly", "NoOwner", true, {"GET /ownership", "PUT /ownership/request"},
-                      {{"name", "Management Agent"}, {"mode", "TOLVEX_ReadOnly"}, {"force", true}},
-                      {kEnterReadOnly, "2 SetOwnerMode: Request ownership with readonly mode", kLeave}},
-        OwnerModeCase{"NoOwnerFull", "NoOwner", false, {"GET /ownership", "PUT /ownership/request"},
-                      {{"name", "Management Agent"}, {"mode", "NotSet"}, {"force", true}},
-                      {kEnterFull, "2 SetOwnerMode: Request ownership with full mode", kLeave}},
-        OwnerModeCase{"OtherOwnerReadOnly", "HASKOR", true, {"GET /ownership", "PUT /ownership/set-mode"},
-                      "TOLVEX_ReadOnly", {kEnterReadOnly, kLeave}},
-        OwnerModeCase{"OwnerFull", "TOLVEX", false, {"GET /ownership", "PUT /ownership/set-mode"}, "NotSet",
-                      {kEnterFull, kLeave}}),
+    ::testing::Values(OwnerModeCase{"NoOwnerReadOnly",
+                                    "NoOwner",
+                                    true,
+                                    {"GET /ownership", "PUT /ownership/request"},
+                                    {{"name", "Management Agent"}, {"mode", "TOLVEX_ReadOnly"}, {"force", true}},
+                                    {kEnterReadOnly, "2 SetOwnerMode: Request ownership with readonly mode", kLeave}},
+                      OwnerModeCase{"NoOwnerFull",
+                                    "NoOwner",
+                                    false,
+                                    {"GET /ownership", "PUT /ownership/request"},
+                                    {{"name", "Management Agent"}, {"mode", "NotSet"}, {"force", true}},
+                                    {kEnterFull, "2 SetOwnerMode: Request ownership with full mode", kLeave}},
+                      OwnerModeCase{"OtherOwnerReadOnly",
+                                    "HASKOR",
+                                    true,
+                                    {"GET /ownership", "PUT /ownership/set-mode"},
+                                    "TOLVEX_ReadOnly",
+                                    {kEnterReadOnly, kLeave}},
+                      OwnerModeCase{"OwnerFull",
+                                    "TOLVEX",
+                                    false,
+                                    {"GET /ownership", "PUT /ownership/set-mode"},
+                                    "NotSet",
+                                    {kEnterFull, kLeave}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OtherScopesAdminTest, SetOwnerModeDoesNotTryAgain) {

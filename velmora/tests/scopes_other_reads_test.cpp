@@ -10,58 +10,26 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "backup_client/scopes/other_scopes.h"
-#include "support/adapter_scope_test.h"
-#include "support/log_records.h"
 #include "support/rest_answers.h"
+#include "support/served_scope_test.h"
 
 namespace velmora::backup_client {
 namespace {
 
 namespace pb = agent::DTO::Backup;
-using contracts_testing::AdapterScopeTest;
+using contracts_testing::AgentError;
 using nlohmann::json;
 using testing_support::BackupJson;
 using testing_support::BracedId;
-using testing_support::LogRecords;
+using testing_support::IdText;
 using testing_support::OibJson;
 using testing_support::OibSensitiveJson;
 using testing_support::PointJson;
 using testing_support::TestId;
 
-std::string Id(int n) { return TestId(n).ToString(); }
-
-json AgentError(const std::string& message) {
-  return {{"type", "InternalError"}, {"message", message}, {"stackTrace", ""}};
-}
-
-class OtherScopesReadTest : public AdapterScopeTest {
+class OtherScopesReadTest : public contracts_testing::ServedScopeTest {
  protected:
-  void SetUp() override {
-    AdapterScopeTest::SetUp();
-    LogRecords::Instance().Take();
-    Serve<communication::contracts::IOtherScopes>(std::make_shared<OtherScopes>(
-        Client().GetBackupScope(), Client().GetOibScope(), Client().GetOwnershipScope(), Client().GetPointScope(),
-        Client().GetProductScope()));
-  }
-
-  // The texts of this scope's records since the last call, with the level before each.
-  static std::vector<std::string> Records() {
-    std::vector<std::string> texts;
-    for (const auto& record : LogRecords::Instance().Take("BackupClient_OtherScopes.")) {
-      texts.push_back(std::to_string(record.level) + " " + record.text.substr(sizeof("BackupClient_OtherScopes.") - 1));
-    }
-    return texts;
-  }
-
-  std::vector<std::string> Targets() {
-    std::vector<std::string> targets;
-    for (const auto& request : Sent()) {
-      EXPECT_EQ(request.Header("Authorization"), "Bearer " + Token());
-      targets.push_back(request.method + " " + request.target);
-    }
-    return targets;
-  }
+  static std::vector<std::string> Records() { return ServedScopeTest::Records("BackupClient_OtherScopes"); }
 };
 
 // Job 50; backup 1 in repository 10 with points 21 (full) and 22 (incremental); backup 2 in
@@ -74,35 +42,35 @@ TEST_F(OtherScopesReadTest, GetOibsForRestoreWalksBackupsPointsAndOibsInTheAgent
   Answer("GET", "/points", 200, json::array());
   const auto found = VELMORA_CALL(IOtherScopes, GetOibsForRestore, TestId(50));
   ASSERT_TRUE(found.Ok()) << found.message;
-  EXPECT_EQ(Targets(), (std::vector<std::string>{
-                           "GET /backups?job-id=" + Id(50),
-                           "GET /points?repo-id=" + Id(10) + "&backup-id=" + Id(1) + "&sort=true",
-                           "GET /oibs?repo-id=" + Id(10) + "&point-id=" + Id(21),
-                           "GET /oibs?repo-id=" + Id(10) + "&point-id=" + Id(22),
-                           "GET /points?repo-id=" + Id(11) + "&backup-id=" + Id(2) + "&sort=true"}));
+  EXPECT_EQ(Targets(),
+            (std::vector<std::string>{"GET /backups?job-id=" + IdText(50),
+                                      "GET /points?repo-id=" + IdText(10) + "&backup-id=" + IdText(1) + "&sort=true",
+                                      "GET /oibs?repo-id=" + IdText(10) + "&point-id=" + IdText(21),
+                                      "GET /oibs?repo-id=" + IdText(10) + "&point-id=" + IdText(22),
+                                      "GET /points?repo-id=" + IdText(11) + "&backup-id=" + IdText(2) + "&sort=true"}));
   ASSERT_EQ(found.value->size(), 2u);
   const auto& first = (*found.value)[0];
-  EXPECT_EQ(first.id().value(), Id(31));
-  EXPECT_EQ(first.point_id().value(), Id(21));
+  EXPECT_EQ(first.id().value(), IdText(31));
+  EXPECT_EQ(first.point_id().value(), IdText(21));
   EXPECT_EQ(first.type(), pb::RPT_FULL);
   EXPECT_EQ(first.creation_time_utc().seconds(), 1700000100);
   EXPECT_EQ(first.approx_size(), 8192u);
   EXPECT_EQ(first.storage_size(), 4096u);
-  EXPECT_EQ((*found.value)[1].id().value(), Id(33));
+  EXPECT_EQ((*found.value)[1].id().value(), IdText(33));
   EXPECT_EQ((*found.value)[1].type(), pb::RPT_INCREMENTAL);
 
   const auto records = Records();
   ASSERT_EQ(records.size(), 9u) << ::testing::PrintToString(records);
-  EXPECT_EQ(records[0], "2 GetOibsForRestore: Enter. Job id: " + Id(50));
+  EXPECT_EQ(records[0], "2 GetOibsForRestore: Enter. Job id: " + IdText(50));
   EXPECT_EQ(records[1], "2 GetOibsForRestore: Backups count: 2");
   EXPECT_EQ(records[2], "2 operator(): Find all points for for backup " + BracedId(1) + ", repo " + BracedId(10));
-  EXPECT_EQ(records[3], "2 operator(): 2 restore points collected. RepoId: " + BracedId(10) + ", backupId: " +
-                            BracedId(1));
+  EXPECT_EQ(records[3],
+            "2 operator(): 2 restore points collected. RepoId: " + BracedId(10) + ", backupId: " + BracedId(1));
   EXPECT_EQ(records[4], "1 AggregateBackupOibs: 1 Oibs collected. PointId: " + BracedId(21));
   EXPECT_EQ(records[5], "1 AggregateBackupOibs: 1 Oibs collected. PointId: " + BracedId(22));
   EXPECT_EQ(records[6], "2 operator(): Find all points for for backup " + BracedId(2) + ", repo " + BracedId(11));
-  EXPECT_EQ(records[7], "2 operator(): 0 restore points collected. RepoId: " + BracedId(11) + ", backupId: " +
-                            BracedId(2));
+  EXPECT_EQ(records[7],
+            "2 operator(): 0 restore points collected. RepoId: " + BracedId(11) + ", backupId: " + BracedId(2));
   EXPECT_EQ(records[8], "2 GetOibsForRestore: Leave, duration < 0.1 sec");
 }
 
@@ -111,7 +79,7 @@ TEST_F(OtherScopesReadTest, GetOibsForRestoreOfAJobWithoutBackups) {
   const auto found = VELMORA_CALL(IOtherScopes, GetOibsForRestore, TestId(50));
   ASSERT_TRUE(found.Ok()) << found.message;
   EXPECT_TRUE(found.value->empty());
-  EXPECT_EQ(Records(), (std::vector<std::string>{"2 GetOibsForRestore: Enter. Job id: " + Id(50),
+  EXPECT_EQ(Records(), (std::vector<std::string>{"2 GetOibsForRestore: Enter. Job id: " + IdText(50),
                                                  "2 GetOibsForRestore: Backups count: 0",
                                                  "2 GetOibsForRestore: Leave, duration < 0.1 sec"}));
 }
@@ -152,31 +120,31 @@ TEST_P(RestoreListEmptyElementTest, FailsTheCallClearly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, RestoreListEmptyElementTest,
-    ::testing::Values(
-        EmptyElementCase{"Backup", json::array({nullptr}), json::array(), json::array(),
-                         "The backup agent's answer holds an empty backup record at position 0."},
-        EmptyElementCase{"Point", json::array({BackupJson(1, 10, 50, "job")}), json::array({nullptr}), json::array(),
-                         "The backup agent's answer holds an empty restore point record at position 0."},
-        EmptyElementCase{"Oib", json::array({BackupJson(1, 10, 50, "job")}), json::array({PointJson(21, "Full")}),
-                         json::array({OibJson(31, 21), nullptr}),
-                         "The backup agent's answer holds an empty OIB record at position 1."}),
+    ::testing::Values(EmptyElementCase{"Backup", json::array({nullptr}), json::array(), json::array(),
+                                       "The backup agent's answer holds an empty backup record at position 0."},
+                      EmptyElementCase{"Point", json::array({BackupJson(1, 10, 50, "job")}), json::array({nullptr}),
+                                       json::array(),
+                                       "The backup agent's answer holds an empty restore point record at position 0."},
+                      EmptyElementCase{"Oib", json::array({BackupJson(1, 10, 50, "job")}),
+                                       json::array({PointJson(21, "Full")}), json::array({OibJson(31, 21), nullptr}),
+                                       "The backup agent's answer holds an empty OIB record at position 1."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OtherScopesReadTest, FindBackupsAndGetAllBackupsConvertEachBackup) {
   Answer("GET", "/backups", 200, json::array({BackupJson(1, 10, 50, "daily", 1600000000)}));
   const auto found = VELMORA_CALL(IOtherScopes, FindBackups, TestId(10), TestId(50));
   ASSERT_TRUE(found.Ok()) << found.message;
-  EXPECT_EQ(Targets(), std::vector<std::string>{"GET /backups?repo-id=" + Id(10) + "&job-id=" + Id(50)});
+  EXPECT_EQ(Targets(), std::vector<std::string>{"GET /backups?repo-id=" + IdText(10) + "&job-id=" + IdText(50)});
   ASSERT_EQ(found.value->size(), 1u);
   const auto& backup = (*found.value)[0];
-  EXPECT_EQ(backup.id().value(), Id(1));
-  EXPECT_EQ(backup.job_id().value(), Id(50));
-  EXPECT_EQ(backup.respository_id().value(), Id(10));
+  EXPECT_EQ(backup.id().value(), IdText(1));
+  EXPECT_EQ(backup.job_id().value(), IdText(50));
+  EXPECT_EQ(backup.respository_id().value(), IdText(10));
   EXPECT_EQ(backup.job_name(), "daily");
   EXPECT_EQ(backup.creation_time().seconds(), 1600000000);
   EXPECT_EQ(backup.encryption_state(), pb::BES_ENCRYPTED);
   EXPECT_TRUE(backup.oibs().empty());
-  EXPECT_EQ(Records().front(), "2 FindBackups: Enter. Repository id: " + Id(10) + " Job id: " + Id(50));
+  EXPECT_EQ(Records().front(), "2 FindBackups: Enter. Repository id: " + IdText(10) + " Job id: " + IdText(50));
 
   Forget();
   Answer("GET", "/backups", 200, json::array({BackupJson(1, 10, 50, "a"), BackupJson(2, 10, 50, "b")}));
@@ -193,9 +161,10 @@ TEST_F(OtherScopesReadTest, FindAllRestorePointsPassesTheSortFlagAndReturnsIdent
   const auto found = VELMORA_CALL(IOtherScopes, FindAllRestorePoints, TestId(10), TestId(1), false);
   ASSERT_TRUE(found.Ok()) << found.message;
   EXPECT_EQ(Targets(),
-            std::vector<std::string>{"GET /points?repo-id=" + Id(10) + "&backup-id=" + Id(1) + "&sort=false"});
+            std::vector<std::string>{"GET /points?repo-id=" + IdText(10) + "&backup-id=" + IdText(1) + "&sort=false"});
   EXPECT_EQ(*found.value, (std::vector<common::Guid>{TestId(22), TestId(21)}));
-  EXPECT_EQ(Records().front(), "2 FindAllRestorePoints: Enter. Repository id: " + Id(10) + " Backup id: " + Id(1));
+  EXPECT_EQ(Records().front(),
+            "2 FindAllRestorePoints: Enter. Repository id: " + IdText(10) + " Backup id: " + IdText(1));
 }
 
 TEST_F(OtherScopesReadTest, FindAnswersNoValueWhenMissingOrFailing) {
@@ -203,8 +172,8 @@ TEST_F(OtherScopesReadTest, FindAnswersNoValueWhenMissingOrFailing) {
   auto found = VELMORA_CALL(IOtherScopes, Find, TestId(1));
   ASSERT_TRUE(found.Ok()) << found.message;
   ASSERT_TRUE(found.value->has_value());
-  EXPECT_EQ((*found.value)->id().value(), Id(1));
-  EXPECT_EQ(Targets(), std::vector<std::string>{"GET /backup?id=" + Id(1)});
+  EXPECT_EQ((*found.value)->id().value(), IdText(1));
+  EXPECT_EQ(Targets(), std::vector<std::string>{"GET /backup?id=" + IdText(1)});
 
   found = VELMORA_CALL(IOtherScopes, Find, TestId(2));
   ASSERT_TRUE(found.Ok()) << found.message;
@@ -217,8 +186,8 @@ TEST_F(OtherScopesReadTest, FindAnswersNoValueWhenMissingOrFailing) {
   EXPECT_FALSE(found.value->has_value());
   const auto records = Records();
   ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[0], "2 Find: Enter. Backup id: " + Id(3));
-  EXPECT_EQ(records[1].rfind("4 Find: Failed to find backup by backup id (" + Id(3) + "): ", 0), 0u) << records[1];
+  EXPECT_EQ(records[0], "2 Find: Enter. Backup id: " + IdText(3));
+  EXPECT_EQ(records[1].rfind("4 Find: Failed to find backup by backup id (" + IdText(3) + "): ", 0), 0u) << records[1];
   EXPECT_NE(records[1].find("catalog unavailable"), std::string::npos);
   EXPECT_EQ(records[2], "2 Find: Leave, duration < 0.1 sec");
 }
@@ -228,8 +197,8 @@ TEST_F(OtherScopesReadTest, FindBackupByJobIdTakesTheFirstBackup) {
   auto found = VELMORA_CALL(IOtherScopes, FindBackupByJobId, TestId(10), TestId(50));
   ASSERT_TRUE(found.Ok()) << found.message;
   ASSERT_TRUE(found.value->has_value());
-  EXPECT_EQ((*found.value)->id().value(), Id(2));
-  EXPECT_EQ(Targets(), std::vector<std::string>{"GET /backups?repo-id=" + Id(10) + "&job-id=" + Id(50)});
+  EXPECT_EQ((*found.value)->id().value(), IdText(2));
+  EXPECT_EQ(Targets(), std::vector<std::string>{"GET /backups?repo-id=" + IdText(10) + "&job-id=" + IdText(50)});
 
   for (const json& answer : {json::array(), json::array({nullptr, BackupJson(1, 10, 50, "first")})}) {
     Answer("GET", "/backups", 200, answer);
@@ -245,7 +214,7 @@ TEST_F(OtherScopesReadTest, FindBackupByJobIdTakesTheFirstBackup) {
   EXPECT_FALSE(found.value->has_value());
   const auto records = Records();
   ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[1].rfind("4 FindBackupByJobId: Failed to find backup by job id (" + Id(50) + "): ", 0), 0u)
+  EXPECT_EQ(records[1].rfind("4 FindBackupByJobId: Failed to find backup by job id (" + IdText(50) + "): ", 0), 0u)
       << records[1];
 }
 
@@ -256,15 +225,15 @@ TEST_P(FindOibByIdTest, TakesTheIndexFlagFromTheSensitiveInformation) {
   Answer("GET", "/oib", 200, OibJson(31, 21, true, 0xFFFFFFFFFFFFFFFFull));
   const auto found = VELMORA_CALL(IOtherScopes, FindOibById, TestId(31), GetParam());
   ASSERT_TRUE(found.Ok()) << found.message;
-  EXPECT_EQ(Targets(), (std::vector<std::string>{"GET /oib/sensitive?id=" + Id(31), "GET /oib?id=" + Id(31)}));
+  EXPECT_EQ(Targets(), (std::vector<std::string>{"GET /oib/sensitive?id=" + IdText(31), "GET /oib?id=" + IdText(31)}));
   ASSERT_TRUE(found.value->has_value());
   const auto& oib = **found.value;
-  EXPECT_EQ(oib.id().value(), Id(31));
+  EXPECT_EQ(oib.id().value(), IdText(31));
   EXPECT_TRUE(oib.has_index());
   EXPECT_TRUE(oib.is_corrupted());
   EXPECT_EQ(oib.size(), -1);
   EXPECT_EQ(oib.creation_time_utc().seconds(), 1700000100);
-  EXPECT_EQ(Records().front(), std::string("2 FindOibById: Enter. Oib id: ") + Id(31) +
+  EXPECT_EQ(Records().front(), std::string("2 FindOibById: Enter. Oib id: ") + IdText(31) +
                                    " checkHasIndex: " + (GetParam() ? "true" : "false"));
 }
 
@@ -278,10 +247,10 @@ TEST_F(OtherScopesReadTest, FindOibByIdOfAnEncryptedOrUnknownOib) {
     const auto found = VELMORA_CALL(IOtherScopes, FindOibById, TestId(31), true);
     ASSERT_TRUE(found.Ok()) << found.message;
     EXPECT_FALSE(found.value->has_value());
-    EXPECT_EQ(Targets(), std::vector<std::string>{"GET /oib/sensitive?id=" + Id(31)});
+    EXPECT_EQ(Targets(), std::vector<std::string>{"GET /oib/sensitive?id=" + IdText(31)});
     const auto records = Records();
     ASSERT_EQ(records.size(), 3u) << status;
-    EXPECT_EQ(records[1], "3 FindOibById: Oib " + Id(31) + " info was not found");
+    EXPECT_EQ(records[1], "3 FindOibById: Oib " + IdText(31) + " info was not found");
   }
   // The sensitive information without the OIB itself: no value, no record.
   Forget();
@@ -298,9 +267,9 @@ TEST_F(OtherScopesReadTest, RestoreOibLookupsReadNoPointAndSayFull) {
   auto restore = VELMORA_CALL(IOtherScopes, FindRestoreOibById, TestId(31));
   ASSERT_TRUE(restore.Ok()) << restore.message;
   ASSERT_TRUE(restore.value->has_value());
-  EXPECT_EQ((*restore.value)->point_id().value(), Id(22));
+  EXPECT_EQ((*restore.value)->point_id().value(), IdText(22));
   EXPECT_EQ((*restore.value)->type(), pb::RPT_FULL);
-  EXPECT_EQ(Targets(), std::vector<std::string>{"GET /oib?id=" + Id(31)});
+  EXPECT_EQ(Targets(), std::vector<std::string>{"GET /oib?id=" + IdText(31)});
 
   Forget();
   Answer("GET", "/oib", 200, OibJson(31, 22));
@@ -308,7 +277,7 @@ TEST_F(OtherScopesReadTest, RestoreOibLookupsReadNoPointAndSayFull) {
   ASSERT_TRUE(restore.Ok()) << restore.message;
   ASSERT_TRUE(restore.value->has_value());
   EXPECT_EQ((*restore.value)->type(), pb::RPT_FULL);
-  EXPECT_EQ(Targets(), std::vector<std::string>{"GET /oib?repo-id=" + Id(10) + "&id=" + Id(31)});
+  EXPECT_EQ(Targets(), std::vector<std::string>{"GET /oib?repo-id=" + IdText(10) + "&id=" + IdText(31)});
 
   EXPECT_FALSE(VELMORA_CALL(IOtherScopes, FindRestoreOibById, TestId(32)).value->has_value());
   EXPECT_FALSE(VELMORA_CALL(IOtherScopes, FindRestoreOib, TestId(10), TestId(32)).value->has_value());
@@ -320,8 +289,8 @@ TEST_F(OtherScopesReadTest, FindOibNeverReportsAnIndex) {
   ASSERT_TRUE(found.Ok()) << found.message;
   ASSERT_TRUE(found.value->has_value());
   EXPECT_FALSE((*found.value)->has_index());
-  EXPECT_EQ(Targets(), std::vector<std::string>{"GET /oib?repo-id=" + Id(10) + "&id=" + Id(31)});
-  EXPECT_EQ(Records().front(), "2 FindOib: Enter. Repository id: " + Id(10) + " Oib id: " + Id(31));
+  EXPECT_EQ(Targets(), std::vector<std::string>{"GET /oib?repo-id=" + IdText(10) + "&id=" + IdText(31)});
+  EXPECT_EQ(Records().front(), "2 FindOib: Enter. Repository id: " + IdText(10) + " Oib id: " + IdText(31));
   EXPECT_FALSE(VELMORA_CALL(IOtherScopes, FindOib, TestId(10), TestId(32)).value->has_value());
 }
 
@@ -331,16 +300,17 @@ TEST_F(OtherScopesReadTest, FindAllOibsSkipsEmptyElementsAndAsksForEachIndex) {
   Answer("GET", "/oib/sensitive", 403, AgentError("encrypted"));
   const auto found = VELMORA_CALL(IOtherScopes, FindAllOibs, TestId(10), TestId(21));
   ASSERT_TRUE(found.Ok()) << found.message;
-  EXPECT_EQ(Targets(), (std::vector<std::string>{"GET /oibs?repo-id=" + Id(10) + "&point-id=" + Id(21),
-                                                 "GET /oib/sensitive?id=" + Id(31),
-                                                 "GET /oib/sensitive?id=" + Id(32)}));
+  EXPECT_EQ(Targets(),
+            (std::vector<std::string>{"GET /oibs?repo-id=" + IdText(10) + "&point-id=" + IdText(21),
+                                      "GET /oib/sensitive?id=" + IdText(31), "GET /oib/sensitive?id=" + IdText(32)}));
   ASSERT_EQ(found.value->size(), 2u);
   EXPECT_TRUE((*found.value)[0].has_index());
-  EXPECT_EQ((*found.value)[1].id().value(), Id(32));
+  EXPECT_EQ((*found.value)[1].id().value(), IdText(32));
   EXPECT_FALSE((*found.value)[1].has_index());
   EXPECT_TRUE((*found.value)[1].is_corrupted());
   // The REST library's own warning for the encrypted one.
-  EXPECT_TRUE(Log()->Contains("OIB with id #[" + BracedId(32) + "] is encrypted.")) << ::testing::PrintToString(Log()->Texts());
+  EXPECT_TRUE(Log()->Contains("OIB with id #[" + BracedId(32) + "] is encrypted."))
+      << ::testing::PrintToString(Log()->Texts());
 }
 
 TEST_F(OtherScopesReadTest, AFailingListEndsTheCallWithTheErrorRecordOnly) {
@@ -348,9 +318,9 @@ TEST_F(OtherScopesReadTest, AFailingListEndsTheCallWithTheErrorRecordOnly) {
   const auto found = VELMORA_CALL(IOtherScopes, FindAllOibs, TestId(10), TestId(21));
   EXPECT_EQ(found.code, -1);
   EXPECT_NE(found.message.find("disk failure"), std::string::npos);
-  EXPECT_EQ(Records(), (std::vector<std::string>{
-                           "2 FindAllOibs: Enter. Repository id: " + Id(10) + " Point id: " + Id(21),
-                           "4 FindAllOibs: Error happened, duration < 0.1 sec"}));
+  EXPECT_EQ(Records(),
+            (std::vector<std::string>{"2 FindAllOibs: Enter. Repository id: " + IdText(10) + " Point id: " + IdText(21),
+                                      "4 FindAllOibs: Error happened, duration < 0.1 sec"}));
 }
 
 }  // namespace

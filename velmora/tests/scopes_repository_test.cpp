@@ -6,41 +6,28 @@
 #include <string>
 #include <vector>
 
-#include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "backup_client/scopes/repository_scope.h"
-#include "support/adapter_scope_test.h"
-#include "support/log_records.h"
+#include "support/converter_testing.h"
 #include "support/rest_answers.h"
+#include "support/served_scope_test.h"
 
 namespace velmora::backup_client {
 namespace {
 
 namespace pb = agent::DTO::Backup;
-using contracts_testing::AdapterScopeTest;
 using nlohmann::json;
-using testing_support::LogRecords;
 using testing_support::NetworkShareJson;
 using testing_support::RepositoryJson;
 using testing_support::TestId;
 
 pb::BackupRepositoryInfo FromText(const std::string& text) {
-  pb::BackupRepositoryInfo message;
-  EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, &message)) << text;
-  return message;
+  return testing_support::FromText<pb::BackupRepositoryInfo>(text);
 }
 
-class RepositoryScopeTest : public AdapterScopeTest {
+class RepositoryScopeTest : public contracts_testing::ServedScopeTest {
  protected:
-  void SetUp() override {
-    AdapterScopeTest::SetUp();
-    LogRecords::Instance().Take();
-    Serve<communication::contracts::IRepositoryScope>(
-        std::make_shared<RepositoryScope>(Client().GetBackupRepositoryScope()));
-  }
-
   static std::string Path(int id) { return "/repository/" + TestId(id).ToString(); }
 };
 
@@ -71,8 +58,8 @@ TEST_F(RepositoryScopeTest, FindAllConvertsEveryRepositoryInOrder) {
 
 TEST_F(RepositoryScopeTest, OneUnconvertibleRepositoryFailsTheList) {
   Answer("GET", "/repositories", 200,
-         json::array({RepositoryJson(1, "local", "LocalStorage", "/b"),
-                      RepositoryJson(2, "ext", "ExternalRepository", "x")}));
+         json::array(
+             {RepositoryJson(1, "local", "LocalStorage", "/b"), RepositoryJson(2, "ext", "ExternalRepository", "x")}));
   auto found = VELMORA_CALL(IRepositoryScope, FindAll);
   EXPECT_EQ(found.code, -1);
   EXPECT_EQ(found.message, "Unknown backup repository type. ExternalRepository");
@@ -125,7 +112,8 @@ TEST_F(RepositoryScopeTest, CreateSendsTheRecordAndAnswersWithTheStoredOne) {
   const auto repository = FromText(R"(name: "nas" type: BTT_SHARED_FOLDER location: "//nas/share"
       shared_folder_info_opt { folder_type: SFT_NFS directory: "dir" }
       object_storage_bucket { region_id: "eu" })");
-  Answer("POST", "/repository", 200, RepositoryJson(3, "nas", "NetworkShare", "//nas/share", NetworkShareJson("Nfs", "dir")));
+  Answer("POST", "/repository", 200,
+         RepositoryJson(3, "nas", "NetworkShare", "//nas/share", NetworkShareJson("Nfs", "dir")));
   const auto created = VELMORA_CALL(IRepositoryScope, Create, repository);
   ASSERT_TRUE(created.Ok()) << created.message;
   ExpectOnlyRequest("POST", "/repository",
@@ -137,8 +125,12 @@ TEST_F(RepositoryScopeTest, CreateSendsTheRecordAndAnswersWithTheStoredOne) {
                      {"displayLocation", ""},
                      {"serverId", nullptr},
                      {"networkShare",
-                      {{"type", "Nfs"}, {"directory", "dir"}, {"username", ""}, {"password", nullptr},
-                       {"domain", ""}, {"options", nullptr}}},
+                      {{"type", "Nfs"},
+                       {"directory", "dir"},
+                       {"username", ""},
+                       {"password", nullptr},
+                       {"domain", ""},
+                       {"options", nullptr}}},
                      {"objectStorageBucket", nullptr},
                      {"size", nullptr},
                      {"isForImport", false},
@@ -207,16 +199,11 @@ TEST_P(LocationMatchTest, TheFirstRepositoryOfTheSamePlace) {
     ASSERT_TRUE(found.value->has_value());
     EXPECT_EQ((*found.value)->id().value(), TestId(GetParam().expected).ToString());
   }
-  std::vector<std::string> records;
-  for (const auto& record : LogRecords::Instance().Take("BackupClient_RepositoryScope.")) {
-    EXPECT_EQ(record.level, 4);
-    records.push_back(record.text);
-  }
-  EXPECT_EQ(records, GetParam().records);
+  EXPECT_EQ(Records("BackupClient_RepositoryScope"), GetParam().records);
 }
 
-const std::string kUnknownRecord = "BackupClient_RepositoryScope.operator(): Unknown folder type SFT_UNKNOWN";
-const std::string kNamelessRecord = "BackupClient_RepositoryScope.operator(): Unknown folder type ";
+const std::string kUnknownRecord = "4 operator(): Unknown folder type SFT_UNKNOWN";
+const std::string kNamelessRecord = "4 operator(): Unknown folder type ";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocationMatchTest,
@@ -226,22 +213,26 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"NfsByLocationAndDirectory",
                      R"(type: BTT_SHARED_FOLDER location: "//nas/share"
                         shared_folder_info_opt { folder_type: SFT_NFS directory: "d1" username: "any" })",
-                     2, {kUnknownRecord}},
+                     2,
+                     {kUnknownRecord}},
         // The candidate's share type decides, not the reference's.
         LocationCase{"ReferenceShareTypeIgnored",
                      R"(type: BTT_SHARED_FOLDER location: "//nas/share"
                         shared_folder_info_opt { folder_type: SFT_SMB directory: "d1" })",
-                     2, {kUnknownRecord}},
+                     2,
+                     {kUnknownRecord}},
         LocationCase{"SmbWithOtherPassword",
                      R"(type: BTT_SHARED_FOLDER location: "//nas/share"
                         shared_folder_info_opt { folder_type: SFT_SMB directory: "d2" username: "user"
                                                  domain: "DOM" password_opt: "other" })",
-                     3, {kUnknownRecord}},
+                     3,
+                     {kUnknownRecord}},
         LocationCase{"SmbUserInOtherCase",
                      R"(type: BTT_SHARED_FOLDER location: "//nas/share"
                         shared_folder_info_opt { folder_type: SFT_SMB directory: "d2" username: "USER"
                                                  domain: "DOM" })",
-                     0, {kUnknownRecord, kNamelessRecord}},
+                     0,
+                     {kUnknownRecord, kNamelessRecord}},
         LocationCase{"OtherTypeSkippedSilently", R"(type: BTT_BACKUP_REPOSITORY location: "//nas/share")", 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -44,7 +44,8 @@ const std::string& TextOrEmpty(const std::shared_ptr<std::string>& text) {
 }
 
 template <typename Endpoints>
-void SetConnections(Endpoints endpoints, google::protobuf::RepeatedPtrField<proto::common::ServerConnectionInfo>& field) {
+void SetConnections(Endpoints endpoints,
+                    google::protobuf::RepeatedPtrField<proto::common::ServerConnectionInfo>& field) {
   field.Clear();
   for (auto& connection : endpoints) *field.Add() = std::move(connection);
 }
@@ -173,12 +174,12 @@ std::shared_ptr<agentclientlib::SBackupRepositoryData> ConvertBackupRepositoryIn
   return data;
 }
 
-pb::BackupRepositoryInfo ConvertBackupRepositoryInfoFromBackup(const agentclientlib::SBackupRepositoryData& repository) {
+pb::BackupRepositoryInfo ConvertBackupRepositoryInfoFromBackup(
+    const agentclientlib::SBackupRepositoryData& repository) {
   pb::BackupRepositoryInfo info;
   *info.mutable_id() = ConvertGuidFromBackup(repository.id);
-  info.set_name(repository.type == EBackupRepositoryType::ObjectStorage && repository.name.empty()
-                    ? kObjectStorageName
-                    : repository.name);
+  info.set_name(repository.type == EBackupRepositoryType::ObjectStorage && repository.name.empty() ? kObjectStorageName
+                                                                                                   : repository.name);
   info.set_original_name_opt(repository.originalName);
   info.set_type(ConvertBackupRepositoryType(repository.type));
   info.set_location(repository.location);

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "CommonTypes.pb.h"
-#include "backup/agent/AgentBackupCommon.pb.h"
 #include "agentclientlib/types/BackupRepositoryData.h"
 #include "agentclientlib/types/BackupServerData.h"
 #include "agentclientlib/types/NetworkConnectionInfo.h"
 #include "agentclientlib/types/NimbrelData.h"
+#include "backup/agent/AgentBackupCommon.pb.h"
 #include "backup/agent/AgentBackupRepositoryInfo.pb.h"
 #include "backup/common/BackupEnums.pb.h"
 

@@ -4,7 +4,6 @@
 #include "backup_client/converters/server_converters.h"
 #include "common/logger.h"
 #include "common/string.h"
-#include "project_common/backup_client_types.h"
 
 namespace velmora::backup_client {
 
@@ -13,10 +12,6 @@ namespace {
 namespace pb = agent::DTO::Backup;
 
 const common::LogCategory kLog("BackupClient_BackupServerScope");
-
-agentclientlib::CUuid ToBackup(const common::Guid& id) {
-  return project_common::ConvertMAGuidTo<agentclientlib::CUuid>(id);
-}
 
 }  // namespace
 
@@ -30,7 +25,7 @@ std::vector<pb::BackupServerInfo> BackupServerScope::FindAll() {
 }
 
 std::optional<pb::BackupServerInfo> BackupServerScope::FindById(common::Guid serverId) {
-  return ConvertOptional(servers_->Find(ToBackup(serverId)), ConvertBackupServerInfoFromBackup);
+  return ConvertOptional(servers_->Find(ConvertGuidToBackup(serverId)), ConvertBackupServerInfoFromBackup);
 }
 
 std::optional<pb::BackupServerInfo> BackupServerScope::FindByName(const std::string& name) {
@@ -40,7 +35,7 @@ std::optional<pb::BackupServerInfo> BackupServerScope::FindByName(const std::str
   return std::nullopt;
 }
 
-void BackupServerScope::Resync(common::Guid serverId) { servers_->Resync(ToBackup(serverId)); }
+void BackupServerScope::Resync(common::Guid serverId) { servers_->Resync(ConvertGuidToBackup(serverId)); }
 
 pb::BackupServerInfo BackupServerScope::Create(const pb::BackupServerInfo& server) {
   // A JSON null answer fails in the REST scope: the record returned is never empty.
@@ -52,7 +47,7 @@ void BackupServerScope::Update(const pb::BackupServerInfo& server) {
 }
 
 void BackupServerScope::SetMainHaskorFlag(common::Guid serverId, bool isMain) {
-  const auto server = servers_->Find(ToBackup(serverId));
+  const auto server = servers_->Find(ConvertGuidToBackup(serverId));
   if (!server) {
     COMMON_LOG_INFO(kLog, "HASKOR server with id {} was not found", serverId.ToString());
     return;
@@ -61,6 +56,6 @@ void BackupServerScope::SetMainHaskorFlag(common::Guid serverId, bool isMain) {
   servers_->Update(server);
 }
 
-bool BackupServerScope::TryDelete(common::Guid serverId) { return servers_->TryDelete(ToBackup(serverId)); }
+bool BackupServerScope::TryDelete(common::Guid serverId) { return servers_->TryDelete(ConvertGuidToBackup(serverId)); }
 
 }  // namespace velmora::backup_client

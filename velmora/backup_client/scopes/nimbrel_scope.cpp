@@ -17,10 +17,6 @@ using agentclientlib::SNimbrelEditResultData;
 
 const common::LogCategory kLog("BackupClient_NimbrelScope");
 
-agentclientlib::CUuid ToBackup(const common::Guid& id) {
-  return project_common::ConvertMAGuidTo<agentclientlib::CUuid>(id);
-}
-
 bool SameEndpoint(const proto::common::ServerConnectionInfo& a, const proto::common::ServerConnectionInfo& b) {
   return a.address() == b.address() && a.port() == b.port();
 }
@@ -43,8 +39,7 @@ bool SameEndpoint(const proto::common::ServerConnectionInfo& a, const proto::com
 
 }  // namespace
 
-NimbrelScope::NimbrelScope(const std::shared_ptr<agentclientlib::CRestNimbrelScope>& nimbrels)
-    : nimbrels_(nimbrels) {}
+NimbrelScope::NimbrelScope(const std::shared_ptr<agentclientlib::CRestNimbrelScope>& nimbrels) : nimbrels_(nimbrels) {}
 
 NimbrelScope::~NimbrelScope() = default;
 
@@ -53,7 +48,7 @@ std::vector<pb::CloudServiceProviderInfo> NimbrelScope::FindAll() {
 }
 
 std::optional<pb::CloudServiceProviderInfo> NimbrelScope::FindById(common::Guid providerId) {
-  return ConvertOptional(nimbrels_->Find(ToBackup(providerId)), ConvertCloudServiceProviderInfoFromBackup);
+  return ConvertOptional(nimbrels_->Find(ConvertGuidToBackup(providerId)), ConvertCloudServiceProviderInfoFromBackup);
 }
 
 std::optional<pb::CloudServiceProviderInfo> NimbrelScope::FindByGatewaysAndUserName(
@@ -83,12 +78,12 @@ std::optional<pb::CloudServiceProviderInfo> NimbrelScope::FindByGatewaysAndUserN
 }
 
 std::vector<proto::common::ServerConnectionInfo> NimbrelScope::GetGateways(common::Guid providerId) {
-  const auto target = nimbrels_->Find(ToBackup(providerId));
+  const auto target = nimbrels_->Find(ConvertGuidToBackup(providerId));
   if (!target) return {};
   return ConvertNimbrelEndpointsFromBackup(*target);
 }
 
-void NimbrelScope::Resync(common::Guid providerId) { nimbrels_->Resync(ToBackup(providerId), false); }
+void NimbrelScope::Resync(common::Guid providerId) { nimbrels_->Resync(ConvertGuidToBackup(providerId), false); }
 
 pb::CloudServiceProviderInfo NimbrelScope::Create(const pb::CloudServiceProviderInfo& provider) {
   const auto result = nimbrels_->Create(ConvertCloudServiceProviderInfoToBackup(provider));
@@ -118,7 +113,7 @@ void NimbrelScope::Update(const pb::CloudServiceProviderInfo& provider) {
 }
 
 bool NimbrelScope::TryDelete(common::Guid providerId) {
-  const auto leftOver = nimbrels_->Delete(ToBackup(providerId));
+  const auto leftOver = nimbrels_->Delete(ConvertGuidToBackup(providerId));
   if (leftOver.empty()) return true;
   std::vector<std::string> texts;
   for (const auto& repository : leftOver) {

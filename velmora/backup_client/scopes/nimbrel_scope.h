@@ -27,7 +27,8 @@ class NimbrelScope final : public communication::contracts::INimbrelScope {
   std::vector<proto::common::ServerConnectionInfo> GetGateways(common::Guid providerId) override;
   void Resync(common::Guid providerId) override;
   // A certificate the backup agent refuses fails the call after an error record.
-  agent::DTO::Backup::CloudServiceProviderInfo Create(const agent::DTO::Backup::CloudServiceProviderInfo& provider) override;
+  agent::DTO::Backup::CloudServiceProviderInfo Create(
+      const agent::DTO::Backup::CloudServiceProviderInfo& provider) override;
   void Update(const agent::DTO::Backup::CloudServiceProviderInfo& provider) override;
   // False when the backup agent left repositories of the target in place (logged); a failed
   // request is an error.

@@ -8,7 +8,6 @@
 #include "backup_client/rest_client_wrapper.h"
 #include "common/logger.h"
 #include "project_common/backup_client_types.h"
-#include "project_common/types.h"
 
 namespace velmora::backup_client {
 
@@ -19,14 +18,13 @@ using agentclientlib::CUuid;
 
 const common::LogCategory kLog("BackupClient_OtherScopes");
 
-CUuid ToBackup(const common::Guid& id) { return project_common::ConvertMAGuidTo<CUuid>(id); }
-
 common::Guid FromBackup(const CUuid& id) { return project_common::ConvertMAGuidFrom<CUuid>(id); }
 
 // The restorable OIBs of one backup's restore points: those that are not corrupted, each with
 // its point's type.
-std::vector<pb::RestoreOib> AggregateBackupOibs(agentclientlib::CRestOibScope& oibs, const CUuid& repoId,
-                                                const std::vector<std::shared_ptr<agentclientlib::SPointData>>& points) {
+std::vector<pb::RestoreOib> AggregateBackupOibs(
+    agentclientlib::CRestOibScope& oibs, const CUuid& repoId,
+    const std::vector<std::shared_ptr<agentclientlib::SPointData>>& points) {
   std::vector<pb::RestoreOib> restorable;
   RequireRecords(points, "restore point");
   for (const auto& point : points) {
@@ -56,14 +54,14 @@ OtherScopes::~OtherScopes() = default;
 
 std::vector<pb::RestoreOib> OtherScopes::GetOibsForRestore(common::Guid jobId) {
   COMMON_TRACE_SCOPE_CTX(kLog, "Job id: {}", jobId.ToString());
-  const auto backups = backups_->FindAllByJobId(ToBackup(jobId));
+  const auto backups = backups_->FindAllByJobId(ConvertGuidToBackup(jobId));
   COMMON_LOG_INFO(kLog, "Backups count: {}", backups.size());
   std::vector<pb::RestoreOib> result;
   const auto collect = [&](const agentclientlib::SBackupData& backup) {
     COMMON_LOG_INFO(kLog, "Find all points for for backup {}, repo {}", backup.id.ToStr(), backup.repoId.ToStr());
     const auto points = points_->FindAllFromRepoByBackupId(backup.repoId, backup.id, true);
-    COMMON_LOG_INFO(kLog, "{} restore points collected. RepoId: {}, backupId: {}", points.size(),
-                    backup.repoId.ToStr(), backup.id.ToStr());
+    COMMON_LOG_INFO(kLog, "{} restore points collected. RepoId: {}, backupId: {}", points.size(), backup.repoId.ToStr(),
+                    backup.id.ToStr());
     auto oibs = AggregateBackupOibs(*oibs_, backup.repoId, points);
     result.insert(result.end(), std::make_move_iterator(oibs.begin()), std::make_move_iterator(oibs.end()));
   };
@@ -74,15 +72,16 @@ std::vector<pb::RestoreOib> OtherScopes::GetOibsForRestore(common::Guid jobId) {
 
 std::vector<pb::BackupInfo> OtherScopes::FindBackups(common::Guid repositoryId, common::Guid jobId) {
   COMMON_TRACE_SCOPE_CTX(kLog, "Repository id: {} Job id: {}", repositoryId.ToString(), jobId.ToString());
-  return ConvertList(backups_->FindAllFromRepoByJobId(ToBackup(repositoryId), ToBackup(jobId)), "backup",
-                     ConvertBackupInfoFromBackup);
+  return ConvertList(backups_->FindAllFromRepoByJobId(ConvertGuidToBackup(repositoryId), ConvertGuidToBackup(jobId)),
+                     "backup", ConvertBackupInfoFromBackup);
 }
 
 std::vector<common::Guid> OtherScopes::FindAllRestorePoints(common::Guid repositoryId, common::Guid backupId,
                                                             bool sort) {
   COMMON_TRACE_SCOPE_CTX(kLog, "Repository id: {} Backup id: {}", repositoryId.ToString(), backupId.ToString());
-  return ConvertList(points_->FindAllFromRepoByBackupId(ToBackup(repositoryId), ToBackup(backupId), sort),
-                     "restore point", [](const agentclientlib::SPointData& point) { return FromBackup(point.id); });
+  return ConvertList(
+      points_->FindAllFromRepoByBackupId(ConvertGuidToBackup(repositoryId), ConvertGuidToBackup(backupId), sort),
+      "restore point", [](const agentclientlib::SPointData& point) { return FromBackup(point.id); });
 }
 
 std::vector<pb::BackupInfo> OtherScopes::GetAllBackups() {
@@ -93,7 +92,7 @@ std::vector<pb::BackupInfo> OtherScopes::GetAllBackups() {
 std::optional<pb::BackupInfo> OtherScopes::Find(common::Guid backupId) {
   COMMON_TRACE_SCOPE_CTX(kLog, "Backup id: {}", backupId.ToString());
   try {
-    return ConvertOptional(backups_->Find(ToBackup(backupId)), ConvertBackupInfoFromBackup);
+    return ConvertOptional(backups_->Find(ConvertGuidToBackup(backupId)), ConvertBackupInfoFromBackup);
   } catch (const std::exception& e) {
     COMMON_LOG_ERROR(kLog, "Failed to find backup by backup id ({}): {}", backupId.ToString(), e.what());
     return std::nullopt;
@@ -102,7 +101,7 @@ std::optional<pb::BackupInfo> OtherScopes::Find(common::Guid backupId) {
 
 std::optional<pb::BackupOib> OtherScopes::FindOibById(common::Guid oibId, bool withIndex) {
   COMMON_TRACE_SCOPE_CTX(kLog, "Oib id: {} checkHasIndex: {}", oibId.ToString(), withIndex);
-  const CUuid id = ToBackup(oibId);
+  const CUuid id = ConvertGuidToBackup(oibId);
   const auto sensitive = oibs_->FindSensitive(id);
   if (!sensitive) {
     COMMON_LOG_WARNING(kLog, "Oib {} info was not found", oibId.ToString());
@@ -115,20 +114,20 @@ std::optional<pb::BackupOib> OtherScopes::FindOibById(common::Guid oibId, bool w
 
 std::optional<pb::RestoreOib> OtherScopes::FindRestoreOibById(common::Guid oibId) {
   COMMON_TRACE_SCOPE_CTX(kLog, "Oib id: {}", oibId.ToString());
-  const auto oib = oibs_->Find(ToBackup(oibId));
+  const auto oib = oibs_->Find(ConvertGuidToBackup(oibId));
   if (!oib) return std::nullopt;
   return ConvertRestoreOibFromBackup(oib, nullptr);
 }
 
 std::optional<pb::BackupOib> OtherScopes::FindOib(common::Guid repositoryId, common::Guid oibId) {
   COMMON_TRACE_SCOPE_CTX(kLog, "Repository id: {} Oib id: {}", repositoryId.ToString(), oibId.ToString());
-  return ConvertOptional(oibs_->FindFromRepo(ToBackup(repositoryId), ToBackup(oibId)),
+  return ConvertOptional(oibs_->FindFromRepo(ConvertGuidToBackup(repositoryId), ConvertGuidToBackup(oibId)),
                          [](const agentclientlib::SOibData& oib) { return ConvertBackupOibFromBackup(oib, false); });
 }
 
 std::optional<pb::RestoreOib> OtherScopes::FindRestoreOib(common::Guid repositoryId, common::Guid oibId) {
   COMMON_TRACE_SCOPE_CTX(kLog, "Repository id: {} Oib id: {}", repositoryId.ToString(), oibId.ToString());
-  const auto oib = oibs_->FindFromRepo(ToBackup(repositoryId), ToBackup(oibId));
+  const auto oib = oibs_->FindFromRepo(ConvertGuidToBackup(repositoryId), ConvertGuidToBackup(oibId));
   if (!oib) return std::nullopt;
   return ConvertRestoreOibFromBackup(oib, nullptr);
 }
@@ -136,7 +135,8 @@ std::optional<pb::RestoreOib> OtherScopes::FindRestoreOib(common::Guid repositor
 std::vector<pb::BackupOib> OtherScopes::FindAllOibs(common::Guid repositoryId, common::Guid restorePointId) {
   COMMON_TRACE_SCOPE_CTX(kLog, "Repository id: {} Point id: {}", repositoryId.ToString(), restorePointId.ToString());
   std::vector<pb::BackupOib> result;
-  for (const auto& oib : oibs_->FindAllFromRepoByPointId(ToBackup(repositoryId), ToBackup(restorePointId))) {
+  for (const auto& oib :
+       oibs_->FindAllFromRepoByPointId(ConvertGuidToBackup(repositoryId), ConvertGuidToBackup(restorePointId))) {
     if (!oib) continue;
     const auto sensitive = oibs_->FindSensitive(oib->id);
     result.push_back(ConvertBackupOibFromBackup(*oib, sensitive && sensitive->hasIndex));
@@ -147,7 +147,8 @@ std::vector<pb::BackupOib> OtherScopes::FindAllOibs(common::Guid repositoryId, c
 std::optional<pb::BackupInfo> OtherScopes::FindBackupByJobId(common::Guid repositoryId, common::Guid jobId) {
   COMMON_TRACE_SCOPE_CTX(kLog, "Repository id: {} Job id: {}", repositoryId.ToString(), jobId.ToString());
   try {
-    const auto backups = backups_->FindAllFromRepoByJobId(ToBackup(repositoryId), ToBackup(jobId));
+    const auto backups =
+        backups_->FindAllFromRepoByJobId(ConvertGuidToBackup(repositoryId), ConvertGuidToBackup(jobId));
     if (backups.empty()) return std::nullopt;
     return ConvertOptional(backups.front(), ConvertBackupInfoFromBackup);
   } catch (const std::exception& e) {
@@ -178,7 +179,7 @@ void OtherScopes::CollectLogs(const std::string& path) {
 }
 
 void OtherScopes::DeleteBackup(common::Guid repositoryId, common::Guid backupId) {
-  backups_->DeleteFromRepo(ToBackup(repositoryId), ToBackup(backupId), true, false);
+  backups_->DeleteFromRepo(ConvertGuidToBackup(repositoryId), ConvertGuidToBackup(backupId), true, false);
 }
 
 void OtherScopes::TryResetOwner() {

@@ -3,7 +3,6 @@
 #include "backup_client/converters/common_converters.h"
 #include "backup_client/converters/server_converters.h"
 #include "common/logger.h"
-#include "project_common/backup_client_types.h"
 
 namespace velmora::backup_client {
 
@@ -12,10 +11,6 @@ namespace {
 namespace pb = agent::DTO::Backup;
 
 const common::LogCategory kLog("BackupClient_RepositoryScope");
-
-agentclientlib::CUuid ToBackup(const common::Guid& id) {
-  return project_common::ConvertMAGuidTo<agentclientlib::CUuid>(id);
-}
 
 }  // namespace
 
@@ -29,11 +24,12 @@ std::vector<pb::BackupRepositoryInfo> RepositoryScope::FindAll() {
 }
 
 std::optional<pb::BackupRepositoryInfo> RepositoryScope::Find(common::Guid repositoryId) {
-  return ConvertOptional(repositories_->Find(ToBackup(repositoryId)), ConvertBackupRepositoryInfoFromBackup);
+  return ConvertOptional(repositories_->Find(ConvertGuidToBackup(repositoryId)), ConvertBackupRepositoryInfoFromBackup);
 }
 
 std::optional<pb::BackupRepositorySizeInfo> RepositoryScope::FindSizeInfo(common::Guid repositoryId) {
-  return ConvertOptional(repositories_->FindSizeInfo(ToBackup(repositoryId)), ConvertRepositorySizeFromBackup);
+  return ConvertOptional(repositories_->FindSizeInfo(ConvertGuidToBackup(repositoryId)),
+                         ConvertRepositorySizeFromBackup);
 }
 
 std::optional<pb::BackupRepositoryInfo> RepositoryScope::FindFolderRepositoryByLocation(
@@ -61,19 +57,21 @@ std::optional<pb::BackupRepositoryInfo> RepositoryScope::FindFolderRepositoryByL
 }
 
 bool RepositoryScope::HealthCheckIsSupported(common::Guid repositoryId) {
-  return !repositories_->GetSupportedHealthCheckTypes(ToBackup(repositoryId)).empty();
+  return !repositories_->GetSupportedHealthCheckTypes(ConvertGuidToBackup(repositoryId)).empty();
 }
 
 pb::BackupRepositoryInfo RepositoryScope::Create(const pb::BackupRepositoryInfo& repository) {
-  return ConvertBackupRepositoryInfoFromBackup(*repositories_->Create(*ConvertBackupRepositoryInfoToBackup(repository)));
+  return ConvertBackupRepositoryInfoFromBackup(
+      *repositories_->Create(*ConvertBackupRepositoryInfoToBackup(repository)));
 }
 
 pb::BackupRepositoryInfo RepositoryScope::Update(const pb::BackupRepositoryInfo& repository) {
-  return ConvertBackupRepositoryInfoFromBackup(*repositories_->Update(*ConvertBackupRepositoryInfoToBackup(repository)));
+  return ConvertBackupRepositoryInfoFromBackup(
+      *repositories_->Update(*ConvertBackupRepositoryInfoToBackup(repository)));
 }
 
 void RepositoryScope::Delete(common::Guid repositoryId) {
-  repositories_->DeleteWithBackupsFromDb(ToBackup(repositoryId));
+  repositories_->DeleteWithBackupsFromDb(ConvertGuidToBackup(repositoryId));
 }
 
 }  // namespace velmora::backup_client
