@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "agentclientlib/scopes/ScopePlaceholders.h"
+#include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
 #include "agentclientlib/scopes/events/RestEventsScope.h"
 #include "agentclientlib/scopes/internal/login/RestLoginScope.h"
 #include "agentclientlib/scopes/internal/serverInfo/RestServerInfoScope.h"
