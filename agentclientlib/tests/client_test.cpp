@@ -11,6 +11,7 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/ScopePlaceholders.h"
+#include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
 #include "agentclientlib/scopes/events/RestEventPerformer.h"
 #include "agentclientlib/scopes/events/RestEventsScope.h"
 #include "agentclientlib/scopes/ownership/RestOwnershipScope.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the backup job scopes share beyond one request: answers read as lists, Get
-// built on Find, and the operations that file-level and volume-level jobs have in
-// common, written once over a description of the job kind.
+// built on Find, and the operations of CRestJobKindScope, which file-level and
+// volume-level jobs have in common, written once over a description of the job kind.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +13,7 @@
 
 #include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/backupJob/internal/BackupJobDataConv.h"
+#include "agentclientlib/scopes/backupJob/internal/RestJobKindScope.h"
 #include "http/RestApiClient.h"
 
 namespace agentclientlib::internal {
@@ -47,53 +48,79 @@ inline ValidationResults ReadValidationResults(const CRestApiClient& api, std::s
         api.CallRead<dto::Vector<dto::Object<dto::CBackupJobValidationResultDto>>>(method, target, std::move(body)));
 }
 
-// The operations of one job kind. Kind names the record, its wire object, its converter,
-// the four paths and the text of Get's failure:
-//   struct SKind {
-//       using Record = ...; using Dto = ...; using Conv = ...;
+// What a job kind's unit tells CRestJobKindScope<Record>:
+//   template <> struct SJobKind<Record> {
+//       using Dto = ...; using Conv = ...;
 //       static constexpr char kPath[] = "/backup-job/<kind>";
 //       static constexpr char kValidatePath[] = "/backup-job/<kind>/validate";
 //       static constexpr char kByIdPath[] = "/backup-job/<kind>/{}";
 //       static constexpr char kListPath[] = "/backup-jobs/<kind>";
 //       static constexpr char kGetFailure[] = "Failed get ... by id #[";
 //   };
-// A record is copied into a new shared record and converted before anything is read or
-// sent, so a record the conversion refuses leaves no request behind.
-template <class Kind>
-struct SJobKindCalls {
-    using Record = typename Kind::Record;
-    using RecordPtr = std::shared_ptr<Record>;
+// followed by `template class CRestJobKindScope<Record>;`.
+template <class Record>
+struct SJobKind;
 
-    static SRequestBody Body(const Record& data) {
-        return SRequestBody::Json(Kind::Conv::ToDto(std::make_shared<Record>(data)));
-    }
+namespace detail {
 
-    static RecordPtr Save(const CRestApiClient& api, std::string_view method, const Record& data) {
-        auto body = Body(data);
-        return Kind::Conv::FromDto(api.CallRead<dto::Object<typename Kind::Dto>>(method, Kind::kPath, std::move(body)));
-    }
+// A copy of the caller's record, converted; before anything is read or sent.
+template <class Record>
+SRequestBody JobBody(const Record& data) {
+    return SRequestBody::Json(SJobKind<Record>::Conv::ToDto(std::make_shared<Record>(data)));
+}
 
-    static RecordPtr Find(const CRestApiClient& api, const CUuid& id) {
-        auto answer = api.CallReadOrNotFound<dto::Object<typename Kind::Dto>>(
-            "GET", CRestTarget(Kind::kByIdPath).IdNoBraces(id));
-        return answer ? Kind::Conv::FromDto(*answer) : nullptr;
-    }
+template <class Record>
+std::shared_ptr<Record> SaveJob(const CRestApiClient& api, std::string_view method, const Record& data) {
+    using Kind = SJobKind<Record>;
+    auto body = JobBody(data);
+    return Kind::Conv::FromDto(api.CallRead<dto::Object<typename Kind::Dto>>(method, Kind::kPath, std::move(body)));
+}
 
-    static RecordPtr Get(const CRestApiClient& api, const CUuid& id) {
-        return FoundOrThrow(Find(api, id), Kind::kGetFailure, id);
-    }
+}  // namespace detail
 
-    static ValidationResults Validate(const CRestApiClient& api, const Record& data, std::uint32_t mode) {
-        auto body = Body(data);
-        return ReadValidationResults(api, "POST",
-                                     CRestTarget(Kind::kValidatePath).Query("mode", std::to_string(mode)),
-                                     std::move(body));
-    }
+template <class Record>
+CRestJobKindScope<Record>::CRestJobKindScope(std::shared_ptr<CRestClientData> clientData)
+    : CRestScope(std::move(clientData)), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
 
-    static std::vector<RecordPtr> FindAll(const CRestApiClient& api) {
-        return ConvertAnswerList<typename Kind::Conv>(
-            CallReadNoBody<dto::Vector<dto::Object<typename Kind::Dto>>>(api, "GET", Kind::kListPath));
-    }
-};
+template <class Record>
+CRestJobKindScope<Record>::~CRestJobKindScope() = default;
+
+template <class Record>
+std::shared_ptr<Record> CRestJobKindScope<Record>::Create(const Record& data) {
+    return detail::SaveJob(*m_api, "POST", data);
+}
+
+template <class Record>
+std::shared_ptr<Record> CRestJobKindScope<Record>::Update(const Record& data) {
+    return detail::SaveJob(*m_api, "PUT", data);
+}
+
+template <class Record>
+std::shared_ptr<Record> CRestJobKindScope<Record>::Find(const CUuid& id) {
+    using Kind = SJobKind<Record>;
+    auto answer = m_api->template CallReadOrNotFound<dto::Object<typename Kind::Dto>>(
+        "GET", CRestTarget(Kind::kByIdPath).IdNoBraces(id));
+    return answer ? Kind::Conv::FromDto(*answer) : nullptr;
+}
+
+template <class Record>
+std::shared_ptr<Record> CRestJobKindScope<Record>::Get(const CUuid& id) {
+    return FoundOrThrow(Find(id), SJobKind<Record>::kGetFailure, id);
+}
+
+template <class Record>
+ValidationResults CRestJobKindScope<Record>::Validate(const Record& data, std::uint32_t mode) {
+    auto body = detail::JobBody(data);
+    return ReadValidationResults(
+        *m_api, "POST", CRestTarget(SJobKind<Record>::kValidatePath).Query("mode", std::to_string(mode)),
+        std::move(body));
+}
+
+template <class Record>
+std::vector<std::shared_ptr<Record>> CRestJobKindScope<Record>::FindAll() {
+    using Kind = SJobKind<Record>;
+    return ConvertAnswerList<typename Kind::Conv>(
+        CallReadNoBody<dto::Vector<dto::Object<typename Kind::Dto>>>(*m_api, "GET", Kind::kListPath));
+}
 
 }  // namespace agentclientlib::internal

@@ -6,13 +6,10 @@
 
 namespace agentclientlib {
 
-using internal::CVolumeLevelBackupJobDataConv;
-namespace dto = internal::dto;
+namespace internal {
 
-namespace {
-
-struct SVolumeLevelKind {
-    using Record = SVolumeLevelBackupJobData;
+template <>
+struct SJobKind<SVolumeLevelBackupJobData> {
     using Dto = dto::CVolumeLevelBackupJobDataDto;
     using Conv = CVolumeLevelBackupJobDataConv;
     static constexpr char kPath[] = "/backup-job/volume-level";
@@ -22,35 +19,12 @@ struct SVolumeLevelKind {
     static constexpr char kGetFailure[] = "Failed get volume-level backup job info by id #[";
 };
 
-using Calls = internal::SJobKindCalls<SVolumeLevelKind>;
+template class CRestJobKindScope<SVolumeLevelBackupJobData>;
 
-}  // namespace
+}  // namespace internal
 
-CRestVolumeLevelBackupJobScope::CRestVolumeLevelBackupJobScope(std::shared_ptr<internal::CRestClientData> clientData)
-    : CRestScope(std::move(clientData)), m_api(std::make_shared<internal::CRestApiClient>(GetClientData())) {}
-
-CRestVolumeLevelBackupJobScope::~CRestVolumeLevelBackupJobScope() = default;
-
-std::shared_ptr<SVolumeLevelBackupJobData> CRestVolumeLevelBackupJobScope::Create(const SVolumeLevelBackupJobData& data) {
-    return Calls::Save(*m_api, "POST", data);
-}
-
-std::shared_ptr<SVolumeLevelBackupJobData> CRestVolumeLevelBackupJobScope::Update(const SVolumeLevelBackupJobData& data) {
-    return Calls::Save(*m_api, "PUT", data);
-}
-
-std::shared_ptr<SVolumeLevelBackupJobData> CRestVolumeLevelBackupJobScope::Find(const CUuid& id) {
-    return Calls::Find(*m_api, id);
-}
-
-std::shared_ptr<SVolumeLevelBackupJobData> CRestVolumeLevelBackupJobScope::Get(const CUuid& id) {
-    return Calls::Get(*m_api, id);
-}
-
-std::vector<std::shared_ptr<SBackupJobValidationResult>> CRestVolumeLevelBackupJobScope::Validate(
-    const SVolumeLevelBackupJobData& data, std::uint32_t mode) {
-    return Calls::Validate(*m_api, data, mode);
-}
+using internal::CVolumeLevelBackupJobDataConv;
+namespace dto = internal::dto;
 
 std::vector<SResolvedObjectInfo> CRestVolumeLevelBackupJobScope::ResolveUserInput(
     const std::vector<SVolumeBackupObjectInfo>& objects) {
@@ -61,10 +35,6 @@ std::vector<SResolvedObjectInfo> CRestVolumeLevelBackupJobScope::ResolveUserInpu
         m_api->CallRead<dto::Vector<dto::Object<dto::CResolvedObjectInfoDto>>>(
             "POST", "/backup-job/volume-level/resolve-user-input", std::move(body)),
         &CVolumeLevelBackupJobDataConv::FromDtoResolvedObjectInfo);
-}
-
-std::vector<std::shared_ptr<SVolumeLevelBackupJobData>> CRestVolumeLevelBackupJobScope::FindAll() {
-    return Calls::FindAll(*m_api);
 }
 
 }  // namespace agentclientlib
