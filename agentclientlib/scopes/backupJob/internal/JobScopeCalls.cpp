@@ -3,7 +3,8 @@
 namespace agentclientlib::internal {
 
 http::SHttpResponse CallOkNoBody(const CRestApiClient& api, std::string_view method, const CRestTarget& target) {
-    return api.CallOk(method, target);
+    // The overload that takes the authorisation builds its empty body in place.
+    return api.CallOk(method, target, CRestApiClient::EAuth::Bearer);
 }
 
 }  // namespace agentclientlib::internal
