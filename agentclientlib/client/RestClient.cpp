@@ -3,7 +3,10 @@
 #include <mutex>
 
 #include "agentclientlib/scopes/ScopePlaceholders.h"
+#include "agentclientlib/scopes/backup/RestBackupScope.h"
 #include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
+#include "agentclientlib/scopes/backupRepository/RestBackupRepositoryScope.h"
+#include "agentclientlib/scopes/enums/RestEnumsScope.h"
 #include "agentclientlib/scopes/events/RestEventsScope.h"
 #include "agentclientlib/scopes/internal/login/RestLoginScope.h"
 #include "agentclientlib/scopes/internal/serverInfo/RestServerInfoScope.h"

@@ -31,13 +31,21 @@ std::string Encode(std::string_view value) {
     return CCommonDataConv::EncodeUri(std::string(value));
 }
 
+// A path segment of "." or ".." keeps its dots under percent-encoding (they are unreserved)
+// and a server would resolve it as a step within the path: encode the dots themselves.
+std::string EncodeSegment(std::string_view value) {
+    if (value == ".") return "%2E";
+    if (value == "..") return "%2E%2E";
+    return Encode(value);
+}
+
 }  // namespace
 
-CRestTarget& CRestTarget::Text(std::string_view value) { return AddValue(Encode(value)); }
+CRestTarget& CRestTarget::Text(std::string_view value) { return AddValue(EncodeSegment(value)); }
 
 CRestTarget& CRestTarget::Id(std::string_view idText) {
     if (IsIdentifierText(idText)) return AddValue(std::string(idText));
-    return AddValue(Encode(idText));
+    return AddValue(EncodeSegment(idText));
 }
 
 CRestTarget& CRestTarget::AddValue(std::string encoded) {

@@ -16,12 +16,14 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
+#include "support/ConversionCheck.h"
 
 namespace agentclientlib::internal {
 namespace {
 
 namespace exc = agentclientlib::exc;
 using Conv = CBackupRepositoryDataConv;
+using testing::ExpectFailure;
 
 constexpr const char* kId = "{11111111-2222-4333-8444-555555555555}";
 constexpr const char* kServerId = "{aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee}";
@@ -79,62 +81,13 @@ std::shared_ptr<SBackupRepositoryData> Read(const std::string& json) {
 
 std::string Write(const std::shared_ptr<SBackupRepositoryData>& data) { return dto::Serialize(Conv::ToDto(data)); }
 
-// How a call failed: the message, and the first trace line when the error carries one
-// (an enum or identifier converter's error), "" for a plain standard exception.
-struct SFailure {
-    std::string message;
-    std::optional<std::string> trace;  // nullopt: not a CRestApiException
-};
-
-std::optional<SFailure> FailureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const exc::CRestApiException& e) {
-        const std::string& stack = e.GetStackTrace();
-        return SFailure{e.GetMessage(), stack.substr(0, stack.find('\n'))};
-    } catch (const std::exception& e) {
-        return SFailure{e.what(), std::nullopt};
-    }
-    return std::nullopt;
-}
-
-void ExpectFailure(const std::function<void()>& call, const std::string& message, const char* trace) {
-    const auto failure = FailureOf(call);
-    ASSERT_TRUE(failure) << "no failure, expected: " << message;
-    EXPECT_EQ(failure->message, message);
-    if (trace) {
-        EXPECT_EQ(failure->trace, std::optional<std::string>(trace));
-    } else {
-        EXPECT_EQ(failure->trace, std::nullopt) << "a plain std::runtime_error was expected, trace: "
-                                                 << failure->trace.value_or("");
-    }
-}
-
 // ---- reading: one key at a time ------------------------------------------------------
 
-struct SReadRow {
-    const char* name;
-    std::string json;
-    // Either a check of the record or the exact failure.
-    std::function<void(const SBackupRepositoryData&)> check;
-    const char* error = nullptr;
-    const char* trace = nullptr;  // the failure's first trace line; null: a plain runtime_error
-};
-
-void PrintTo(const SReadRow& row, std::ostream* os) { *os << row.name; }
+using SReadRow = testing::SReadRow<SBackupRepositoryData>;
 
 class RepositoryReadTest : public ::testing::TestWithParam<SReadRow> {};
 
-TEST_P(RepositoryReadTest, Reads) {
-    const SReadRow& row = GetParam();
-    if (row.error) {
-        ExpectFailure([&] { Read(row.json); }, row.error, row.trace);
-        return;
-    }
-    const auto data = Read(row.json);
-    ASSERT_TRUE(data);
-    row.check(*data);
-}
+TEST_P(RepositoryReadTest, Reads) { testing::CheckRead(GetParam(), &Read); }
 
 constexpr const char* kNullText = "Can't get value from null-pointer to DTO String.";
 constexpr const char* kNullValue = "Can't get value from nullptr pointer";

@@ -11,7 +11,10 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/ScopePlaceholders.h"
+#include "agentclientlib/scopes/backup/RestBackupScope.h"
 #include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
+#include "agentclientlib/scopes/backupRepository/RestBackupRepositoryScope.h"
+#include "agentclientlib/scopes/enums/RestEnumsScope.h"
 #include "agentclientlib/scopes/events/RestEventPerformer.h"
 #include "agentclientlib/scopes/events/RestEventsScope.h"
 #include "agentclientlib/scopes/ownership/RestOwnershipScope.h"
@@ -46,7 +49,7 @@ class ClientTest : public ::testing::Test {
 protected:
     std::unique_ptr<CRestClient> MakeClient() { return std::make_unique<CRestClient>(ConnectionInfo(), agent.Port(), log); }
 
-    CFakeBackupAgent agent;
+    CFakeBackupAgent& agent = agentclientlib::testing::SharedFakeBackupAgent();
     std::shared_ptr<CRecordingLogWriter> log = std::make_shared<CRecordingLogWriter>();
 };
 

@@ -32,7 +32,7 @@ protected:
         return executor.Execute(request);
     }
 
-    CFakeBackupAgent agent;
+    CFakeBackupAgent& agent = agentclientlib::testing::SharedFakeBackupAgent();
 };
 
 struct SBodyCase {

@@ -39,7 +39,7 @@ protected:
         agent.Script({{"path", "/ownership"}, {"method", "GET"}, {"status", 200}, {"body", body}});
     }
 
-    CFakeBackupAgent agent;
+    CFakeBackupAgent& agent = agentclientlib::testing::SharedFakeBackupAgent();
     std::shared_ptr<CRecordingLogWriter> log = std::make_shared<CRecordingLogWriter>();
     std::unique_ptr<CRestClient> client;
     std::shared_ptr<CRestOwnershipScope> scope;

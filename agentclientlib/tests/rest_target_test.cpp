@@ -33,6 +33,11 @@ TEST(RestTarget, ValuesAreEncodedAndIdentifiersKeptAsTheyAre) {
         {CRestTarget("/job-sessions").Query("sort", "a&b c").Query("offset", "0").Str(),
          "/job-sessions?sort=a%26b%20c&offset=0"},
         {CRestTarget("/x/{}").Text("").Str(), "/x/"},
+        {CRestTarget("/x/{}/y").Text("..").Str(), "/x/%2E%2E/y"},
+        {CRestTarget("/x/{}/y").Text(".").Str(), "/x/%2E/y"},
+        {CRestTarget("/x/{}/y").Id("..").Str(), "/x/%2E%2E/y"},
+        {CRestTarget("/x/{}/y").Text("...").Str(), "/x/.../y"},
+        {CRestTarget("/x").Query("q", "..").Str(), "/x?q=.."},
     };
     for (const auto& row : rows) EXPECT_EQ(row.built, row.expected);
 }

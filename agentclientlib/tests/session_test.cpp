@@ -70,7 +70,7 @@ protected:
         return {};
     }
 
-    CFakeBackupAgent agent;
+    CFakeBackupAgent& agent = agentclientlib::testing::SharedFakeBackupAgent();
     std::shared_ptr<CRecordingLogWriter> log = std::make_shared<CRecordingLogWriter>();
     std::unique_ptr<CRestClient> client;
     fs::path dir;

@@ -211,6 +211,18 @@ int CFakeBackupAgent::WsPing(const std::string& payload) { return Control("POST"
 int CFakeBackupAgent::WsClose() { return Control("POST", "ws/close", nlohmann::json::object())["closed"]; }
 int CFakeBackupAgent::WsDrop() { return Control("POST", "ws/drop", nlohmann::json::object())["dropped"]; }
 
+CFakeBackupAgent& SharedFakeBackupAgent() {
+    static CFakeBackupAgent agent;
+    if (!agent.Running()) {
+        agent.Restart();
+    } else {
+        agent.WsDrop();
+        agent.DropConnections();
+        agent.Reset();
+    }
+    return agent;
+}
+
 bool WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {

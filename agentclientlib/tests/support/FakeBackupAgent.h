@@ -37,6 +37,7 @@ public:
     CFakeBackupAgent& operator=(const CFakeBackupAgent&) = delete;
 
     std::uint16_t Port() const noexcept { return m_port; }
+    bool Running() const noexcept { return m_pid > 0; }
     void Stop();
     // Stops and starts again on the same port: sessions and connections are gone.
     void Restart();
@@ -74,6 +75,15 @@ private:
     std::uint16_t m_port = 0;
     std::string m_secretDir;
 };
+
+// One fake for the whole test program, for fixtures that hold `CFakeBackupAgent& agent =
+// SharedFakeBackupAgent();` instead of a fake of their own. Each call puts it back to its start
+// state (sessions, owner, scripts, configuration, recordings) and drops the connections left
+// over from the test before; a fake that a test stopped is started again, on its port. Every
+// test then starts as with a fake of its own, without paying a Python start-up per test.
+// Started on first use, stopped when the program ends. Not for tests of the websocket event
+// stream: a stream closed at the end of one test can still be logged after the next one began.
+CFakeBackupAgent& SharedFakeBackupAgent();
 
 // Polls until the predicate holds (true) or the time-out passes (false).
 bool WaitUntil(const std::function<bool()>& predicate,

@@ -21,10 +21,7 @@ class CRestClient;
             : CRestScope(std::move(clientData)) {}                                    \
     };
 
-AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestEnumsScope)
 AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestStructsScope)
-AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestBackupRepositoryScope)
-AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestBackupScope)
 AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestPointScope)
 AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestProductScope)
 AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestOibScope)

@@ -1,0 +1,198 @@
+#include "agentclientlib/scopes/backup/RestBackupScope.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "agentclientlib/internal/CommonDataConv.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
+#include "agentclientlib/scopes/backup/internal/BackupDataConv.h"
+#include "http/RestApiClient.h"
+
+namespace agentclientlib {
+
+using internal::CBackupDataConv;
+using internal::CCommonDataConv;
+using internal::CRestApiClient;
+using internal::CRestTarget;
+using internal::SRequestBody;
+namespace dto = internal::dto;
+
+namespace {
+
+using BackupDto = dto::Object<dto::CBackupDto>;
+using Backups = std::vector<std::shared_ptr<SBackupData>>;
+
+// Every backup endpoint takes its arguments in the query; "repo-id" comes first when
+// the operation names the repository (repoId not null).
+CRestTarget InRepo(CRestTarget target, const CUuid* repoId) {
+    if (repoId) target.Query("repo-id", repoId->ToStrNoBraces());
+    return target;
+}
+
+CRestTarget BackupTarget(CRestTarget target, const CUuid* repoId, const CUuid& id) {
+    return InRepo(std::move(target), repoId).Query("id", id.ToStrNoBraces());
+}
+
+SRequestBody JsonText(const std::string& text) { return SRequestBody::Json(CCommonDataConv::ToDtoString(text)); }
+
+Backups ReadBackups(const CRestApiClient& api, const CRestTarget& target) {
+    // CallOk and Read apart: CallRead inlined here trips a false -Wmaybe-uninitialized of GCC 12.
+    const auto response = api.CallOk("GET", target);
+    return internal::ConvertList(CRestApiClient::Read<dto::Vector<BackupDto>>(response), &CBackupDataConv::FromDto);
+}
+
+std::shared_ptr<SBackupData> FindBackup(const CRestApiClient& api, const CUuid* repoId, const CUuid& id) {
+    const auto answer = api.CallReadOrNotFound<BackupDto>("GET", BackupTarget("/backup", repoId, id));
+    return answer ? CBackupDataConv::FromDto(*answer) : nullptr;
+}
+
+Backups FindBackupsByPolicyTag(const CRestApiClient& api, const CUuid* repoId, const std::string& policyTag) {
+    CRestTarget target = InRepo("/backups", repoId);
+    // An empty value is left out of the query, as for every backup-agent query.
+    if (!policyTag.empty()) target.Query("policy-tag", policyTag);
+    return ReadBackups(api, target);
+}
+
+std::shared_ptr<std::string> FindHint(const CRestApiClient& api, const CUuid* repoId, const CUuid& id) {
+    const auto answer = api.CallReadOrNotFound<dto::String>("GET", BackupTarget("/backup/decrypt/hint", repoId, id));
+    return answer ? CCommonDataConv::FromDtoStringPtr(*answer) : nullptr;
+}
+
+bool DecryptBackup(const CRestApiClient& api, const CUuid* repoId, const CUuid& id, const std::string& password) {
+    const auto response = api.Call("POST", BackupTarget("/backup/decrypt", repoId, id), CRestApiClient::EAuth::Bearer,
+                                   JsonText(password));
+    // 412: the password does not open the backup.
+    if (response.status == 412) return false;
+    api.RequireOk(response);
+    return true;
+}
+
+void DeleteBackup(const CRestApiClient& api, const CUuid* repoId, const CUuid& id, bool purge, bool keepGfs) {
+    api.CallOk("DELETE", BackupTarget("/backup", repoId, id)
+                             .Query("purge", CCommonDataConv::BoolToStr(purge))
+                             .Query("keep-gfs", CCommonDataConv::BoolToStr(keepGfs)));
+}
+
+CUuid ExportBackup(const CRestApiClient& api, const CRestTarget& target, const std::string& text) {
+    return CCommonDataConv::FromDto(api.CallRead<dto::Object<dto::CUuidDto>>("POST", target, JsonText(text)));
+}
+
+bool NeedsRescan(const CRestApiClient& api, const CUuid* repoId, const CUuid& id) {
+    return CCommonDataConv::FromDto(
+        api.CallRead<dto::Object<dto::CBooleanDto>>("POST", BackupTarget("/backup/is-need-rescan", repoId, id)));
+}
+
+}  // namespace
+
+CRestBackupScope::CRestBackupScope(std::shared_ptr<internal::CRestClientData> clientData)
+    : CRestScope(std::move(clientData)), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+
+CRestBackupScope::~CRestBackupScope() = default;
+
+std::shared_ptr<SBackupData> CRestBackupScope::Find(const CUuid& id) { return FindBackup(*m_api, nullptr, id); }
+
+std::shared_ptr<SBackupData> CRestBackupScope::Get(const CUuid& id) {
+    auto found = Find(id);
+    if (!found) throw std::runtime_error("Failed to get backup by id #[" + id.ToStr() + "].");
+    return found;
+}
+
+std::shared_ptr<SBackupData> CRestBackupScope::FindFromRepo(const CUuid& repoId, const CUuid& id) {
+    return FindBackup(*m_api, &repoId, id);
+}
+
+std::shared_ptr<SBackupData> CRestBackupScope::GetFromRepo(const CUuid& repoId, const CUuid& id) {
+    auto found = FindFromRepo(repoId, id);
+    if (!found)
+        throw std::runtime_error("Failed to get backup by id #[" + id.ToStr() + "] from repository id #[" +
+                                 repoId.ToStr() + "].");
+    return found;
+}
+
+Backups CRestBackupScope::FindAll() { return ReadBackups(*m_api, "/backups"); }
+
+Backups CRestBackupScope::FindAllFiltered() { return ReadBackups(*m_api, "/backups/filtered"); }
+
+Backups CRestBackupScope::FindAllWithDirectDuplicates() { return ReadBackups(*m_api, "/backups/withDirectDuplicates"); }
+
+Backups CRestBackupScope::FindAllByJobId(const CUuid& jobId) {
+    return ReadBackups(*m_api, CRestTarget("/backups").Query("job-id", jobId.ToStrNoBraces()));
+}
+
+Backups CRestBackupScope::FindAllFromRepoByJobId(const CUuid& repoId, const CUuid& jobId) {
+    return ReadBackups(*m_api, InRepo("/backups", &repoId).Query("job-id", jobId.ToStrNoBraces()));
+}
+
+Backups CRestBackupScope::FindAllByRepoId(const CUuid& repoId) { return ReadBackups(*m_api, InRepo("/backups", &repoId)); }
+
+Backups CRestBackupScope::FindAllByPolicyTag(const std::string& policyTag) {
+    return FindBackupsByPolicyTag(*m_api, nullptr, policyTag);
+}
+
+Backups CRestBackupScope::FindAllFromRepoByPolicyTag(const CUuid& repoId, const std::string& policyTag) {
+    return FindBackupsByPolicyTag(*m_api, &repoId, policyTag);
+}
+
+Backups CRestBackupScope::FindAllFromBackupServer(const CUuid& backupServerId) {
+    return ReadBackups(*m_api, CRestTarget("/backups").Query("backup-server-id", backupServerId.ToStrNoBraces()));
+}
+
+Backups CRestBackupScope::FindAllFromNimbrel(const CUuid& nimbrelId) {
+    return ReadBackups(*m_api, CRestTarget("/backups").Query("nimbrel-id", nimbrelId.ToStrNoBraces()));
+}
+
+std::shared_ptr<std::string> CRestBackupScope::FindDecryptHint(const CUuid& id) { return FindHint(*m_api, nullptr, id); }
+
+std::shared_ptr<std::string> CRestBackupScope::FindDecryptHintFromRepo(const CUuid& repoId, const CUuid& id) {
+    return FindHint(*m_api, &repoId, id);
+}
+
+bool CRestBackupScope::Decrypt(const CUuid& id, const std::string& password) {
+    return DecryptBackup(*m_api, nullptr, id, password);
+}
+
+bool CRestBackupScope::DecryptFromRepo(const CUuid& repoId, const CUuid& id, const std::string& password) {
+    return DecryptBackup(*m_api, &repoId, id, password);
+}
+
+void CRestBackupScope::Delete(const CUuid& id, bool purge, bool keepGfs) {
+    DeleteBackup(*m_api, nullptr, id, purge, keepGfs);
+}
+
+void CRestBackupScope::DeleteFromRepo(const CUuid& repoId, const CUuid& id, bool purge, bool keepGfs) {
+    DeleteBackup(*m_api, &repoId, id, purge, keepGfs);
+}
+
+std::shared_ptr<SBackupData> CRestBackupScope::Import(const std::string& text) {
+    return CBackupDataConv::FromDto(m_api->CallRead<BackupDto>("POST", "/backup/import", JsonText(text)));
+}
+
+CUuid CRestBackupScope::Export(const CUuid& id, const std::string& text) {
+    // This endpoint takes the identifier with its braces.
+    return ExportBackup(*m_api, CRestTarget("/backup/export").Query("id", id.ToStr()), text);
+}
+
+CUuid CRestBackupScope::ExportFromRepo(const CUuid& repoId, const CUuid& id, const std::string& text) {
+    return ExportBackup(*m_api, BackupTarget("/backup/export", &repoId, id), text);
+}
+
+std::shared_ptr<SBackupData> CRestBackupScope::Rescan(const CUuid& id) {
+    const auto response = m_api->CallOkOrNotFound("POST", BackupTarget("/backup/rescan", nullptr, id));
+    if (!response) {
+        GetLogger().LogInfo("Backup " + id.ToStr() + " was not found after rescan.");
+        return nullptr;
+    }
+    return CBackupDataConv::FromDto(CRestApiClient::Read<BackupDto>(*response));
+}
+
+std::shared_ptr<SBackupData> CRestBackupScope::RescanFromRepo(const CUuid& repoId, const CUuid& id) {
+    return CBackupDataConv::FromDto(m_api->CallRead<BackupDto>("POST", BackupTarget("/backup/rescan", &repoId, id)));
+}
+
+bool CRestBackupScope::IsNeedRescan(const CUuid& id) { return NeedsRescan(*m_api, nullptr, id); }
+
+bool CRestBackupScope::IsNeedRescanFromRepo(const CUuid& repoId, const CUuid& id) {
+    return NeedsRescan(*m_api, &repoId, id);
+}
+
+}  // namespace agentclientlib
