@@ -18,7 +18,9 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
 #include "support/BackupJobSamples.h"
-#include "support/ScopeTest.h"
+#include "agentclientlib/scopes/backupJob/fileLevel/internal/FileLevelBackupJobDataConv.h"
+#include "agentclientlib/scopes/backupJob/volumeLevel/internal/VolumeLevelBackupJobDataConv.h"
+#include "support/ScopeOperationTable.h"
 
 namespace agentclientlib {
 namespace {
@@ -32,6 +34,8 @@ const std::string kNotFound = R"({"type":"NotFound","message":"No such job","sta
 
 struct SFileLevel {
     using Record = SFileLevelBackupJobData;
+    using ScopeType = CRestFileLevelBackupJobScope;
+    using Conv = internal::CFileLevelBackupJobDataConv;
     static std::shared_ptr<CRestFileLevelBackupJobScope> Scope(CRestClient& client) {
         return client.GetBackupJobScope()->GetFileLevelScope();
     }
@@ -49,6 +53,8 @@ struct SFileLevel {
 
 struct SVolumeLevel {
     using Record = SVolumeLevelBackupJobData;
+    using ScopeType = CRestVolumeLevelBackupJobScope;
+    using Conv = internal::CVolumeLevelBackupJobDataConv;
     static std::shared_ptr<CRestVolumeLevelBackupJobScope> Scope(CRestClient& client) {
         return client.GetBackupJobScope()->GetVolumeLevelScope();
     }
@@ -63,6 +69,64 @@ struct SVolumeLevel {
     static constexpr const char* kGetFailure = "Failed get volume-level backup job info by id #[";
     static constexpr const char* kObjectsFailure = "Pointer to CVolumeBackupObjectsSetInfoDto shouldn't be null.";
 };
+
+// ---- the operations both kinds have, one table per kind ------------------------------
+
+// A job in words: its JSON, so that a job read from an answer shows member for member.
+template <class Kind>
+std::string Render(const std::shared_ptr<typename Kind::Record>& job) {
+    return job ? internal::dto::Serialize(Kind::Conv::ToDto(job)) : "empty";
+}
+
+template <class Kind>
+std::string Render(const std::vector<std::shared_ptr<typename Kind::Record>>& jobs) {
+    std::string text = "[";
+    for (const auto& job : jobs) text += (text.size() > 1 ? "," : "") + Render<Kind>(job);
+    return text + "]";
+}
+
+std::string Render(const std::vector<std::shared_ptr<SBackupJobValidationResult>>& results) {
+    std::string text = "[";
+    for (const auto& result : results)
+        text += (text.size() > 1 ? "," : "") + (result ? (result->warn ? *result->warn : std::string("?")) : "null");
+    return text + "]";
+}
+
+template <class Kind>
+std::vector<samples::SScopeOperation<typename Kind::ScopeType>> KindOperations() {
+    using Scope = typename Kind::ScopeType;
+    const std::string path = Kind::kPath;
+    const std::string byId = path + "/" + samples::kJobIdNoBraces;
+    const std::string validate = path + "/validate";
+    const std::string full = Kind::FullJson();
+    return {
+        {"create", [](Scope& s) { return Render<Kind>(s.Create(*Kind::Full())); }, "POST", path, path, full, full, full},
+        {"update", [](Scope& s) { return Render<Kind>(s.Update(*Kind::Full())); }, "PUT", path, path, full, full, full},
+        {"find", [](Scope& s) { return Render<Kind>(s.Find(kJob)); }, "GET", byId, byId, "", full, full,
+         samples::EStatusRule::EmptyOn404},
+        {"get", [](Scope& s) { return Render<Kind>(s.Get(kJob)); }, "GET", byId, byId, "", full, full,
+         samples::EStatusRule::OwnErrorOn404},
+        // The system validates with every bit of the mode set.
+        {"validate", [](Scope& s) { return Render(s.Validate(*Kind::Full(), 4294967295u)); }, "POST", validate,
+         validate + "?mode=4294967295", full, R"([null,{"warn":"w"}])", "[null,w]"},
+        {"find_all", [](Scope& s) { return Render<Kind>(s.FindAll()); }, "GET", Kind::kListPath, Kind::kListPath, "",
+         "[null," + full + "]", "[empty," + full + "]"},
+    };
+}
+
+class FileLevelScopeOperationTest : public samples::CScopeOperationTest<CRestFileLevelBackupJobScope> {
+protected:
+    CRestFileLevelBackupJobScope& TheScope() override { return *SFileLevel::Scope(Client()); }
+};
+AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(FileLevelScopeOperationTest, KindOperations<SFileLevel>())
+
+class VolumeLevelScopeOperationTest : public samples::CScopeOperationTest<CRestVolumeLevelBackupJobScope> {
+protected:
+    CRestVolumeLevelBackupJobScope& TheScope() override { return *SVolumeLevel::Scope(Client()); }
+};
+AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(VolumeLevelScopeOperationTest, KindOperations<SVolumeLevel>())
+
+// ---- what goes beyond one request and one answer ------------------------------------
 
 template <class Kind>
 class JobKindScopeTest : public samples::CScopeTest {
@@ -136,16 +200,7 @@ TYPED_TEST(JobKindScopeTest, RecordsTheConversionRefusesSendNothing) {
     EXPECT_TRUE(this->Sent().empty());
 }
 
-TYPED_TEST(JobKindScopeTest, FailedAndUnreadableAnswers) {
-    this->Answer("POST", this->Path(), 201, nlohmann::json::parse(TypeParam::FullJson()));
-    try {
-        this->Scope()->Create(*TypeParam::Full());
-        ADD_FAILURE() << "201 accepted";
-    } catch (const exc::CRestServerError& e) {
-        EXPECT_EQ(e.code().value(), 201);
-    }
-    this->AnswerText("POST", this->Path(), 200, "null");
-    EXPECT_THROW(this->Scope()->Create(*TypeParam::Full()), internal::dto::ParsingError);
+TYPED_TEST(JobKindScopeTest, AnswersTheConversionRefuses) {
     this->AnswerText("PUT", this->Path(), 200, this->FullJsonWith("/objectsForBackup", nullptr));
     EXPECT_EQ(ErrorOf([&] { this->Scope()->Update(*TypeParam::Full()); }), TypeParam::kObjectsFailure);
     this->AnswerText("PUT", this->Path(), 200, this->FullJsonWith("/commonData", nullptr));
@@ -165,60 +220,20 @@ TYPED_TEST(JobKindScopeTest, RefusedJobKeepsItsSecretsOutOfErrorsAndLog) {
     }
 }
 
-TYPED_TEST(JobKindScopeTest, FindAndGet) {
-    const std::string path = this->Path("/") + samples::kJobIdNoBraces;
-    this->AnswerText("GET", path, 200, TypeParam::FullJson());
-    const auto found = this->Scope()->Find(kJob);
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->shortInfo.id, kJob);
-    const auto request = this->OnlyRequest();
-    EXPECT_EQ(request.method, "GET");
-    EXPECT_EQ(request.target, path);
-    EXPECT_FALSE(request.hasBody);
-
-    this->Answer("GET", path, 404, nlohmann::json::parse(kNotFound));
-    EXPECT_FALSE(this->Scope()->Find(kJob));
-    this->Answer("GET", path, 404, nlohmann::json::parse(kNotFound));
+TYPED_TEST(JobKindScopeTest, GetOfAnUnknownJobNamesItWithBraces) {
+    this->Answer("GET", this->Path("/") + samples::kJobIdNoBraces, 404, nlohmann::json::parse(kNotFound));
     EXPECT_EQ(ErrorOf([&] { this->Scope()->Get(kJob); }), TypeParam::kGetFailure + std::string(samples::kJobId) + "]");
-    this->AnswerText("GET", path, 200, TypeParam::FullJson());
-    EXPECT_EQ(this->Scope()->Get(kJob)->shortInfo.name, TypeParam::Full()->shortInfo.name);
-    this->Answer("GET", path, 500, {{"type", "Internal"}, {"message", "Broken"}, {"stackTrace", ""}});
-    EXPECT_THROW(this->Scope()->Get(kJob), exc::CRestServerError);
 }
 
-TYPED_TEST(JobKindScopeTest, ValidateSendsTheModeAndReadsTheMessages) {
+TYPED_TEST(JobKindScopeTest, ValidateANewRecordWithNoCheck) {
     const std::string path = this->Path("/validate");
-    this->AnswerText("POST", path, 200, R"([null,{"warn":"w"},{"error":{"type":"T","message":"","stackTrace":""}}])");
-    const auto results = this->Scope()->Validate(*TypeParam::Full(), 4294967295u);
-    this->ExpectJsonRequest("POST", path + "?mode=4294967295", TypeParam::FullJson());
-    ASSERT_EQ(results.size(), 3u);
-    EXPECT_FALSE(results[0]);
-    EXPECT_EQ(*results[1]->warn, "w");
-    EXPECT_EQ(results[2]->error->GetMessage(), "Server error");
-
-    this->Forget();
-    this->AnswerText("POST", path, 200, "[]");
-    EXPECT_TRUE(this->Scope()->Validate(typename TypeParam::Record(), 0).empty());
+    this->AnswerText("POST", path, 200, R"([{"error":{"type":"T","message":"","stackTrace":""}}])");
+    const auto results = this->Scope()->Validate(typename TypeParam::Record(), 0);
     this->ExpectJsonRequest("POST", path + "?mode=0", TypeParam::DefaultJson());
-
-    this->Answer("POST", path, 404, nlohmann::json::parse(kNotFound));
-    EXPECT_THROW(this->Scope()->Validate(*TypeParam::Full(), 1), exc::CRestServerError);
-}
-
-TYPED_TEST(JobKindScopeTest, FindAll) {
-    this->AnswerText("GET", TypeParam::kListPath, 200, "[null," + TypeParam::FullJson() + "]");
-    const auto jobs = this->Scope()->FindAll();
-    ASSERT_EQ(jobs.size(), 2u);
-    EXPECT_FALSE(jobs[0]);
-    ASSERT_TRUE(jobs[1]);
-    EXPECT_EQ(jobs[1]->shortInfo.id, kJob);
-    const auto request = this->OnlyRequest();
-    EXPECT_EQ(request.method, "GET");
-    EXPECT_EQ(request.target, TypeParam::kListPath);
-    this->AnswerText("GET", TypeParam::kListPath, 200, "[]");
-    EXPECT_TRUE(this->Scope()->FindAll().empty());
-    this->Answer("GET", TypeParam::kListPath, 404, nlohmann::json::parse(kNotFound));
-    EXPECT_THROW(this->Scope()->FindAll(), exc::CRestServerError);
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0]->error);
+    EXPECT_EQ(results[0]->error->GetMessage(), "Server error");
+    EXPECT_EQ(results[0]->error->code().value(), 500);
 }
 
 // ---- resolving user input (volume-level only) -----------------------------------------
