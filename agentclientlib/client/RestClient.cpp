@@ -3,14 +3,24 @@
 #include <mutex>
 
 #include "agentclientlib/scopes/ScopePlaceholders.h"
+#include "agentclientlib/scopes/agentManagement/RestAgentManagementScope.h"
 #include "agentclientlib/scopes/backup/RestBackupScope.h"
 #include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
 #include "agentclientlib/scopes/backupRepository/RestBackupRepositoryScope.h"
+#include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
+#include "agentclientlib/scopes/config/RestConfigScope.h"
 #include "agentclientlib/scopes/enums/RestEnumsScope.h"
 #include "agentclientlib/scopes/events/RestEventsScope.h"
+#include "agentclientlib/scopes/fileLevelRestore/RestFileLevelRestoreScope.h"
 #include "agentclientlib/scopes/internal/login/RestLoginScope.h"
 #include "agentclientlib/scopes/internal/serverInfo/RestServerInfoScope.h"
+#include "agentclientlib/scopes/nimbrel/RestNimbrelScope.h"
+#include "agentclientlib/scopes/objectStorage/RestObjectStorageScope.h"
+#include "agentclientlib/scopes/oib/RestOibScope.h"
 #include "agentclientlib/scopes/ownership/RestOwnershipScope.h"
+#include "agentclientlib/scopes/point/RestPointScope.h"
+#include "agentclientlib/scopes/product/RestProductScope.h"
+#include "agentclientlib/scopes/structs/RestStructsScope.h"
 #include "velmora/version.h"
 
 namespace agentclientlib {

@@ -66,6 +66,15 @@ CRestTarget& CRestTarget::AddQuery(std::string_view key, std::string_view value)
     return *this;
 }
 
+CRestTarget& CRestTarget::AddQueryId(std::string_view key, std::string_view idText) {
+    if (!IsIdentifierText(idText)) return AddQuery(key, idText);
+    m_query += m_query.empty() ? '?' : '&';
+    m_query.append(key);
+    m_query += '=';
+    m_query.append(idText);
+    return *this;
+}
+
 std::string CRestTarget::Str() const {
     const std::string_view rest = m_template.substr(m_next);
     if (rest.find(kPlaceholder) != std::string_view::npos)
@@ -106,6 +115,15 @@ http::SHttpResponse CRestApiClient::CallOk(std::string_view method, const CRestT
     auto response = Call(method, target, auth, std::move(body));
     RequireOk(response);
     return response;
+}
+
+http::SHttpResponse CRestApiClient::CallOk(std::string_view method, const CRestTarget& target) const {
+    return CallOk(method, target, EAuth::Bearer, std::nullopt);
+}
+
+std::optional<http::SHttpResponse> CRestApiClient::CallOkOrNotFound(std::string_view method,
+                                                                    const CRestTarget& target) const {
+    return CallOkOrNotFound(method, target, std::nullopt);
 }
 
 std::optional<http::SHttpResponse> CRestApiClient::CallOkOrNotFound(std::string_view method,

@@ -37,6 +37,19 @@ public:
     CRestTarget& Query(const char (&key)[N], std::string_view value) {
         return AddQuery(std::string_view(key, N - 1), value);
     }
+    // As Query, but an empty value leaves the key out of the target altogether (the calls
+    // whose optional query values the backup agent takes as absent when empty).
+    template <std::size_t N>
+    CRestTarget& QueryIfNotEmpty(const char (&key)[N], std::string_view value) {
+        return value.empty() ? *this : Query(key, value);
+    }
+
+    // "?key=id" with an identifier's text kept as Id keeps it (a braced identifier goes out
+    // with its braces).
+    template <std::size_t N>
+    CRestTarget& QueryId(const char (&key)[N], std::string_view idText) {
+        return AddQueryId(std::string_view(key, N - 1), idText);
+    }
 
     // The finished target. std::logic_error when the number of values given differs from
     // the template's placeholders.
@@ -45,6 +58,7 @@ public:
 private:
     CRestTarget& AddValue(std::string encoded);
     CRestTarget& AddQuery(std::string_view key, std::string_view value);
+    CRestTarget& AddQueryId(std::string_view key, std::string_view idText);
 
     std::string_view m_template;
     std::string m_path;       // template pieces and values consumed so far
@@ -86,31 +100,41 @@ public:
     http::SHttpResponse CallOk(std::string_view method, const CRestTarget& target, EAuth auth,
                                std::optional<SRequestBody> body = std::nullopt) const;
     http::SHttpResponse CallOk(std::string_view method, const CRestTarget& target,
-                               std::optional<SRequestBody> body = std::nullopt) const {
+                               std::optional<SRequestBody> body) const {
         return CallOk(method, target, EAuth::Bearer, std::move(body));
     }
+    // The bearer calls without a body are overloads of their own, defined out of line: an
+    // empty std::optional<SRequestBody> made in the caller's frame draws GCC 12's false
+    // -Wmaybe-uninitialized wherever such a call is inlined.
+    http::SHttpResponse CallOk(std::string_view method, const CRestTarget& target) const;
 
     // The answer on 200; nothing on 404 (the resource does not exist); the server error
     // for every other status. Bearer authorisation.
     std::optional<http::SHttpResponse> CallOkOrNotFound(std::string_view method, const CRestTarget& target,
-                                                        std::optional<SRequestBody> body = std::nullopt) const;
+                                                        std::optional<SRequestBody> body) const;
+    std::optional<http::SHttpResponse> CallOkOrNotFound(std::string_view method, const CRestTarget& target) const;
 
     // One bearer call whose 200 answer is read whole as W: a data object, a list, a bare
     // JSON string, number or enum name. A body that does not read as W (JSON null where an
     // object is expected, the empty body, a number out of W's range) is a dto::ParsingError.
     template <class W>
-    W CallRead(std::string_view method, const CRestTarget& target,
-               std::optional<SRequestBody> body = std::nullopt) const {
+    W CallRead(std::string_view method, const CRestTarget& target, std::optional<SRequestBody> body) const {
         return Read<W>(CallOk(method, target, std::move(body)));
+    }
+    template <class W>
+    W CallRead(std::string_view method, const CRestTarget& target) const {
+        return Read<W>(CallOk(method, target));
     }
 
     // As CallRead, but nothing on 404.
     template <class W>
     std::optional<W> CallReadOrNotFound(std::string_view method, const CRestTarget& target,
-                                        std::optional<SRequestBody> body = std::nullopt) const {
-        auto response = CallOkOrNotFound(method, target, std::move(body));
-        if (!response) return std::nullopt;
-        return Read<W>(*response);
+                                        std::optional<SRequestBody> body) const {
+        return ReadFound<W>(CallOkOrNotFound(method, target, std::move(body)));
+    }
+    template <class W>
+    std::optional<W> CallReadOrNotFound(std::string_view method, const CRestTarget& target) const {
+        return ReadFound<W>(CallOkOrNotFound(method, target));
     }
 
     // The answer's body as a data object, a bare JSON string, ... (dto::ParsingError).
@@ -122,6 +146,12 @@ public:
     const std::shared_ptr<CRestClientData>& GetClientData() const noexcept { return m_clientData; }
 
 private:
+    template <class W>
+    static std::optional<W> ReadFound(const std::optional<http::SHttpResponse>& response) {
+        if (!response) return std::nullopt;
+        return Read<W>(*response);
+    }
+
     std::shared_ptr<CRestClientData> m_clientData;
     std::shared_ptr<http::CHttpRequestExecutor> m_executor;
 };

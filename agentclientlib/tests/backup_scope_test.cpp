@@ -118,7 +118,7 @@ const std::vector<SOperation> kOperations = {
      "/backup/import", R"("C:\\meta \"1\".vbm")", kBackupJson, kBackupJson},
     // This one endpoint takes the identifier with braces.
     {"Export", [](Scope& s) { return Render(s.Export(kId, "/target")); }, "POST", "/backup/export",
-     "/backup/export?id=%7B" ID_BARE "%7D", R"("/target")", kExportAnswer, kExportResult},
+     "/backup/export?id={" ID_BARE "}", R"("/target")", kExportAnswer, kExportResult},
     {"ExportFromRepo", [](Scope& s) { return Render(s.ExportFromRepo(kRepo, kId, "")); }, "POST", "/backup/export",
      "/backup/export?repo-id=" REPO_BARE "&id=" ID_BARE, R"("")", kExportAnswer, kExportResult},
     {"Rescan", [](Scope& s) { return Render(s.Rescan(kId)); }, "POST", "/backup/rescan",

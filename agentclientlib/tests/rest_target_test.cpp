@@ -38,6 +38,9 @@ TEST(RestTarget, ValuesAreEncodedAndIdentifiersKeptAsTheyAre) {
         {CRestTarget("/x/{}/y").Id("..").Str(), "/x/%2E%2E/y"},
         {CRestTarget("/x/{}/y").Text("...").Str(), "/x/.../y"},
         {CRestTarget("/x").Query("q", "..").Str(), "/x?q=.."},
+        {CRestTarget("/point/export").QueryId("id", id.ToStr()).Str(),
+         "/point/export?id={0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}"},
+        {CRestTarget("/x").QueryId("id", "a&b=c").Str(), "/x?id=a%26b%3Dc"},
     };
     for (const auto& row : rows) EXPECT_EQ(row.built, row.expected);
 }

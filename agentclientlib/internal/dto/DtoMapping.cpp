@@ -8,7 +8,9 @@ namespace agentclientlib::internal::dto {
 
 namespace {
 
-using Json = nlohmann::json;
+// Bodies are read in the order they are written, so that an object read as OrderedFields
+// keeps its members in the answer's order.
+using Json = nlohmann::ordered_json;
 using OrderedJson = nlohmann::ordered_json;
 
 enum EParsingErrorCode : int {

@@ -169,7 +169,7 @@ std::shared_ptr<SBackupData> CRestBackupScope::Import(const std::string& text) {
 
 CUuid CRestBackupScope::Export(const CUuid& id, const std::string& text) {
     // This endpoint takes the identifier with its braces.
-    return ExportBackup(*m_api, CRestTarget("/backup/export").Query("id", id.ToStr()), text);
+    return ExportBackup(*m_api, CRestTarget("/backup/export").QueryId("id", id.ToStr()), text);
 }
 
 CUuid CRestBackupScope::ExportFromRepo(const CUuid& repoId, const CUuid& id, const std::string& text) {

@@ -4,15 +4,18 @@
 
 namespace agentclientlib::testing {
 
+namespace {
+CFakeBackupAgent* g_agent = nullptr;
+}  // namespace
+
 CFakeBackupAgent& CScopeTest::Agent() {
-    // Started once per test program: starting Python per test would cost more than most
-    // tests take.
-    static CFakeBackupAgent agent;
-    return agent;
+    if (!g_agent) g_agent = &SharedFakeBackupAgent();
+    return *g_agent;
 }
 
 void CScopeTest::SetUp() {
-    Agent().Reset();
+    // The program's one fake, back at its start (no scripts, no records, no connections).
+    g_agent = &SharedFakeBackupAgent();
     SRestConnectionInfo info;
     info.ownershipType = EOwnershipType::TOLVEX;
     info.clientId = CUuid::Generate();

@@ -18,7 +18,7 @@ namespace agentclientlib::testing {
 
 class CScopeTest : public ::testing::Test {
 protected:
-    // One fake per test program, started by the first test that needs it.
+    // The test program's one fake backup agent (SharedFakeBackupAgent), reset by SetUp.
     static CFakeBackupAgent& Agent();
 
     // The fake is reset (no scripts, no records), a new client logs in, and the login's

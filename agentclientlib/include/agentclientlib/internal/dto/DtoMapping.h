@@ -24,6 +24,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "agentclientlib/internal/PpForEach.h"
@@ -65,6 +66,9 @@ template <class T>
 using Vector = std::optional<std::vector<T>>;  // T: any field kind (elements may be null)
 template <class T>
 using UnorderedFields = std::optional<std::unordered_map<std::string, T>>;  // JSON object
+// A JSON object whose members keep the order in which the body gives them.
+template <class T>
+using OrderedFields = std::optional<std::vector<std::pair<std::string, T>>>;
 
 // ---- wire enums -------------------------------------------------------------------
 
@@ -314,6 +318,27 @@ private:
     static const M& Slot(const void* slot) { return *static_cast<const M*>(slot); }
 };
 
+template <class W>
+class COrderedMapTypeOf final : public CMapType {
+    using M = std::optional<std::vector<std::pair<std::string, W>>>;
+
+public:
+    bool IsNull(const void* slot) const override { return !Slot(slot).has_value(); }
+    void SetNull(void* slot) const override { Slot(slot).reset(); }
+    const CTypeInfo& Element() const override { return STypeOf<W>::Get(); }
+    void ForEach(const void* slot, Visitor visit, void* context) const override {
+        for (const auto& [key, value] : *Slot(slot)) visit(context, key, &value);
+    }
+    void Reset(void* slot) const override { Slot(slot).emplace(); }
+    void* Insert(void* slot, const std::string& key) const override {
+        return &Slot(slot)->emplace_back(key, W{}).second;
+    }
+
+private:
+    static M& Slot(void* slot) { return *static_cast<M*>(slot); }
+    static const M& Slot(const void* slot) { return *static_cast<const M*>(slot); }
+};
+
 }  // namespace detail
 
 template <class E>
@@ -344,6 +369,14 @@ template <class W>
 struct STypeOf<std::optional<std::unordered_map<std::string, W>>> {
     static const CTypeInfo& Get() {
         static const detail::CMapTypeOf<W> type;
+        return type;
+    }
+};
+
+template <class W>
+struct STypeOf<std::optional<std::vector<std::pair<std::string, W>>>> {
+    static const CTypeInfo& Get() {
+        static const detail::COrderedMapTypeOf<W> type;
         return type;
     }
 };

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "agentclientlib/scopes/RestScope.h"
+#include "agentclientlib/types/Uuid.h"
+
+namespace agentclientlib {
+
+namespace internal {
+class CRestApiClient;
+}
+
+// A file that the backup agent holds open for reading inside a mount. Every call but the
+// two identifiers asks the backup agent; only status 200 succeeds.
+class IRestFlrFileReaderScope {
+public:
+    virtual ~IRestFlrFileReaderScope() = default;
+
+    virtual const CUuid& GetId() const = 0;
+    virtual const CUuid& GetMounterId() const = 0;
+    virtual std::string GetPath() = 0;
+    virtual std::uint64_t GetSize() = 0;
+    // The bytes the backup agent sends from `offset`, as many as it sends (not checked
+    // against `size`).
+    virtual std::vector<std::uint8_t> Read(std::uint64_t offset, std::uint64_t size) = 0;
+    virtual bool IsOpened() = 0;
+    virtual void Close() = 0;
+};
+
+class CRestFlrFileReaderScope : public CRestScope, public IRestFlrFileReaderScope {
+public:
+    CRestFlrFileReaderScope(const CUuid& id, const CUuid& mounterId,
+                            const std::shared_ptr<internal::CRestClientData>& clientData);
+    ~CRestFlrFileReaderScope() override;
+
+    const CUuid& GetId() const override { return m_id; }
+    const CUuid& GetMounterId() const override { return m_mounterId; }
+    std::string GetPath() override;
+    std::uint64_t GetSize() override;
+    std::vector<std::uint8_t> Read(std::uint64_t offset, std::uint64_t size) override;
+    bool IsOpened() override;
+    void Close() override;
+
+private:
+    CUuid m_id;
+    CUuid m_mounterId;
+    std::shared_ptr<internal::CRestApiClient> m_api;
+};
+
+}  // namespace agentclientlib

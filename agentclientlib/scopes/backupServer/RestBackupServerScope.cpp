@@ -1,0 +1,130 @@
+#include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
+
+#include "agentclientlib/internal/DataConvHelpers.h"
+#include "agentclientlib/internal/RestServerError.h"
+#include "agentclientlib/scopes/backupServer/internal/BackupServerDataConv.h"
+#include "scopes/backupServer/internal/ServerLookups.h"
+
+namespace agentclientlib {
+
+using internal::CBackupServerDataConv;
+using internal::CCommonDataConv;
+using internal::CRestTarget;
+using internal::Found;
+using internal::SRequestBody;
+namespace dto = internal::dto;
+
+namespace {
+
+using ServerDto = dto::Object<dto::CBackupServerDto>;
+
+CRestBackupServerScope::Ptr FindServer(const internal::CRestApiClient& api, const CRestTarget& target) {
+    return internal::FindOne<ServerDto>(api, "GET", target, &CBackupServerDataConv::FromDto);
+}
+
+CRestBackupServerScope::Ptr SendServer(const internal::CRestApiClient& api, std::string_view method,
+                                       const CRestBackupServerScope::Ptr& server) {
+    return CBackupServerDataConv::FromDto(
+        api.CallRead<ServerDto>(method, "/backup-server", SRequestBody::Json(CBackupServerDataConv::ToDto(server))));
+}
+
+}  // namespace
+
+CRestBackupServerScope::CRestBackupServerScope(const std::shared_ptr<internal::CRestClientData>& clientData)
+    : CRestScope(clientData), m_api(std::make_shared<internal::CRestApiClient>(clientData)) {}
+
+CRestBackupServerScope::~CRestBackupServerScope() = default;
+
+CRestBackupServerScope::Ptr CRestBackupServerScope::Create(const Ptr& server) {
+    return SendServer(*m_api, "POST", server);
+}
+
+CRestBackupServerScope::Ptr CRestBackupServerScope::Update(const Ptr& server) {
+    return SendServer(*m_api, "PUT", server);
+}
+
+void CRestBackupServerScope::Delete(const CUuid& id) {
+    m_api->CallOk("DELETE", CRestTarget("/backup-server/{}").IdNoBraces(id));
+}
+
+bool CRestBackupServerScope::TryDelete(const CUuid& id) {
+    try {
+        Delete(id);
+        return true;
+    } catch (const std::exception& e) {
+        GetLogger().LogException(e);
+        return false;
+    }
+}
+
+CRestBackupServerScope::Ptr CRestBackupServerScope::Find(const CUuid& id) {
+    return FindServer(*m_api, CRestTarget("/backup-server/{}").IdNoBraces(id));
+}
+
+CRestBackupServerScope::Ptr CRestBackupServerScope::Get(const CUuid& id) {
+    return Found(Find(id), "Failed to get backup server by id #[" + id.ToStr() + "]");
+}
+
+CRestBackupServerScope::Ptr CRestBackupServerScope::FindForBackupJobs() {
+    return FindServer(*m_api, "/backup-server/for-backup-jobs");
+}
+
+CRestBackupServerScope::Ptr CRestBackupServerScope::GetForBackupJobs() {
+    return Found(FindForBackupJobs(), "Failed to get backup server for backup jobs.");
+}
+
+CRestBackupServerScope::Ptr CRestBackupServerScope::FindOfOwner() {
+    return FindServer(*m_api, "/backup-server/of-owner");
+}
+
+CRestBackupServerScope::Ptr CRestBackupServerScope::GetOfOwner() {
+    return Found(FindOfOwner(), "Failed to get owner's backup server.");
+}
+
+CRestBackupServerScope::Ptr CRestBackupServerScope::FindByFQDN(const std::string& fqdn) {
+    // Encoded like any other text in a path: a valid host name is unchanged by it, and
+    // anything else cannot reach another endpoint or add a query.
+    return FindServer(*m_api, CRestTarget("/backup-server/with-fqdn/{}").Text(fqdn));
+}
+
+CRestBackupServerScope::Ptr CRestBackupServerScope::GetByFQDN(const std::string& fqdn) {
+    return Found(FindByFQDN(fqdn), "Failed to get server with FQDN [" + fqdn + "].");
+}
+
+std::vector<CRestBackupServerScope::Ptr> CRestBackupServerScope::FindAll() {
+    return internal::ConvertList(m_api->CallRead<dto::Vector<ServerDto>>("GET", "/backup-servers"),
+                                 &CBackupServerDataConv::FromDto);
+}
+
+std::shared_ptr<CUuid> CRestBackupServerScope::FindIdByName(const std::string& name) {
+    return internal::FindIdAt(*m_api, CRestTarget("/backup-server/{}/id").Text(name));
+}
+
+CUuid CRestBackupServerScope::GetIdByName(const std::string& name) {
+    return *Found(FindIdByName(name), "Failed to get backup server id by name [" + name + "]");
+}
+
+std::vector<std::shared_ptr<SBackupRepositoryData>> CRestBackupServerScope::Resync(const CUuid& id) {
+    return internal::Resync(*m_api, CRestTarget("/backup-server/{}/resync").IdNoBraces(id));
+}
+
+std::string CRestBackupServerScope::GetFQDN(const CUuid& id) {
+    return CCommonDataConv::FromDtoStringRequired(
+        m_api->CallRead<dto::String>("GET", CRestTarget("/backup-servers/{}/fqdn").IdNoBraces(id)));
+}
+
+STestConnectResult CRestBackupServerScope::TestConnect(const Ptr& server) {
+    STestConnectResult result;
+    const auto response = m_api->Call("TRACE", "/backup-server", internal::CRestApiClient::EAuth::Bearer,
+                                      SRequestBody::Json(CBackupServerDataConv::ToDto(server)));
+    if (response.status != 200) {
+        result.error = std::make_shared<exc::CRestServerError>(
+            internal::MakeRestServerError(response.status, response.body, &GetLogger()));
+        return result;
+    }
+    result.reply = CCommonDataConv::FromDtoString(internal::CRestApiClient::Read<dto::String>(response));
+    result.success = true;
+    return result;
+}
+
+}  // namespace agentclientlib

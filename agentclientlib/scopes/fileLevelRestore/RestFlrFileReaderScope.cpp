@@ -1,0 +1,53 @@
+#include "agentclientlib/scopes/fileLevelRestore/RestFlrFileReaderScope.h"
+
+#include "agentclientlib/internal/CommonDataConv.h"
+#include "agentclientlib/scopes/fileLevelRestore/internal/FileRestoreDtos.h"
+#include "http/RestApiClient.h"
+#include "scopes/fileLevelRestore/internal/JsonByteArray.h"
+
+namespace agentclientlib {
+
+using internal::CCommonDataConv;
+using internal::CRestApiClient;
+using internal::CRestTarget;
+namespace dto = internal::dto;
+
+CRestFlrFileReaderScope::CRestFlrFileReaderScope(const CUuid& id, const CUuid& mounterId,
+                                                 const std::shared_ptr<internal::CRestClientData>& clientData)
+    : CRestScope(clientData), m_id(id), m_mounterId(mounterId), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+
+CRestFlrFileReaderScope::~CRestFlrFileReaderScope() = default;
+
+std::string CRestFlrFileReaderScope::GetPath() {
+    return CCommonDataConv::FromDtoStringRequired(m_api->CallRead<dto::String>(
+        "GET", CRestTarget("/file-restore/mounter/{}/file-reader/{}/path").IdNoBraces(m_mounterId).IdNoBraces(m_id)));
+}
+
+std::uint64_t CRestFlrFileReaderScope::GetSize() {
+    return *m_api->CallRead<dto::UInt64>(
+        "GET", CRestTarget("/file-restore/mounter/{}/file-reader/{}/size").IdNoBraces(m_mounterId).IdNoBraces(m_id));
+}
+
+std::vector<std::uint8_t> CRestFlrFileReaderScope::Read(std::uint64_t offset, std::uint64_t size) {
+    auto request = std::make_shared<dto::CFlrFileReaderReadRequestDto>();
+    request->offset = offset;
+    request->size = size;
+    const auto response = m_api->CallOk(
+        "POST", CRestTarget("/file-restore/mounter/{}/file-reader/{}/read").IdNoBraces(m_mounterId).IdNoBraces(m_id),
+        internal::SRequestBody::Json(request));
+    // A block of megabytes is millions of JSON numbers: scanned straight into bytes.
+    return internal::ReadJsonByteArray(response.body);
+}
+
+bool CRestFlrFileReaderScope::IsOpened() {
+    return CCommonDataConv::FromDtoBoolString(m_api->CallRead<dto::String>(
+        "GET",
+        CRestTarget("/file-restore/mounter/{}/file-reader/{}/is-opened").IdNoBraces(m_mounterId).IdNoBraces(m_id)));
+}
+
+void CRestFlrFileReaderScope::Close() {
+    m_api->CallOk("POST",
+                  CRestTarget("/file-restore/mounter/{}/file-reader/{}/close").IdNoBraces(m_mounterId).IdNoBraces(m_id));
+}
+
+}  // namespace agentclientlib

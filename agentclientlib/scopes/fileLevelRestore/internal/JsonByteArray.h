@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace agentclientlib::internal {
+
+// A file block as the backup agent sends it: a JSON array of integers 0-255, one per
+// byte. Scanned directly (a block of megabytes holds millions of elements): only the
+// array of such integers, JSON whitespace and commas are accepted; anything else, a
+// number out of range or with a sign, fraction or exponent included, is a
+// dto::ParsingError. An array that is well formed but holds a null element fails with
+// std::runtime_error "Can't get value from nullptr pointer".
+std::vector<std::uint8_t> ReadJsonByteArray(std::string_view json);
+
+}  // namespace agentclientlib::internal

@@ -1,0 +1,85 @@
+#include "agentclientlib/scopes/nimbrel/RestNimbrelScope.h"
+
+#include "agentclientlib/internal/DataConvHelpers.h"
+#include "agentclientlib/scopes/nimbrel/internal/NimbrelDataConv.h"
+#include "scopes/backupServer/internal/ServerLookups.h"
+
+namespace agentclientlib {
+
+using internal::CCommonDataConv;
+using internal::CNimbrelDataConv;
+using internal::CRestTarget;
+using internal::Found;
+using internal::SRequestBody;
+namespace dto = internal::dto;
+
+namespace {
+
+using NimbrelDto = dto::Object<dto::CNimbrelDto>;
+
+SRequestBody Body(const CRestNimbrelScope::Ptr& nimbrel) {
+    return SRequestBody::Json(CNimbrelDataConv::ToDto(nimbrel));
+}
+
+SNimbrelEditResultData Edit(const internal::CRestApiClient& api, std::string_view method,
+                            const CRestNimbrelScope::Ptr& nimbrel) {
+    return CNimbrelDataConv::FromDto(api.CallRead<dto::Object<dto::CNimbrelEditResultDto>>(method, "/nimbrel", Body(nimbrel)));
+}
+
+// Resolves the overload set for ConvertList and FindOne.
+CRestNimbrelScope::Ptr FromNimbrelDto(const NimbrelDto& dto) { return CNimbrelDataConv::FromDto(dto); }
+
+}  // namespace
+
+CRestNimbrelScope::CRestNimbrelScope(const std::shared_ptr<internal::CRestClientData>& clientData)
+    : CRestScope(clientData), m_api(std::make_shared<internal::CRestApiClient>(clientData)) {}
+
+CRestNimbrelScope::~CRestNimbrelScope() = default;
+
+SNimbrelEditResultData CRestNimbrelScope::Create(const Ptr& nimbrel) { return Edit(*m_api, "POST", nimbrel); }
+
+SNimbrelEditResultData CRestNimbrelScope::Update(const Ptr& nimbrel) { return Edit(*m_api, "PUT", nimbrel); }
+
+std::vector<SNimbrelRepoDeleteErrorData> CRestNimbrelScope::Delete(const CUuid& id) {
+    return CNimbrelDataConv::FromDto(m_api->CallRead<dto::Object<dto::CNimbrelDeleteResultDto>>(
+        "DELETE", CRestTarget("/nimbrel/{}").IdNoBraces(id)));
+}
+
+CRestNimbrelScope::Ptr CRestNimbrelScope::Find(const CUuid& id) {
+    return internal::FindOne<NimbrelDto>(*m_api, "GET", CRestTarget("/nimbrel/{}").IdNoBraces(id), &FromNimbrelDto);
+}
+
+CRestNimbrelScope::Ptr CRestNimbrelScope::Get(const CUuid& id) {
+    return Found(Find(id), "Failed to get nimbrel provider by id #[" + id.ToStr() + "]");
+}
+
+std::shared_ptr<CUuid> CRestNimbrelScope::FindIdByName(const std::string& name) {
+    return internal::FindIdAt(*m_api, CRestTarget("/nimbrel/{}/id").Text(name));
+}
+
+CUuid CRestNimbrelScope::GetIdByName(const std::string& name) {
+    return *Found(FindIdByName(name), "Failed to get nimbrel provider id by name [" + name + "]");
+}
+
+CRestNimbrelScope::Ptr CRestNimbrelScope::FindSimilar(const Ptr& nimbrel) {
+    // A GET with a body: the agent matches the target it is given.
+    return internal::FindOne<NimbrelDto>(*m_api, "GET", "/nimbrel", &FromNimbrelDto, Body(nimbrel));
+}
+
+std::vector<CRestNimbrelScope::Ptr> CRestNimbrelScope::FindAll() {
+    return internal::ConvertList(m_api->CallRead<dto::Vector<NimbrelDto>>("GET", "/nimbrels"), &FromNimbrelDto);
+}
+
+std::shared_ptr<SCloudCertificateInfoData> CRestNimbrelScope::TestConnection(const Ptr& nimbrel) {
+    return internal::FindOne<dto::Object<dto::CCloudCertificateInfoDto>>(
+        *m_api, "POST", "/nimbrel/test-connection",
+        [](const dto::Object<dto::CCloudCertificateInfoDto>& dto) { return CNimbrelDataConv::FromDto(dto); },
+        Body(nimbrel));
+}
+
+std::vector<std::shared_ptr<SBackupRepositoryData>> CRestNimbrelScope::Resync(const CUuid& id, bool force) {
+    return internal::Resync(
+        *m_api, CRestTarget("/nimbrel/{}/resync").IdNoBraces(id).Query("force", CCommonDataConv::BoolToStr(force)));
+}
+
+}  // namespace agentclientlib

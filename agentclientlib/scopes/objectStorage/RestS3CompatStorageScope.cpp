@@ -1,0 +1,44 @@
+#include "agentclientlib/scopes/objectStorage/RestS3CompatStorageScope.h"
+
+#include "scopes/objectStorage/internal/ObjectStorageCalls.h"
+
+namespace agentclientlib {
+
+using internal::CRestTarget;
+
+namespace {
+
+internal::SRequestBody Body(const SS3CompatConnectionConfig& config) {
+    return internal::SRequestBody::Json(internal::CObjectStorageDataConv::ToDto(config));
+}
+
+}  // namespace
+
+CRestS3CompatStorageScope::CRestS3CompatStorageScope(std::shared_ptr<internal::CRestClientData> clientData)
+    : CRestScope(std::move(clientData)), m_api(std::make_shared<internal::CRestApiClient>(GetClientData())) {}
+
+CRestS3CompatStorageScope::~CRestS3CompatStorageScope() = default;
+
+SObjectStorageTestResult CRestS3CompatStorageScope::TestConnection(const SS3CompatConnectionConfig& config,
+                                                                   const std::string& bucketName) {
+    return internal::CallTestConnection(
+        *m_api, CRestTarget("/object-storage/s3/compat/test-connection").QueryIfNotEmpty("bucketName", bucketName),
+        Body(config));
+}
+
+std::vector<std::string> CRestS3CompatStorageScope::GetFolders(const SS3CompatConnectionConfig& config,
+                                                               const std::string& bucketName,
+                                                               bool onlyWithRepositories) {
+    return internal::CallGetNames(
+        *m_api,
+        CRestTarget("/object-storage/s3/compat/folders")
+            .QueryIfNotEmpty("bucketName", bucketName)
+            .Query("onlyWithRepositories", internal::CCommonDataConv::BoolToStr(onlyWithRepositories)),
+        Body(config));
+}
+
+std::vector<std::string> CRestS3CompatStorageScope::GetBuckets(const SS3CompatConnectionConfig& config) {
+    return internal::CallGetNames(*m_api, "/object-storage/s3/compat/buckets", Body(config));
+}
+
+}  // namespace agentclientlib

@@ -1,0 +1,26 @@
+#include "scopes/objectStorage/internal/ObjectStorageCalls.h"
+
+#include <stdexcept>
+
+#include "agentclientlib/internal/CommonDataConv.h"
+
+namespace agentclientlib::internal {
+
+SObjectStorageTestResult CallTestConnection(const CRestApiClient& api, const CRestTarget& target, SRequestBody body) {
+    return CObjectStorageDataConv::FromDto(
+        api.CallRead<dto::Object<dto::CObjectStorageTestResultDto>>("POST", target, std::move(body)));
+}
+
+std::vector<std::string> CallGetNames(const CRestApiClient& api, const CRestTarget& target, SRequestBody body) {
+    return FromDtoList(api.CallRead<dto::Vector<dto::String>>("GET", target, std::move(body)),
+                       CCommonDataConv::FromDtoString);
+}
+
+void ThrowCredsNotFound(std::string_view head, const CUuid& id, std::string_view tail) {
+    std::string text(head);
+    text += id.ToStr();
+    text += tail;
+    throw std::runtime_error(text);
+}
+
+}  // namespace agentclientlib::internal

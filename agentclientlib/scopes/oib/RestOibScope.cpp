@@ -1,0 +1,206 @@
+#include "agentclientlib/scopes/oib/RestOibScope.h"
+
+#include "agentclientlib/internal/CommonDataConv.h"
+#include "agentclientlib/scopes/oib/internal/OibDataConv.h"
+#include "http/RestApiClient.h"
+#include "internal/DtoListConv.h"
+#include "internal/FoundOrThrow.h"
+#include "scopes/internal/StoragePlace.h"
+
+namespace agentclientlib {
+
+using internal::CCommonDataConv;
+using internal::COibDataConv;
+using internal::CRestApiClient;
+using internal::CRestTarget;
+namespace dto = internal::dto;
+
+namespace {
+
+using Place = internal::CStoragePlace;
+
+// GET <path>?[<place>-id=...&]<key>=<id>
+template <std::size_t N, std::size_t K>
+CRestTarget OibTarget(const char (&path)[N], const Place& place, const char (&key)[K], const CUuid& id) {
+    return place.AddTo(CRestTarget(path)).Query(key, id.ToStrNoBraces());
+}
+
+template <std::size_t K>
+std::shared_ptr<SOibData> FindOib(const CRestApiClient& api, const Place& place, const char (&key)[K],
+                                  const CUuid& id) {
+    auto oib = api.CallReadOrNotFound<dto::Object<dto::COibDto>>("GET", OibTarget("/oib", place, key, id));
+    return oib ? COibDataConv::FromDto(*oib) : nullptr;
+}
+
+std::shared_ptr<SOibAuxData> FindAuxAt(const CRestApiClient& api, const Place& place, const CUuid& id) {
+    auto aux = api.CallReadOrNotFound<dto::Object<dto::COibAuxDto>>("GET", OibTarget("/oib/aux", place, "id", id));
+    return aux ? COibDataConv::FromDtoAux(*aux) : nullptr;
+}
+
+std::shared_ptr<SOibSensitiveInfoData> FindSensitiveAt(const CRestApiClient& api, const Place& place,
+                                                     const CUuid& id) {
+    const auto response =
+        api.Call("GET", OibTarget("/oib/sensitive", place, "id", id), CRestApiClient::EAuth::Bearer);
+    if (response.status == 404) return nullptr;
+    // The backup agent keeps the sensitive information of an encrypted OIB to itself.
+    if (response.status == 403) {
+        api.GetClientData()->GetLogger().LogWarning("OIB with id #[" + id.ToStr() + place.Text() + "] is encrypted.");
+        return nullptr;
+    }
+    api.RequireOk(response);
+    return COibDataConv::FromDtoSensitiveInfo(CRestApiClient::Read<dto::Object<dto::COibSensitiveInfoDto>>(response));
+}
+
+std::string ReadName(const CRestApiClient& api, const Place& place, const CUuid& id) {
+    return CCommonDataConv::FromDtoStringRequired(api.CallRead<dto::String>("GET", OibTarget("/oib/name", place, "id", id)));
+}
+
+template <class P>
+P Found(P found, const char* prefix, const CUuid& id, const Place& place) {
+    return internal::FoundOrThrow(std::move(found), [&] { return internal::MissingAtText(prefix, id, place); });
+}
+
+constexpr const char* kById = "Failed to get OIB by id #[";
+constexpr const char* kPrevious = "Failed to get previous OIB for id #[";
+constexpr const char* kNext = "Failed to get next OIB for id #[";
+constexpr const char* kLast = "Failed to get last OIB by point id #[";
+constexpr const char* kAux = "Failed to get OIB auxiliary data by id #[";
+constexpr const char* kSensitive = "Failed to get OIB sensitive info by id #[";
+
+}  // namespace
+
+CRestOibScope::CRestOibScope(std::shared_ptr<internal::CRestClientData> clientData)
+    : CRestScope(std::move(clientData)), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+
+CRestOibScope::~CRestOibScope() = default;
+
+std::shared_ptr<SOibData> CRestOibScope::Find(const CUuid& id) {
+    return FindOib(*m_api, Place::Agent(), "id", id);
+}
+std::shared_ptr<SOibData> CRestOibScope::Get(const CUuid& id) {
+    return Found(Find(id), kById, id, Place::Agent());
+}
+std::shared_ptr<SOibData> CRestOibScope::FindFromRepo(const CUuid& repoId, const CUuid& id) {
+    return FindOib(*m_api, Place::Repo(repoId), "id", id);
+}
+std::shared_ptr<SOibData> CRestOibScope::GetFromRepo(const CUuid& repoId, const CUuid& id) {
+    return Found(FindFromRepo(repoId, id), kById, id, Place::Repo(repoId));
+}
+// The previous and next OIB have no paths of their own in the backup agent's interface:
+// these send exactly what Find sends.
+std::shared_ptr<SOibData> CRestOibScope::FindPrevious(const CUuid& id) {
+    return FindOib(*m_api, Place::Agent(), "id", id);
+}
+std::shared_ptr<SOibData> CRestOibScope::GetPrevious(const CUuid& id) {
+    return Found(FindPrevious(id), kPrevious, id, Place::Agent());
+}
+std::shared_ptr<SOibData> CRestOibScope::FindPreviousFromRepo(const CUuid& repoId, const CUuid& id) {
+    return FindOib(*m_api, Place::Repo(repoId), "id", id);
+}
+std::shared_ptr<SOibData> CRestOibScope::GetPreviousFromRepo(const CUuid& repoId, const CUuid& id) {
+    return Found(FindPreviousFromRepo(repoId, id), kPrevious, id, Place::Repo(repoId));
+}
+std::shared_ptr<SOibData> CRestOibScope::FindNext(const CUuid& id) {
+    return FindOib(*m_api, Place::Agent(), "id", id);
+}
+std::shared_ptr<SOibData> CRestOibScope::GetNext(const CUuid& id) {
+    return Found(FindNext(id), kNext, id, Place::Agent());
+}
+std::shared_ptr<SOibData> CRestOibScope::FindNextFromRepo(const CUuid& repoId, const CUuid& id) {
+    return FindOib(*m_api, Place::Repo(repoId), "id", id);
+}
+std::shared_ptr<SOibData> CRestOibScope::GetNextFromRepo(const CUuid& repoId, const CUuid& id) {
+    return Found(FindNextFromRepo(repoId, id), kNext, id, Place::Repo(repoId));
+}
+std::shared_ptr<SOibData> CRestOibScope::FindLastByPointIdFromRepo(const CUuid& repoId, const CUuid& pointId) {
+    return FindOib(*m_api, Place::Repo(repoId), "last-by-point-id", pointId);
+}
+std::shared_ptr<SOibData> CRestOibScope::GetLastByPointIdFromRepo(const CUuid& repoId, const CUuid& pointId) {
+    return Found(FindLastByPointIdFromRepo(repoId, pointId), kLast, pointId, Place::Repo(repoId));
+}
+std::shared_ptr<SOibData> CRestOibScope::FindLastByPointIdFromBackupServer(const CUuid& backupServerId,
+                                                                           const CUuid& pointId) {
+    return FindOib(*m_api, Place::BackupServer(backupServerId), "last-by-point-id", pointId);
+}
+std::shared_ptr<SOibData> CRestOibScope::GetLastByPointIdFromBackupServer(const CUuid& backupServerId,
+                                                                          const CUuid& pointId) {
+    return Found(FindLastByPointIdFromBackupServer(backupServerId, pointId), kLast, pointId,
+                 Place::BackupServer(backupServerId));
+}
+std::shared_ptr<SOibData> CRestOibScope::FindLastByPointIdFromNimbrel(const CUuid& nimbrelId, const CUuid& pointId) {
+    return FindOib(*m_api, Place::Nimbrel(nimbrelId), "last-by-point-id", pointId);
+}
+std::shared_ptr<SOibData> CRestOibScope::GetLastByPointIdFromNimbrel(const CUuid& nimbrelId, const CUuid& pointId) {
+    return Found(FindLastByPointIdFromNimbrel(nimbrelId, pointId), kLast, pointId, Place::Nimbrel(nimbrelId));
+}
+
+std::shared_ptr<SOibAuxData> CRestOibScope::FindAux(const CUuid& id) {
+    return FindAuxAt(*m_api, Place::Agent(), id);
+}
+std::shared_ptr<SOibAuxData> CRestOibScope::GetAux(const CUuid& id) {
+    return Found(FindAux(id), kAux, id, Place::Agent());
+}
+std::shared_ptr<SOibAuxData> CRestOibScope::FindAuxFromRepo(const CUuid& repoId, const CUuid& id) {
+    return FindAuxAt(*m_api, Place::Repo(repoId), id);
+}
+std::shared_ptr<SOibAuxData> CRestOibScope::GetAuxFromRepo(const CUuid& repoId, const CUuid& id) {
+    return Found(FindAuxFromRepo(repoId, id), kAux, id, Place::Repo(repoId));
+}
+std::shared_ptr<SOibAuxData> CRestOibScope::FindAuxFromBackupServer(const CUuid& backupServerId, const CUuid& id) {
+    return FindAuxAt(*m_api, Place::BackupServer(backupServerId), id);
+}
+std::shared_ptr<SOibAuxData> CRestOibScope::GetAuxFromBackupServer(const CUuid& backupServerId, const CUuid& id) {
+    return Found(FindAuxFromBackupServer(backupServerId, id), kAux, id, Place::BackupServer(backupServerId));
+}
+std::shared_ptr<SOibAuxData> CRestOibScope::FindAuxFromNimbrel(const CUuid& nimbrelId, const CUuid& id) {
+    return FindAuxAt(*m_api, Place::Nimbrel(nimbrelId), id);
+}
+std::shared_ptr<SOibAuxData> CRestOibScope::GetAuxFromNimbrel(const CUuid& nimbrelId, const CUuid& id) {
+    return Found(FindAuxFromNimbrel(nimbrelId, id), kAux, id, Place::Nimbrel(nimbrelId));
+}
+
+std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitive(const CUuid& id) {
+    return FindSensitiveAt(*m_api, Place::Agent(), id);
+}
+std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitive(const CUuid& id) {
+    return Found(FindSensitive(id), kSensitive, id, Place::Agent());
+}
+std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitiveFromRepo(const CUuid& repoId, const CUuid& id) {
+    return FindSensitiveAt(*m_api, Place::Repo(repoId), id);
+}
+std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitiveFromRepo(const CUuid& repoId, const CUuid& id) {
+    return Found(FindSensitiveFromRepo(repoId, id), kSensitive, id, Place::Repo(repoId));
+}
+std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitiveFromBackupServer(const CUuid& backupServerId,
+                                                                                    const CUuid& id) {
+    return FindSensitiveAt(*m_api, Place::BackupServer(backupServerId), id);
+}
+std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitiveFromBackupServer(const CUuid& backupServerId,
+                                                                                   const CUuid& id) {
+    return Found(FindSensitiveFromBackupServer(backupServerId, id), kSensitive, id,
+                 Place::BackupServer(backupServerId));
+}
+std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitiveFromNimbrel(const CUuid& nimbrelId,
+                                                                               const CUuid& id) {
+    return FindSensitiveAt(*m_api, Place::Nimbrel(nimbrelId), id);
+}
+std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitiveFromNimbrel(const CUuid& nimbrelId,
+                                                                              const CUuid& id) {
+    return Found(FindSensitiveFromNimbrel(nimbrelId, id), kSensitive, id, Place::Nimbrel(nimbrelId));
+}
+
+std::vector<std::shared_ptr<SOibData>> CRestOibScope::FindAllFromRepoByPointId(const CUuid& repoId,
+                                                                               const CUuid& pointId) {
+    return internal::FromDtoList(m_api->CallRead<dto::Vector<dto::Object<dto::COibDto>>>(
+                                     "GET", OibTarget("/oibs", Place::Repo(repoId), "point-id", pointId)),
+                                 COibDataConv::FromDto);
+}
+
+std::string CRestOibScope::GetName(const CUuid& id) {
+    return ReadName(*m_api, Place::Agent(), id);
+}
+std::string CRestOibScope::GetNameFromRepo(const CUuid& repoId, const CUuid& id) {
+    return ReadName(*m_api, Place::Repo(repoId), id);
+}
+
+}  // namespace agentclientlib

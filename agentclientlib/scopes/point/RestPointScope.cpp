@@ -1,0 +1,125 @@
+#include "agentclientlib/scopes/point/RestPointScope.h"
+
+#include "agentclientlib/internal/CommonDataConv.h"
+#include "agentclientlib/scopes/point/internal/PointDataConv.h"
+#include "http/RestApiClient.h"
+#include "internal/DtoListConv.h"
+#include "internal/FoundOrThrow.h"
+#include "scopes/internal/StoragePlace.h"
+
+namespace agentclientlib {
+
+using internal::CCommonDataConv;
+using internal::CPointDataConv;
+using internal::CRestApiClient;
+using internal::CRestTarget;
+using internal::CStoragePlace;
+namespace dto = internal::dto;
+
+namespace {
+
+using Place = CStoragePlace;
+
+// GET <path>?[<place>-id=...&]<key>=<id>: one point, or null on 404.
+template <std::size_t N, std::size_t K>
+std::shared_ptr<SPointData> FindPoint(const CRestApiClient& api, const char (&path)[N], const Place& place,
+                                      const char (&key)[K], const CUuid& id) {
+    auto point = api.CallReadOrNotFound<dto::Object<dto::CPointDto>>(
+        "GET", place.AddTo(CRestTarget(path)).Query(key, id.ToStrNoBraces()));
+    return point ? CPointDataConv::FromDto(*point) : nullptr;
+}
+
+std::vector<std::shared_ptr<SPointData>> FindPoints(const CRestApiClient& api, const Place& place,
+                                                    const CUuid& backupId, bool sort) {
+    const auto points = api.CallRead<dto::Vector<dto::Object<dto::CPointDto>>>(
+        "GET", place.AddTo(CRestTarget("/points"))
+                   .Query("backup-id", backupId.ToStrNoBraces())
+                   .Query("sort", CCommonDataConv::BoolToStr(sort)));
+    return internal::FromDtoList(points, CPointDataConv::FromDto);
+}
+
+std::shared_ptr<SPointData> Found(std::shared_ptr<SPointData> point, const char* prefix, const CUuid& id,
+                                  const Place& place) {
+    return internal::FoundOrThrow(std::move(point), [&] { return internal::MissingAtText(prefix, id, place); });
+}
+
+constexpr const char* kById = "Failed to get point by id #[";
+constexpr const char* kPrevious = "Failed to get previous point for point #[";
+constexpr const char* kNext = "Failed to get next point for point #[";
+constexpr const char* kLast = "Failed to get last point for backup #[";
+
+}  // namespace
+
+CRestPointScope::CRestPointScope(std::shared_ptr<internal::CRestClientData> clientData)
+    : CRestScope(std::move(clientData)), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+
+CRestPointScope::~CRestPointScope() = default;
+
+std::shared_ptr<SPointData> CRestPointScope::Find(const CUuid& id) {
+    return FindPoint(*m_api, "/point", Place::Agent(), "id", id);
+}
+std::shared_ptr<SPointData> CRestPointScope::Get(const CUuid& id) {
+    return Found(Find(id), kById, id, Place::Agent());
+}
+std::shared_ptr<SPointData> CRestPointScope::FindFromRepo(const CUuid& repoId, const CUuid& id) {
+    return FindPoint(*m_api, "/point", Place::Repo(repoId), "id", id);
+}
+std::shared_ptr<SPointData> CRestPointScope::GetFromRepo(const CUuid& repoId, const CUuid& id) {
+    return Found(FindFromRepo(repoId, id), kById, id, Place::Repo(repoId));
+}
+std::shared_ptr<SPointData> CRestPointScope::FindPrevious(const CUuid& id) {
+    return FindPoint(*m_api, "/point/prev", Place::Agent(), "id", id);
+}
+std::shared_ptr<SPointData> CRestPointScope::GetPrevious(const CUuid& id) {
+    return Found(FindPrevious(id), kPrevious, id, Place::Agent());
+}
+std::shared_ptr<SPointData> CRestPointScope::FindPreviousFromRepo(const CUuid& repoId, const CUuid& id) {
+    return FindPoint(*m_api, "/point/prev", Place::Repo(repoId), "id", id);
+}
+std::shared_ptr<SPointData> CRestPointScope::GetPreviousFromRepo(const CUuid& repoId, const CUuid& id) {
+    return Found(FindPreviousFromRepo(repoId, id), kPrevious, id, Place::Repo(repoId));
+}
+std::shared_ptr<SPointData> CRestPointScope::FindNext(const CUuid& id) {
+    return FindPoint(*m_api, "/point/next", Place::Agent(), "id", id);
+}
+std::shared_ptr<SPointData> CRestPointScope::GetNext(const CUuid& id) {
+    return Found(FindNext(id), kNext, id, Place::Agent());
+}
+std::shared_ptr<SPointData> CRestPointScope::FindNextFromRepo(const CUuid& repoId, const CUuid& id) {
+    return FindPoint(*m_api, "/point/next", Place::Repo(repoId), "id", id);
+}
+std::shared_ptr<SPointData> CRestPointScope::GetNextFromRepo(const CUuid& repoId, const CUuid& id) {
+    return Found(FindNextFromRepo(repoId, id), kNext, id, Place::Repo(repoId));
+}
+std::shared_ptr<SPointData> CRestPointScope::FindLastByBackupIdFromRepo(const CUuid& repoId, const CUuid& backupId) {
+    return FindPoint(*m_api, "/point", Place::Repo(repoId), "last-by-backup-id", backupId);
+}
+std::shared_ptr<SPointData> CRestPointScope::GetLastByBackupIdFromRepo(const CUuid& repoId, const CUuid& backupId) {
+    return Found(FindLastByBackupIdFromRepo(repoId, backupId), kLast, backupId, Place::Repo(repoId));
+}
+
+std::vector<std::shared_ptr<SPointData>> CRestPointScope::FindAllByBackupId(const CUuid& backupId, bool sort) {
+    return FindPoints(*m_api, Place::Agent(), backupId, sort);
+}
+std::vector<std::shared_ptr<SPointData>> CRestPointScope::FindAllFromRepoByBackupId(const CUuid& repoId,
+                                                                                    const CUuid& backupId, bool sort) {
+    return FindPoints(*m_api, Place::Repo(repoId), backupId, sort);
+}
+std::vector<std::shared_ptr<SPointData>> CRestPointScope::FindAllFromBackupServerByBackupId(
+    const CUuid& backupServerId, const CUuid& backupId, bool sort) {
+    return FindPoints(*m_api, Place::BackupServer(backupServerId), backupId, sort);
+}
+std::vector<std::shared_ptr<SPointData>> CRestPointScope::FindAllFromNimbrelByBackupId(const CUuid& nimbrelId,
+                                                                                       const CUuid& backupId,
+                                                                                       bool sort) {
+    return FindPoints(*m_api, Place::Nimbrel(nimbrelId), backupId, sort);
+}
+
+CUuid CRestPointScope::Export(const CUuid& id, const std::string& body) {
+    // The one place where the point travels in braces.
+    return CCommonDataConv::FromDto(m_api->CallRead<dto::Object<dto::CUuidDto>>(
+        "POST", CRestTarget("/point/export").QueryId("id", id.ToStr()),
+        internal::SRequestBody::Json(CCommonDataConv::ToDtoString(body))));
+}
+
+}  // namespace agentclientlib

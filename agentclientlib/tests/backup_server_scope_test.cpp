@@ -1,0 +1,202 @@
+// Backup-server scope against the fake backup agent.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "agentclientlib/RestClient.h"
+#include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
+#include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
+#include "agentclientlib/scopes/backupServer/internal/BackupServerDataConv.h"
+#include "support/DtoConvTest.h"
+#include "support/ScopeCallTest.h"
+#include "support/ScopeOpTest.h"
+
+namespace agentclientlib::testing {
+namespace {
+
+using Scope = CRestBackupServerScope;
+
+const std::string kIdText = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+const CUuid kId("{" + kIdText + "}");
+const std::string kServerJson =
+    R"({"id":{"uuidStr":"{)" + kIdText +
+    R"(}"},"name":"Main","endpoints":[{"address":"h1","port":10006},null],"login":"admin","domain":"CORP",)"
+    R"("fullUsername":"","password":null,"isOnlyForRestore":true})";
+// What the agent answers with: the same server, keys in another order, one more key.
+const std::string kServerAnswer =
+    R"({"isOnlyForRestore":true,"name":"Main","id":{"uuidStr":")" + kIdText +
+    R"("},"endpoints":[{"port":10006,"address":"h1"},null],"login":"admin","domain":"CORP","fullUsername":"",)"
+    R"("password":null,"unknown":[1,2]})";
+
+std::shared_ptr<SBackupServerData> Sample() {
+    auto server = std::make_shared<SBackupServerData>();
+    server->id = kId;
+    server->name = "Main";
+    server->endpoints = {std::make_shared<SNetworkConnectionInfo>(SNetworkConnectionInfo{"h1", 10006}), nullptr};
+    server->login = "admin";
+    server->domain = "CORP";
+    server->isOnlyForRestore = true;
+    return server;
+}
+
+std::string Render(const std::shared_ptr<SBackupServerData>& server) {
+    return server ? ToJson(internal::CBackupServerDataConv::ToDto(server)) : "empty";
+}
+
+std::string Render(const std::vector<std::shared_ptr<SBackupServerData>>& servers) {
+    std::string text;
+    for (const auto& s : servers) text += Render(s) + ";";
+    return text;
+}
+
+std::string Render(const std::vector<std::shared_ptr<SBackupRepositoryData>>& repositories) {
+    std::string text;
+    for (const auto& r : repositories) text += (r ? r->name : std::string("empty")) + ";";
+    return text;
+}
+
+std::string Render(const STestConnectResult& result) {
+    if (result.success) return "ok " + result.reply;
+    return "error " + std::to_string(result.error->code().value()) + " " + result.error->GetMessage();
+}
+
+std::string Render(const std::shared_ptr<CUuid>& id) { return id ? id->ToStr() : "empty"; }
+
+template <class F>
+std::function<std::string(CRestClient&)> On(F f) {
+    return [f](CRestClient& client) { return f(*client.GetBackupServerScope()); };
+}
+
+const std::string kGetText = "Failed to get backup server by id #[{" + kIdText + "}]";
+const std::string kName = "my server/2";
+const std::string kIdAnswer = R"({"uuidStr":"{)" + kIdText + R"(}"})";
+
+const std::vector<SScopeOp> kOps = {
+    {"Create", "POST", "/backup-server", kServerJson, true, kServerAnswer, kServerJson, true, ERefusal::Throws, "",
+     false, On([](Scope& s) { return Render(s.Create(Sample())); })},
+    {"Update", "PUT", "/backup-server", kServerJson, true, kServerAnswer, kServerJson, true, ERefusal::Throws, "",
+     false, On([](Scope& s) { return Render(s.Update(Sample())); })},
+    {"CreateNothing", "POST", "/backup-server", "null", true, kServerAnswer, kServerJson, true, ERefusal::Throws, "",
+     false, On([](Scope& s) { return Render(s.Create(nullptr)); })},
+    {"Delete", "DELETE", "/backup-server/" + kIdText, "", true, "not read", "done", false, ERefusal::Throws, "", false,
+     On([](Scope& s) { return s.Delete(kId), std::string("done"); })},
+    {"TryDelete", "DELETE", "/backup-server/" + kIdText, "", true, "", "true", false, ERefusal::Tries, "", false,
+     On([](Scope& s) { return std::string(s.TryDelete(kId) ? "true" : "false"); })},
+    {"Find", "GET", "/backup-server/" + kIdText, "", true, kServerAnswer, kServerJson, true, ERefusal::Finds, "",
+     false, On([](Scope& s) { return Render(s.Find(kId)); })},
+    {"Get", "GET", "/backup-server/" + kIdText, "", true, kServerAnswer, kServerJson, true, ERefusal::Gets, kGetText,
+     false, On([](Scope& s) { return Render(s.Get(kId)); })},
+    {"FindForBackupJobs", "GET", "/backup-server/for-backup-jobs", "", true, kServerAnswer, kServerJson, true,
+     ERefusal::Finds, "", false, On([](Scope& s) { return Render(s.FindForBackupJobs()); })},
+    {"GetForBackupJobs", "GET", "/backup-server/for-backup-jobs", "", true, kServerAnswer, kServerJson, true,
+     ERefusal::Gets, "Failed to get backup server for backup jobs.", false,
+     On([](Scope& s) { return Render(s.GetForBackupJobs()); })},
+    {"FindOfOwner", "GET", "/backup-server/of-owner", "", true, kServerAnswer, kServerJson, true, ERefusal::Finds, "",
+     false, On([](Scope& s) { return Render(s.FindOfOwner()); })},
+    {"GetOfOwner", "GET", "/backup-server/of-owner", "", true, kServerAnswer, kServerJson, true, ERefusal::Gets,
+     "Failed to get owner's backup server.", false, On([](Scope& s) { return Render(s.GetOfOwner()); })},
+    // A valid host name goes unchanged.
+    {"FindByFQDN", "GET", "/backup-server/with-fqdn/srv-01.corp.example.org", "", true, kServerAnswer, kServerJson,
+     true, ERefusal::Finds, "", false, On([](Scope& s) { return Render(s.FindByFQDN("srv-01.corp.example.org")); })},
+    // Anything else is encoded and stays one path segment; the error text keeps it as given.
+    {"GetByFQDN", "GET", "/backup-server/with-fqdn/a%2F..%2Fb%3Fx%3D1", "", true, kServerAnswer, kServerJson, true,
+     ERefusal::Gets, "Failed to get server with FQDN [a/../b?x=1].", false,
+     On([](Scope& s) { return Render(s.GetByFQDN("a/../b?x=1")); })},
+    {"FindAll", "GET", "/backup-servers", "", true, "[null," + kServerAnswer + "]", "empty;" + kServerJson + ";", true,
+     ERefusal::Throws, "", false, On([](Scope& s) { return Render(s.FindAll()); })},
+    {"FindAllEmpty", "GET", "/backup-servers", "", true, "[]", "", true, ERefusal::Throws, "", false,
+     On([](Scope& s) { return Render(s.FindAll()); })},
+    {"FindIdByName", "GET", "/backup-server/my%20server%2F2/id", "", true, kIdAnswer, "{" + kIdText + "}", true,
+     ERefusal::Finds, "", false, On([](Scope& s) { return Render(s.FindIdByName(kName)); })},
+    {"GetIdByName", "GET", "/backup-server/my%20server%2F2/id", "", true, kIdAnswer, "{" + kIdText + "}", true,
+     ERefusal::Gets, "Failed to get backup server id by name [my server/2]", false,
+     On([](Scope& s) { return s.GetIdByName(kName).ToStr(); })},
+    {"Resync", "POST", "/backup-server/" + kIdText + "/resync", "", true,
+     R"([{"name":"first","type":"LocalStorage"},null,{"name":"second","type":"HaskorServer"}])", "first;empty;second;",
+     true, ERefusal::Throws, "", false, On([](Scope& s) { return Render(s.Resync(kId)); })},
+    {"GetFQDN", "GET", "/backup-servers/" + kIdText + "/fqdn", "", true, R"("srv.corp.example.org")",
+     "srv.corp.example.org", true, ERefusal::Throws, "", false, On([](Scope& s) { return s.GetFQDN(kId); })},
+    {"TestConnect", "TRACE", "/backup-server", kServerJson, true, R"("Connected to \"Main\"")",
+     "ok Connected to \"Main\"", true, ERefusal::Reports, "", false,
+     On([](Scope& s) { return Render(s.TestConnect(Sample())); })},
+};
+
+INSTANTIATE_TEST_SUITE_P(BackupServer, CScopeOpTest, ::testing::ValuesIn(kOps), RowName);
+
+class BackupServerScopeTest : public CScopeTest {
+protected:
+    Scope& S() { return *Client().GetBackupServerScope(); }
+};
+
+TEST_F(BackupServerScopeTest, TryDeleteLogsTheFailureOnceMoreAndReturnsFalse) {
+    AnswerText("DELETE", "/backup-server/" + kIdText, 404, R"({"type":"NotFound","message":"No such server"})");
+    EXPECT_FALSE(S().TryDelete(kId));
+    // One record from building the server error, one from TryDelete itself.
+    const auto lines = Log()->Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.level, ELogLevel::Error);
+        EXPECT_EQ(line.text, "No such server");
+    }
+
+    // A failure with no answer at all: the one record of TryDelete.
+    Log()->Clear();
+    Agent().Script({{"method", "DELETE"}, {"path", "/backup-server/" + kIdText}, {"drop", true}, {"count", 5}});
+    EXPECT_FALSE(S().TryDelete(kId));
+    EXPECT_EQ(Log()->Lines().size(), 1u);
+}
+
+TEST_F(BackupServerScopeTest, UnreadableAnswersFail) {
+    for (const char* body : {"", "{", R"("text")", R"({"name":5})", R"({"endpoints":[{"address":"a"}]})"}) {
+        SCOPED_TRACE(body);
+        AnswerText("GET", "/backup-server/" + kIdText, 200, body);
+        EXPECT_ANY_THROW(S().Find(kId));
+    }
+    AnswerText("GET", "/backup-servers/" + kIdText + "/fqdn", 200, "srv");
+    EXPECT_THROW(S().GetFQDN(kId), internal::dto::ParsingError);
+    AnswerText("TRACE", "/backup-server", 200, "{}");
+    EXPECT_THROW(S().TestConnect(Sample()), internal::dto::ParsingError);
+    AnswerText("POST", "/backup-server/" + kIdText + "/resync", 200, R"([{"name":null}])");
+    EXPECT_THROW(S().Resync(kId), std::runtime_error);
+}
+
+// Requests whose body holds a password, answered with that very body: the password reaches
+// neither the log nor any exception text.
+class BackupServerSecretTest : public CSecretEchoTest, public ::testing::WithParamInterface<SSecretCallRow> {};
+
+TEST_P(BackupServerSecretTest, PasswordStaysOutOfLogsAndErrors) { ExpectSecretKept(GetParam()); }
+
+std::shared_ptr<SBackupServerData> WithPassword() {
+    auto server = Sample();
+    server->password = std::make_shared<std::string>("Pa55-w0rd-secret");
+    return server;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Echoed, BackupServerSecretTest,
+    ::testing::Values(
+        SSecretCallRow{"Create", "POST", "/backup-server", R"("password":"Pa55-w0rd-secret")",
+                       [](CRestClient& c) { c.GetBackupServerScope()->Create(WithPassword()); }},
+        SSecretCallRow{"Update", "PUT", "/backup-server", R"("password":"Pa55-w0rd-secret")",
+                       [](CRestClient& c) { c.GetBackupServerScope()->Update(WithPassword()); }},
+        // The refusal comes back inside the result; thrown here to be looked at.
+        SSecretCallRow{"TestConnect", "TRACE", "/backup-server", R"("password":"Pa55-w0rd-secret")",
+                       [](CRestClient& c) {
+                           const auto result = c.GetBackupServerScope()->TestConnect(WithPassword());
+                           if (result.error) throw *result.error;
+                       }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BackupServerScopeTest, TextsWithNulBytesAreRefusedBeforeSending) {
+    EXPECT_THROW(S().FindIdByName(std::string("a\0b", 3)), std::invalid_argument);
+    EXPECT_THROW(S().FindByFQDN(std::string("h\0", 2)), std::invalid_argument);
+    auto server = Sample();
+    server->name = std::string("x\0y", 3);
+    EXPECT_THROW(S().Create(server), std::invalid_argument);
+    EXPECT_TRUE(Sent().empty());
+}
+
+}  // namespace
+}  // namespace agentclientlib::testing

@@ -1,0 +1,127 @@
+// The file-block reader: a JSON array of integers 0-255 scanned straight into bytes,
+// strict in what it accepts, and fast enough for blocks of megabytes.
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "scopes/fileLevelRestore/internal/JsonByteArray.h"
+
+using agentclientlib::internal::ReadJsonByteArray;
+namespace dto = agentclientlib::internal::dto;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(FlrBytes, ReadsWellFormedArrays) {
+    const std::pair<std::string, Bytes> rows[] = {
+        {"[]", {}},
+        {" \t\r\n[ \n] \n", {}},
+        {"[0]", {0}},
+        {"[255]", {255}},
+        {"[0,1,9,10,99,100,199,200,249,250,255]", {0, 1, 9, 10, 99, 100, 199, 200, 249, 250, 255}},
+        {"[ 1 ,\t2\n,\r3 ]", {1, 2, 3}},
+        {"[0,0,0]", {0, 0, 0}},
+    };
+    for (const auto& [json, bytes] : rows) EXPECT_EQ(ReadJsonByteArray(json), bytes) << json;
+}
+
+TEST(FlrBytes, RefusesAnythingElse) {
+    const char* const rows[] = {
+        "",      " ",     "[",      "]",       "[1",     "[1,]",    "[,1]",     "[1 2]",   "[1,,2]",   "[256]",
+        "[1000]", "[-1]", "[-0]",   "[+1]",    "[01]",   "[00]",    "[1.0]",    "[1e1]",   "[1E1]",    "[0x1]",
+        "[\"1\"]", "[true]", "[[]]", "[{}]",   "{}",     "1",       "\"[1]\"",  "[1]x",    "[1] [2]",  "[nul]",
+        "[nulll]", "[Null]", "[1]\xef\xbb\xbf", "nullx", "[\x01]",  "[99999999999999999999]",
+    };
+    for (const char* json : rows) EXPECT_THROW(ReadJsonByteArray(json), dto::ParsingError) << json;
+}
+
+TEST(FlrBytes, TopLevelNullIsAParsingError) {
+    try {
+        ReadJsonByteArray(" null ");
+        ADD_FAILURE() << "accepted";
+    } catch (const dto::ParsingError& e) {
+        EXPECT_EQ(e.GetCode(), 3);
+    }
+}
+
+TEST(FlrBytes, MalformedTextNamesThePosition) {
+    try {
+        ReadJsonByteArray("[1,2,x]");
+        ADD_FAILURE() << "accepted";
+    } catch (const dto::ParsingError& e) {
+        EXPECT_EQ(e.GetCode(), 1);
+        EXPECT_EQ(e.GetPosition(), 5u);
+    }
+}
+
+TEST(FlrBytes, NullElementFailsAfterTheWholeBodyIsRead) {
+    for (const char* json : {"[null]", "[1,null,2]", "[ null , null ]"}) {
+        try {
+            ReadJsonByteArray(json);
+            ADD_FAILURE() << "accepted: " << json;
+        } catch (const dto::ParsingError& e) {
+            ADD_FAILURE() << json << ": " << e.what();
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Can't get value from nullptr pointer") << json;
+        }
+    }
+    // Malformed wins over null: the body is no array of bytes at all.
+    EXPECT_THROW(ReadJsonByteArray("[null,256]"), dto::ParsingError);
+    EXPECT_THROW(ReadJsonByteArray("[null"), dto::ParsingError);
+}
+
+TEST(FlrBytes, EveryByteValueRoundTrips) {
+    Bytes every;
+    std::string json = "[";
+    for (int round = 0; round < 3; ++round) {
+        for (int value = 0; value < 256; ++value) {
+            if (json.size() > 1) json += ',';
+            json += std::to_string(value);
+            every.push_back(static_cast<std::uint8_t>(value));
+        }
+    }
+    json += ']';
+    EXPECT_EQ(ReadJsonByteArray(json), every);
+}
+
+// Under the thread sanitizer every memory access is checked: no bound there.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST(FlrBytes, EightMebibytesConvertQuickly) {
+    Bytes block(8 * 1024 * 1024);
+    std::mt19937 random(3);
+    for (auto& byte : block) byte = static_cast<std::uint8_t>(random());
+    std::string json = "[";
+    json.reserve(block.size() * 4 + 2);
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        if (i) json += ',';
+        json += std::to_string(block[i]);
+    }
+    json += ']';
+
+    const auto start = std::chrono::steady_clock::now();
+    const Bytes read = ReadJsonByteArray(json);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    ASSERT_EQ(read.size(), block.size());
+    EXPECT_TRUE(read == block);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    RecordProperty("milliseconds", static_cast<int>(ms));
+    // A generous bound: well under a second on one core is expected.
+    if (!kSanitized) {
+        EXPECT_LT(ms, 3000) << "8 MiB block took " << ms << " ms";
+    }
+}
+
+}  // namespace
