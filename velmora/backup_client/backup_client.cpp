@@ -5,6 +5,10 @@
 #include <utility>
 
 #include "agentclientlib/types/Uuid.h"
+#include "backup_client/scopes/backup_server_scope.h"
+#include "backup_client/scopes/nimbrel_scope.h"
+#include "backup_client/scopes/other_scopes.h"
+#include "backup_client/scopes/repository_scope.h"
 #include "common/logger.h"
 #include "project_common/backup_client_types.h"
 
@@ -32,19 +36,24 @@ BackupClient::BackupClient(EventHandler handler, bool requestOwnership, bool rea
   // Every getter checks the session (and reconnects when needed) before it hands out its
   // REST scope, in the order the scope objects are built. Until those scope objects exist,
   // the contracts are served by placeholders that answer "Not implemented yet".
-  wrapper_->GetBackupServerScope();
-  wrapper_->GetNimbrelScope();
+  auto backupServerScope = std::make_shared<BackupServerScope>(wrapper_->GetBackupServerScope());
+  auto nimbrelScope = std::make_shared<NimbrelScope>(wrapper_->GetNimbrelScope());
   wrapper_->GetSearchScope();
   wrapper_->GetFileLevelRestoreScope();
   wrapper_->GetBackupJobScope();
   wrapper_->GetJobSessionScope();
-  wrapper_->GetProductScope();
-  wrapper_->GetPointScope();
-  wrapper_->GetOwnershipScope();
-  wrapper_->GetOibScope();
-  wrapper_->GetBackupScope();
-  wrapper_->GetBackupRepositoryScope();
+  const auto product = wrapper_->GetProductScope();
+  const auto points = wrapper_->GetPointScope();
+  const auto ownership = wrapper_->GetOwnershipScope();
+  const auto oibs = wrapper_->GetOibScope();
+  const auto backups = wrapper_->GetBackupScope();
+  auto otherScopes = std::make_shared<OtherScopes>(backups, oibs, ownership, points, product);
+  auto repositoryScope = std::make_shared<RepositoryScope>(wrapper_->GetBackupRepositoryScope());
   scopes_ = communication::contracts::MakeNotImplementedScopes();
+  scopes_.backupServer = std::move(backupServerScope);
+  scopes_.nimbrel = std::move(nimbrelScope);
+  scopes_.other = std::move(otherScopes);
+  scopes_.repository = std::move(repositoryScope);
   COMMON_LOG_INFO(kLog, "BackupClient created");
 }
 

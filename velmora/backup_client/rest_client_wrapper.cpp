@@ -21,7 +21,6 @@ namespace {
 const common::LogCategory kLog("RestClientWrapper");
 
 constexpr std::uint16_t kBackupAgentPort = 10808;
-constexpr const char* kOwnerName = "Management Agent";
 // Identifies this service to the backup agent when it opens a session.
 constexpr const char* kClientId = "6f3c2a9e-5b1d-4e7a-9c2f-8d4b1e0a7c35";
 

@@ -9,6 +9,9 @@
 
 namespace velmora::backup_client {
 
+// The name this service holds the backup agent's ownership under.
+inline constexpr const char* kOwnerName = "Management Agent";
+
 // The service's REST session with the backup agent: creates the REST client, logs in,
 // subscribes the event relay, requests ownership, keeps the session alive, re-establishes
 // it when needed and logs out when destroyed.

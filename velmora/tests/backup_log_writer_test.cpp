@@ -1,44 +1,17 @@
 // The REST library's log lines in the service's log: levels of the same name, texts unchanged.
 
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/spdlog.h>
 
 #include "backup_client/backup_log_writer.h"
 #include "common/logger.h"
+#include "support/log_records.h"
 
 namespace velmora::backup_client {
 namespace {
-
-struct Record {
-  int level = 0;
-  std::string text;
-};
-
-class RecordingSink final : public spdlog::sinks::base_sink<std::mutex> {
- public:
-  std::vector<Record> Take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(records_, {});
-  }
-
- protected:
-  void sink_it_(const spdlog::details::log_msg& message) override {
-    records_.push_back({static_cast<int>(message.level), std::string(message.payload.data(), message.payload.size())});
-  }
-  void flush_() override {}
-
- private:
-  std::vector<Record> records_;
-};
 
 struct LevelCase {
   const char* name;
@@ -49,27 +22,14 @@ struct LevelCase {
   friend void PrintTo(const LevelCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class BackupLogWriterTest : public ::testing::TestWithParam<LevelCase> {
- protected:
-  static void SetUpTestSuite() {
-    logSystem_ = common::LogSystem::Instance();
-    logSystem_->Init(common::log_level::kTrace);
-    // Without a stream of their own, categories write through spdlog's default logger.
-    auto logger = std::make_shared<spdlog::logger>("backup-log-writer-test", sink_);
-    logger->set_level(spdlog::level::trace);
-    spdlog::set_default_logger(logger);
-  }
-  static void TearDownTestSuite() { logSystem_->Shutdown(); }
-
-  static inline std::shared_ptr<common::LogSystem> logSystem_;
-  static inline std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
-};
+class BackupLogWriterTest : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(BackupLogWriterTest, WritesTheLibraryLineAtTheLevelOfTheSameName) {
-  sink_->Take();
+  auto& log = testing_support::LogRecords::Instance();
+  log.Take();
   BackupLogWriter writer;
   writer.WriteOutputMsg(static_cast<agentclientlib::ELogLevel>(GetParam().libraryLevel), GetParam().text);
-  const auto records = sink_->Take();
+  const auto records = log.Take();
   if (!GetParam().written) {
     EXPECT_TRUE(records.empty());
     return;

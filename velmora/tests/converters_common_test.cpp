@@ -5,19 +5,20 @@
 #include <functional>
 #include <limits>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "backup/common/BackupEnums.pb.h"
 #include "backup_client/converters/common_converters.h"
+#include "support/converter_testing.h"
 
 namespace velmora::backup_client {
 namespace {
 
 namespace pb = agent::DTO::Backup;
 using agentclientlib::EBackupRepositoryType;
+using testing_support::ErrorOf;
 
 template <typename E>
 std::function<std::string()> NameOf(std::int64_t number) {
@@ -53,26 +54,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Rest, EnumeratorNameTest,
-    ::testing::Values(
-        NameCase{"RepositoryTypeUnknown", NameOf<EBackupRepositoryType>(-1), "Unknown"},
-        NameCase{"RepositoryTypeExternal", NameOf<EBackupRepositoryType>(5), "ExternalRepository"},
-        // `_number` is the backup agent's enumerator; the public enum does not declare it.
-        NameCase{"RepositoryTypeNumberMember", NameOf<EBackupRepositoryType>(7), "_number"},
-        NameCase{"RepositoryTypeGap", NameOf<EBackupRepositoryType>(0), ""},
-        NameCase{"RepositoryTypePastEnd", NameOf<EBackupRepositoryType>(8), ""},
-        NameCase{"PointAlgorithmNumberMember", NameOf<agentclientlib::EPointAlgorithm>(3), "_number"},
-        NameCase{"PointAlgorithmGap", NameOf<agentclientlib::EPointAlgorithm>(1), ""},
-        NameCase{"OwnerTypeNumberMember", NameOf<agentclientlib::EOwnershipType>(3), "_number"},
-        NameCase{"OwnerModeNumberMember", NameOf<agentclientlib::EOwnershipMode>(5), "_number"},
-        NameCase{"OwnerModeWithoutEnumerator", NameOf<agentclientlib::EOwnershipMode>(150), ""},
-        NameCase{"OwnerModeAboveRange", NameOf<agentclientlib::EOwnershipMode>(200), ""},
-        NameCase{"SeverityNumberMember", NameOf<agentclientlib::EJobSessionLogSeverity>(4), "_number"},
-        // The public enum calls the backup agent's `_number` of the schedule type Unknown.
-        NameCase{"ScheduleTypeUnknown", NameOf<agentclientlib::EScheduleType>(4), "Unknown"},
-        NameCase{"DayOfWeekOneByte", NameOf<agentclientlib::EDayOfWeek>(6), "Saturday"},
-        NameCase{"DayOfWeekNegativeByte", NameOf<agentclientlib::EDayOfWeek>(-1), ""},
-        NameCase{"CloudPasswordType", NameOf<agentclientlib::ECloudPasswordType>(1), "Sha256"},
-        NameCase{"LowestInt32", NameOf<EBackupRepositoryType>(std::numeric_limits<std::int32_t>::min()), ""}),
+    ::testing::Values(NameCase{"RepositoryTypeUnknown", NameOf<EBackupRepositoryType>(-1), "Unknown"},
+                      NameCase{"RepositoryTypeExternal", NameOf<EBackupRepositoryType>(5), "ExternalRepository"},
+                      // `_number` is the backup agent's enumerator; the public enum does not declare it.
+                      NameCase{"RepositoryTypeNumberMember", NameOf<EBackupRepositoryType>(7), "_number"},
+                      NameCase{"RepositoryTypeGap", NameOf<EBackupRepositoryType>(0), ""},
+                      NameCase{"RepositoryTypePastEnd", NameOf<EBackupRepositoryType>(8), ""},
+                      NameCase{"PointAlgorithmNumberMember", NameOf<agentclientlib::EPointAlgorithm>(3), "_number"},
+                      NameCase{"PointAlgorithmGap", NameOf<agentclientlib::EPointAlgorithm>(1), ""},
+                      NameCase{"OwnerTypeNumberMember", NameOf<agentclientlib::EOwnershipType>(3), "_number"},
+                      NameCase{"OwnerModeNumberMember", NameOf<agentclientlib::EOwnershipMode>(5), "_number"},
+                      NameCase{"OwnerModeWithoutEnumerator", NameOf<agentclientlib::EOwnershipMode>(150), ""},
+                      NameCase{"OwnerModeAboveRange", NameOf<agentclientlib::EOwnershipMode>(200), ""},
+                      NameCase{"SeverityNumberMember", NameOf<agentclientlib::EJobSessionLogSeverity>(4), "_number"},
+                      // The public enum calls the backup agent's `_number` of the schedule type Unknown.
+                      NameCase{"ScheduleTypeUnknown", NameOf<agentclientlib::EScheduleType>(4), "Unknown"},
+                      NameCase{"DayOfWeekOneByte", NameOf<agentclientlib::EDayOfWeek>(6), "Saturday"},
+                      NameCase{"DayOfWeekNegativeByte", NameOf<agentclientlib::EDayOfWeek>(-1), ""},
+                      NameCase{"CloudPasswordType", NameOf<agentclientlib::ECloudPasswordType>(1), "Sha256"},
+                      NameCase{"LowestInt32", NameOf<EBackupRepositoryType>(std::numeric_limits<std::int32_t>::min()),
+                               ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A table that leaves values of both sides out, so that each direction meets a refusal.
@@ -81,15 +82,6 @@ constexpr EnumPair<pb::BackupTargetType, EBackupRepositoryType> kTargets[] = {
     {pb::BTT_EXTERNAL_REPOSITORY, EBackupRepositoryType::ObjectStorage},
 };
 
-std::string RefusalText(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "<no exception>";
-}
-
 TEST(MapEnumTest, OneTableServesBothDirections) {
   EXPECT_EQ(MapEnum(kTargets, pb::BTT_EXTERNAL_REPOSITORY, "refused {}"), EBackupRepositoryType::ObjectStorage);
   EXPECT_EQ(MapEnum(kTargets, EBackupRepositoryType::ObjectStorage, "refused {}"), pb::BTT_EXTERNAL_REPOSITORY);
@@ -97,13 +89,13 @@ TEST(MapEnumTest, OneTableServesBothDirections) {
 }
 
 TEST(MapEnumTest, ARefusedValueIsNamedInTheTextWhenItHasAName) {
-  EXPECT_EQ(RefusalText([] { MapEnum(kTargets, pb::BTT_NONE, "Unknown type. {}"); }), "Unknown type. BTT_NONE");
-  EXPECT_EQ(RefusalText([] { MapEnum(kTargets, EBackupRepositoryType::ExternalRepository, "Unknown type. {}"); }),
+  EXPECT_EQ(ErrorOf([] { MapEnum(kTargets, pb::BTT_NONE, "Unknown type. {}"); }), "Unknown type. BTT_NONE");
+  EXPECT_EQ(ErrorOf([] { MapEnum(kTargets, EBackupRepositoryType::ExternalRepository, "Unknown type. {}"); }),
             "Unknown type. ExternalRepository");
-  EXPECT_EQ(RefusalText([] { MapEnum(kTargets, static_cast<EBackupRepositoryType>(7), "Unknown type. {}"); }),
+  EXPECT_EQ(ErrorOf([] { MapEnum(kTargets, static_cast<EBackupRepositoryType>(7), "Unknown type. {}"); }),
             "Unknown type. _number");
   // No name: the text keeps its blank before the placeholder.
-  EXPECT_EQ(RefusalText([] { MapEnum(kTargets, static_cast<pb::BackupTargetType>(9), "Unknown type. {}"); }),
+  EXPECT_EQ(ErrorOf([] { MapEnum(kTargets, static_cast<pb::BackupTargetType>(9), "Unknown type. {}"); }),
             "Unknown type. ");
 }
 

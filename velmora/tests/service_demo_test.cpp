@@ -15,14 +15,27 @@
 #include <nlohmann/json.hpp>
 
 #include "common/types/guid.h"
+#include "communication/contracts/contract_scopes.h"
 #include "communication/contracts/marshalling.h"
 #include "kcx/advanced_serialization.h"
+#include "support/rest_answers.h"
+#include "support/service_calls.h"
 #include "support/service_harness.h"
 
 namespace velmora::service_testing {
 namespace {
 
 using communication::contracts::Marshal;
+
+// A list result as the management agent reads it, or the error; a failed call fails the test.
+template <class Called>
+std::string Describe(const Called& called) {
+  EXPECT_EQ(called.code, 0) << called.message;
+  if (called.code != 0) return "code " + std::to_string(called.code) + " \"" + called.message + "\"";
+  std::string text = "code 0, " + std::to_string(called.value->size()) + " element(s):";
+  for (const auto& element : *called.value) text += " {" + element.ShortDebugString() + "}";
+  return text;
+}
 
 struct ContractCall {
   const char* contract;
@@ -45,10 +58,9 @@ TEST_F(ServiceTest, AnswersEachContractRelaysAnEventAndStopsWhenTheStreamEnds) {
          << backupAgent_->State()["owner"]["mode"].get<std::string>() << "\n";
 
   const ContractCall calls[] = {
-      {"IJobScope", "FindAll", false},    {"IBackupServerScope", "FindAll", false},
-      {"INimbrelScope", "FindAll", false}, {"IFlrScope", "IsAlive", true},
-      {"IJobSessionScope", "Find", true}, {"IOtherScopes", "GetAllBackups", false},
-      {"IRepositoryScope", "FindAll", false},
+      {"IJobScope", "FindAll", false},
+      {"IFlrScope", "IsAlive", true},
+      {"IJobSessionScope", "Find", true},
   };
   const auto guid = *common::Guid::TryParse("0f8fad5b-d9cb-469f-a165-70867728950e");
   report << "Contract calls:\n";
@@ -66,6 +78,26 @@ TEST_F(ServiceTest, AnswersEachContractRelaysAnEventAndStopsWhenTheStreamEnds) {
     report << "  " << call.contract << "." << call.method << " -> code " << result.code << " \"" << result.message
            << "\"\n";
   }
+  // Contracts that do their real work: the backup agent's answer, converted.
+  const auto answer = [&](const char* path, const nlohmann::json& body) {
+    backupAgent_->Script({{"method", "GET"}, {"path", path}, {"status", 200}, {"body", body.dump()}});
+  };
+  answer("/backup-servers", nlohmann::json::array({testing_support::BackupServerJson(
+                                1, "hq", nlohmann::json::array({testing_support::EndpointJson("10.0.0.1", 10001)}))}));
+  report << "  IBackupServerScope.FindAll -> "
+         << Describe(VELMORA_SERVICE_CALL(*managementAgent_, IBackupServerScope, FindAll)) << "\n";
+  answer("/nimbrels", nlohmann::json::array({testing_support::NimbrelJson(
+                          2, "tenant", testing_support::EndpointJson("portal.example", 6180),
+                          nlohmann::json::array({testing_support::EndpointJson("gw.example", 6180)}))}));
+  report << "  INimbrelScope.FindAll -> " << Describe(VELMORA_SERVICE_CALL(*managementAgent_, INimbrelScope, FindAll))
+         << "\n";
+  answer("/backups", nlohmann::json::array({testing_support::BackupJson(3, 4, 5, "daily")}));
+  report << "  IOtherScopes.GetAllBackups -> "
+         << Describe(VELMORA_SERVICE_CALL(*managementAgent_, IOtherScopes, GetAllBackups)) << "\n";
+  answer("/repositories",
+         nlohmann::json::array({testing_support::RepositoryJson(4, "local", "LocalStorage", "/backups")}));
+  report << "  IRepositoryScope.FindAll -> "
+         << Describe(VELMORA_SERVICE_CALL(*managementAgent_, IRepositoryScope, FindAll)) << "\n";
   for (const char* unknown : {"IUnknownScope", "Ijobscope"}) {
     const auto result = managementAgent_->Call(ContractUri(unknown), "FindAll");
     EXPECT_EQ(result.code, 1) << unknown;

@@ -1,5 +1,7 @@
 #include "backup_client/converters/common_converters.h"
 
+#include <algorithm>
+
 #include <google/protobuf/descriptor.h>
 
 #include "agentclientlib/internal/PpForEach.h"
@@ -9,8 +11,11 @@
 namespace velmora::backup_client {
 
 agentclientlib::CUuid ConvertGuidToBackup(const proto::common::UUID& id) {
-  return project_common::ConvertMAGuidTo<agentclientlib::CUuid>(
-      project_common::ConvertMAGuidFrom<proto::common::UUID>(id));
+  return ConvertGuidToBackup(project_common::ConvertMAGuidFrom<proto::common::UUID>(id));
+}
+
+agentclientlib::CUuid ConvertGuidToBackup(const common::Guid& id) {
+  return project_common::ConvertMAGuidTo<agentclientlib::CUuid>(id);
 }
 
 proto::common::UUID ConvertGuidFromBackup(const agentclientlib::CUuid& id) {
@@ -19,8 +24,13 @@ proto::common::UUID ConvertGuidFromBackup(const agentclientlib::CUuid& id) {
 }
 
 google::protobuf::Timestamp ConvertTimeFromBackup(std::int64_t unixSeconds) {
+  // The timestamp is held within these seconds anyway; held first, a number far outside them
+  // cannot overflow the common date-time's microsecond count on the way.
+  constexpr std::int64_t kFirstSecondOfYearOne = -62135596800;
+  constexpr std::int64_t kLastSecondOfYear9999 = 253402300799;
   return project_common::ConvertMADateTimeTo<google::protobuf::Timestamp>(
-      project_common::ConvertMADateTimeFrom<long int>(unixSeconds));
+      project_common::ConvertMADateTimeFrom<long int>(
+          std::clamp(unixSeconds, kFirstSecondOfYearOne, kLastSecondOfYear9999)));
 }
 
 namespace detail {
@@ -55,11 +65,10 @@ std::string ProtoEnumeratorName(const google::protobuf::EnumDescriptor* descript
 #define VELMORA_ENUMERATOR_TAG_WIRE_ONLY(name, number) Enumerator{(number), #name},
 #define VELMORA_ENUMERATOR_TAG_PUBLIC_AS_Unknown(name, number) Enumerator{(number), "Unknown"},
 
-#define VELMORA_DEFINE_REST_ENUMERATORS_(Name, Stem, Width, Ops, Null, Trace, unsupportedNoun, traceNoun, ...) \
-  std::span<const Enumerator> RestEnumerators(agentclientlib::E##Stem) {                                      \
-    static constexpr Enumerator kEnumerators[] = {                                                            \
-        AGENTCLIENTLIB_DTO_FOR_EACH_(VELMORA_ENUMERATOR_, __VA_ARGS__)};                                      \
-    return kEnumerators;                                                                                      \
+#define VELMORA_DEFINE_REST_ENUMERATORS_(Name, Stem, Width, Ops, Null, Trace, unsupportedNoun, traceNoun, ...)     \
+  std::span<const Enumerator> RestEnumerators(agentclientlib::E##Stem) {                                           \
+    static constexpr Enumerator kEnumerators[] = {AGENTCLIENTLIB_DTO_FOR_EACH_(VELMORA_ENUMERATOR_, __VA_ARGS__)}; \
+    return kEnumerators;                                                                                           \
   }
 
 VELMORA_REST_ENUM_ROWS_(VELMORA_DEFINE_REST_ENUMERATORS_)

@@ -1,7 +1,9 @@
 #pragma once
 
-// The declared name of an enumerator, for the error texts of the converters: a refused value
-// is reported by its name (`BTT_NONE`, `ExternalRepository`, `_number`) where it has one.
+// What the converters and scopes share: the declared name of an enumerator for their error texts
+// (a refused value is reported by its name, `BTT_NONE`, `ExternalRepository`, `_number`, where it
+// has one), enum mapping tables, identifiers and times between the two sides, and the checks of
+// the REST library's list and lookup answers.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,14 +20,14 @@
 #include <google/protobuf/generated_enum_reflection.h>
 #include <google/protobuf/timestamp.pb.h>
 
-#include "common/error.h"
-
 #include "CommonTypes.pb.h"
 #include "agentclientlib/types/NimbrelData.h"
 #include "agentclientlib/types/OwnershipEnums.h"
 #include "agentclientlib/types/PointData.h"
 #include "agentclientlib/types/RestEnums.h"
 #include "agentclientlib/types/Uuid.h"
+#include "common/error.h"
+#include "common/types/guid.h"
 
 namespace velmora::backup_client {
 
@@ -47,14 +49,11 @@ std::string ProtoEnumeratorName(const google::protobuf::EnumDescriptor* descript
 // enum does not declare it.
 #define VELMORA_DECLARE_REST_ENUMERATORS_(Name, Stem, ...) \
   std::span<const Enumerator> RestEnumerators(agentclientlib::E##Stem);
-#define VELMORA_REST_ENUM_ROWS_(X)                      \
-  AGENTCLIENTLIB_REST_ENUM_ROWS(X)                      \
-  AGENTCLIENTLIB_ENUM_ROW_OwnershipType(X)              \
-  AGENTCLIENTLIB_ENUM_ROW_OwnershipMode(X)              \
-  AGENTCLIENTLIB_ENUM_ROW_PointAlgorithm(X)             \
-  AGENTCLIENTLIB_ENUM_ROW_PointType(X)                  \
-  AGENTCLIENTLIB_ENUM_ROW_CloudPasswordType(X)          \
-  AGENTCLIENTLIB_ENUM_ROW_NimbrelEditResultType(X)
+#define VELMORA_REST_ENUM_ROWS_(X)                                                   \
+  AGENTCLIENTLIB_REST_ENUM_ROWS(X)                                                   \
+  AGENTCLIENTLIB_ENUM_ROW_OwnershipType(X) AGENTCLIENTLIB_ENUM_ROW_OwnershipMode(X)  \
+      AGENTCLIENTLIB_ENUM_ROW_PointAlgorithm(X) AGENTCLIENTLIB_ENUM_ROW_PointType(X) \
+          AGENTCLIENTLIB_ENUM_ROW_CloudPasswordType(X) AGENTCLIENTLIB_ENUM_ROW_NimbrelEditResultType(X)
 
 VELMORA_REST_ENUM_ROWS_(VELMORA_DECLARE_REST_ENUMERATORS_)
 
@@ -77,22 +76,21 @@ std::string EnumeratorName(E value) {
 // message identifier whose text is no GUID throws; a REST identifier that does not convert
 // gives the empty GUID after an error record.
 agentclientlib::CUuid ConvertGuidToBackup(const proto::common::UUID& id);
+agentclientlib::CUuid ConvertGuidToBackup(const common::Guid& id);
 proto::common::UUID ConvertGuidFromBackup(const agentclientlib::CUuid& id);
-// Unix seconds of the backup agent as a UTC timestamp, held within the years 1 to 9999.
+// Unix seconds of the backup agent as a UTC timestamp, held within the years 1 to 9999 (a number
+// outside them gives the nearer end).
 google::protobuf::Timestamp ConvertTimeFromBackup(std::int64_t unixSeconds);
 
-// The records of a REST list answer, checked: a list element without a record (a JSON null)
-// fails the whole list with "The backup agent's answer holds an empty {what} record at position
-// {i}."
+// Checks the records of a REST list answer: a list element without a record (a JSON null) fails
+// the whole list with "The backup agent's answer holds an empty {what} record at position {i}."
 template <typename T>
-const std::vector<std::shared_ptr<T>>& RequireRecords(const std::vector<std::shared_ptr<T>>& records,
-                                                      std::string_view what) {
+void RequireRecords(const std::vector<std::shared_ptr<T>>& records, std::string_view what) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (!records[i]) {
       COMMON_THROW("The backup agent's answer holds an empty {} record at position {}.", what, i);
     }
   }
-  return records;
 }
 
 // Each record of a REST list answer converted, in the answer's order; an empty element fails the
@@ -101,7 +99,8 @@ template <typename T, typename Convert>
 auto ConvertList(const std::vector<std::shared_ptr<T>>& records, std::string_view what, Convert&& convert) {
   std::vector<std::remove_cvref_t<std::invoke_result_t<Convert&, const T&>>> converted;
   converted.reserve(records.size());
-  for (const auto& record : RequireRecords(records, what)) converted.push_back(convert(*record));
+  RequireRecords(records, what);
+  for (const auto& record : records) converted.push_back(convert(*record));
   return converted;
 }
 
@@ -125,8 +124,8 @@ namespace detail {
 
 template <typename E>
 [[noreturn]] void ThrowUnmapped(fmt::format_string<std::string> text, E value, const std::source_location& where) {
-  common::detail::ThrowRuntimeError(fmt::format(text, EnumeratorName(value)), where.function_name(),
-                                    where.file_name(), static_cast<int>(where.line()));
+  common::detail::ThrowRuntimeError(fmt::format(text, EnumeratorName(value)), where.function_name(), where.file_name(),
+                                    static_cast<int>(where.line()));
 }
 
 }  // namespace detail

@@ -1,0 +1,65 @@
+#include "support/log_records.h"
+
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+
+#include "common/logger.h"
+
+namespace velmora::testing_support {
+
+namespace {
+
+class RecordingSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  std::vector<LogRecord> Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(records_, {});
+  }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& message) override {
+    records_.push_back({static_cast<int>(message.level), std::string(message.payload.data(), message.payload.size())});
+  }
+  void flush_() override {}
+
+ private:
+  std::vector<LogRecord> records_;
+};
+
+std::shared_ptr<RecordingSink>& Sink() {
+  static auto sink = std::make_shared<RecordingSink>();
+  return sink;
+}
+
+}  // namespace
+
+LogRecords::LogRecords() {
+  // The log system stays registered only while someone holds it: to the program's end, never
+  // shut down from a static destructor (spdlog's own statics may be gone by then).
+  static const auto* logSystem = new std::shared_ptr<common::LogSystem>(common::LogSystem::Instance());
+  (*logSystem)->Init(common::log_level::kTrace);
+  auto logger = std::make_shared<spdlog::logger>("velmora-test-records", Sink());
+  logger->set_level(spdlog::level::trace);
+  spdlog::set_default_logger(logger);
+}
+
+LogRecords& LogRecords::Instance() {
+  static LogRecords records;
+  return records;
+}
+
+std::vector<LogRecord> LogRecords::Take() { return Sink()->Take(); }
+
+std::vector<LogRecord> LogRecords::Take(std::string_view prefix) {
+  std::vector<LogRecord> matching;
+  for (auto& record : Take()) {
+    if (std::string_view(record.text).substr(0, prefix.size()) == prefix) matching.push_back(std::move(record));
+  }
+  return matching;
+}
+
+}  // namespace velmora::testing_support

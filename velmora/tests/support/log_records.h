@@ -1,0 +1,31 @@
+#pragma once
+
+// The service's own log records as a test reads them: the log system initialised at trace
+// level, every category writing through a recording logger (categories without a stream of their
+// own write through spdlog's default logger).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::testing_support {
+
+struct LogRecord {
+  int level = 0;
+  std::string text;  // "{category}.{function}: {message}"
+};
+
+// Starts recording on first use (for the rest of the program); Take() hands out and forgets
+// what was recorded since the last Take().
+class LogRecords {
+ public:
+  static LogRecords& Instance();
+  std::vector<LogRecord> Take();
+  // The records taken now whose text starts with the prefix (a category, or "Category.Function").
+  std::vector<LogRecord> Take(std::string_view prefix);
+
+ private:
+  LogRecords();
+};
+
+}  // namespace velmora::testing_support
