@@ -7,13 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "support/log_capture.h"
+#include "common/logger.h"
+#include "support/log_records.h"
 
 namespace velmora::backup_client {
 namespace {
 
 namespace pb = agent::DTO::Backup;
-using common::testing::LogCapture;
+using testing_support::LogRecords;
 
 constexpr const char* kGuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr const char* kOtherGuid = "c6da2169-975a-4865-9e10-f4b453fb981b";
@@ -69,11 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"SessionGuidCut", "Job session" + InSession(kGuid) + " failed", "Job session failed."},
         TextCase{"UpperCaseSessionGuidCut", "Job session [{0F8FAD5B-D9CB-469F-A165-70867728950E}] failed",
                  "Job session failed."},
-        TextCase{"SameGuidCutEverywhere",
-                 "session" + InSession(kGuid) + " retried as session" + InSession(kGuid),
+        TextCase{"SameGuidCutEverywhere", "session" + InSession(kGuid) + " retried as session" + InSession(kGuid),
                  "session retried as session."},
-        TextCase{"OnlyTheFirstGuidCut",
-                 "session" + InSession(kGuid) + " then session" + InSession(kOtherGuid),
+        TextCase{"OnlyTheFirstGuidCut", "session" + InSession(kGuid) + " then session" + InSession(kOtherGuid),
                  "session then session" + InSession(kOtherGuid) + "."},
         TextCase{"GuidWithoutBracesKept", "session [" + std::string(kGuid) + "] failed",
                  "session [" + std::string(kGuid) + "] failed."},
@@ -83,18 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"ShortGuidKept", "session [{0f8fad5b-d9cb-469f-a165-70867728950}]",
                  "session [{0f8fad5b-d9cb-469f-a165-70867728950}]."},
         TextCase{"GuidCutThenTrimmedNoMore", "Failed: session" + InSession(kGuid), "Failed: session."},
-        TextCase{"NoSpaceTailCutAfterItsFullStop", kNoSpace + ". Details: errno 28, /var/backup",
-                 kNoSpace + "."},
-        TextCase{"NoSpaceTailKeepsTheCharacterAfterDevice", kNoSpace + "\nsecond line\nthird line",
-                 kNoSpace + "\n."},
+        TextCase{"NoSpaceTailCutAfterItsFullStop", kNoSpace + ". Details: errno 28, /var/backup", kNoSpace + "."},
+        TextCase{"NoSpaceTailKeepsTheCharacterAfterDevice", kNoSpace + "\nsecond line\nthird line", kNoSpace + "\n."},
         TextCase{"NoSpaceAtTheEndUnchanged", kNoSpace, kNoSpace + "."},
         TextCase{"NoSpaceWithOnlyItsFullStopUnchanged", kNoSpace + ".", kNoSpace + "."},
         TextCase{"NoSpaceTailAfterTheFirstPhrase", kNoSpace + ". " + kNoSpace + ". twice", kNoSpace + "."},
         // The tail goes, and only the tail: the same words earlier in the line stay.
         TextCase{"NoSpaceTailTextEarlierKept", "x: copy failed. No space left on device. copy failed.",
                  "x: copy failed. No space left on device."},
-        TextCase{"GuidAndNoSpaceBothCut",
-                 "session" + InSession(kGuid) + ": " + kNoSpace + ". more", "session: " + kNoSpace + "."}),
+        TextCase{"GuidAndNoSpaceBothCut", "session" + InSession(kGuid) + ": " + kNoSpace + ". more",
+                 "session: " + kNoSpace + "."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Which lines of a session take part, and how the selected ones are joined.
@@ -160,11 +157,11 @@ TEST(LogTextCleanupTest, JoinTakesTheSeverities) {
 }
 
 TEST(LogTextCleanupTest, CutGuidLogsWhatItCuts) {
-  LogCapture::Instance().Clear();
+  LogRecords::Instance().Take();
   const std::string line = "Job session" + InSession(kGuid) + " failed";
   EXPECT_EQ(CutGuidFromMessage(line), "Job session failed");
   EXPECT_EQ(CutGuidFromMessage("nothing to cut"), "nothing to cut");
-  const auto records = LogCapture::Instance().RecordsStartingWith("CommonConverters.");
+  const auto records = LogRecords::Instance().Take("CommonConverters.");
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].level, common::log_level::kInfo);
   // The cut text begins with its blank: two blanks follow "Guid".
