@@ -6,6 +6,7 @@
 
 #include "agentclientlib/types/Uuid.h"
 #include "backup_client/scopes/backup_server_scope.h"
+#include "backup_client/scopes/job_session_scope.h"
 #include "backup_client/scopes/nimbrel_scope.h"
 #include "backup_client/scopes/other_scopes.h"
 #include "backup_client/scopes/repository_scope.h"
@@ -41,7 +42,7 @@ BackupClient::BackupClient(EventHandler handler, bool requestOwnership, bool rea
   wrapper_->GetSearchScope();
   wrapper_->GetFileLevelRestoreScope();
   wrapper_->GetBackupJobScope();
-  wrapper_->GetJobSessionScope();
+  auto jobSessionScope = std::make_shared<JobSessionScope>(wrapper_->GetJobSessionScope());
   const auto product = wrapper_->GetProductScope();
   const auto points = wrapper_->GetPointScope();
   const auto ownership = wrapper_->GetOwnershipScope();
@@ -51,6 +52,7 @@ BackupClient::BackupClient(EventHandler handler, bool requestOwnership, bool rea
   auto repositoryScope = std::make_shared<RepositoryScope>(wrapper_->GetBackupRepositoryScope());
   scopes_ = communication::contracts::MakeNotImplementedScopes();
   scopes_.backupServer = std::move(backupServerScope);
+  scopes_.jobSession = std::move(jobSessionScope);
   scopes_.nimbrel = std::move(nimbrelScope);
   scopes_.other = std::move(otherScopes);
   scopes_.repository = std::move(repositoryScope);

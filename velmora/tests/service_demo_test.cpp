@@ -4,6 +4,7 @@
 // service's log in that directory (scripts/demo runs it so).
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "communication/contracts/contract_scopes.h"
 #include "communication/contracts/marshalling.h"
 #include "kcx/advanced_serialization.h"
+#include "support/job_session_json.h"
 #include "support/rest_answers.h"
 #include "support/service_calls.h"
 #include "support/service_harness.h"
@@ -60,7 +62,6 @@ TEST_F(ServiceTest, AnswersEachContractRelaysAnEventAndStopsWhenTheStreamEnds) {
   const ContractCall calls[] = {
       {"IJobScope", "FindAll", false},
       {"IFlrScope", "IsAlive", true},
-      {"IJobSessionScope", "Find", true},
   };
   const auto guid = *common::Guid::TryParse("0f8fad5b-d9cb-469f-a165-70867728950e");
   report << "Contract calls:\n";
@@ -79,7 +80,7 @@ TEST_F(ServiceTest, AnswersEachContractRelaysAnEventAndStopsWhenTheStreamEnds) {
            << "\"\n";
   }
   // Contracts that do their real work: the backup agent's answer, converted.
-  const auto answer = [&](const char* path, const nlohmann::json& body) {
+  const auto answer = [&](const std::string& path, const nlohmann::json& body) {
     backupAgent_->Script({{"method", "GET"}, {"path", path}, {"status", 200}, {"body", body.dump()}});
   };
   answer("/backup-servers", nlohmann::json::array({testing_support::BackupServerJson(
@@ -98,6 +99,25 @@ TEST_F(ServiceTest, AnswersEachContractRelaysAnEventAndStopsWhenTheStreamEnds) {
          nlohmann::json::array({testing_support::RepositoryJson(4, "local", "LocalStorage", "/backups")}));
   report << "  IRepositoryScope.FindAll -> "
          << Describe(VELMORA_SERVICE_CALL(*managementAgent_, IRepositoryScope, FindAll)) << "\n";
+  const std::string session = "/job-session/" + testing_support::IdText(6);
+  answer(session, testing_support::SessionJson(6, "Backup", "Failed"));
+  answer(session + "/progress-details", testing_support::ProgressJson(4096, 2048));
+  answer(session + "/logs", nlohmann::json::array({testing_support::LogLineJson("Info", "Started"),
+                                                   testing_support::LogLineJson("Err", "Disk unreachable")}));
+  answer(session + "/details", testing_support::DetailsJson(7, testing_support::OperationInfoJson(4)));
+  const auto info = VELMORA_SERVICE_CALL(*managementAgent_, IJobSessionScope, GetInfo, testing_support::TestId(6));
+  EXPECT_EQ(info.code, 0) << info.message;
+  report << "  IJobSessionScope.GetInfo -> code " << info.code << ", "
+         << (info.Ok() ? "{" + info.value->data().ShortDebugString() + "}" : "\"" + info.message + "\"") << "\n";
+  answer("/enums/db-sort-type/Desc/to-str", "newest first");
+  answer("/job-sessions", nlohmann::json::array({testing_support::SessionJson(6, "Restore", "Finished")}));
+  answer("/enums/db-sort-type/Desc/to-str", "newest first");
+  answer("/job-sessions", nlohmann::json::array());
+  answer(session + "/progress-details", testing_support::ProgressJson(100, 50));
+  answer(session + "/details", testing_support::DetailsJson(7, testing_support::OperationInfoJson(4)));
+  report << "  IJobSessionScope.GetRestoreSessions -> "
+         << Describe(VELMORA_SERVICE_CALL(*managementAgent_, IJobSessionScope, GetRestoreSessions, std::int64_t{0}))
+         << "\n";
   for (const char* unknown : {"IUnknownScope", "Ijobscope"}) {
     const auto result = managementAgent_->Call(ContractUri(unknown), "FindAll");
     EXPECT_EQ(result.code, 1) << unknown;
