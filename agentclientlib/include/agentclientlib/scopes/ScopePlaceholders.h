@@ -21,7 +21,6 @@ class CRestClient;
             : CRestScope(std::move(clientData)) {}                                    \
     };
 
-AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestBackupJobScope)
 AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestSearchScope)
 
 #undef AGENTCLIENTLIB_SCOPE_PLACEHOLDER
