@@ -16,15 +16,15 @@
 #include "backup_client/converters/job_config_converters.h"
 #include "common/types/time_span.h"
 #include "support/job_config_samples.h"
-#include "support/log_records.h"
+#include "log_capture.h"
 
 namespace velmora::backup_client {
 namespace {
 
 namespace pb = ::agent::DTO::Backup;
 namespace rest = ::agentclientlib;
-using testing_support::LogRecord;
-using testing_support::LogRecords;
+using LogRecord = project_common::testing::Record;
+using project_common::testing::LogRecorder;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
@@ -63,8 +63,8 @@ std::string ErrorOf(const std::function<void()>& call) {
 
 class ConvertersTest : public ::testing::Test {
  protected:
-  void SetUp() override { LogRecords::Instance().Take(); }
-  void TearDown() override { EXPECT_EQ(LogRecords::Instance().Take(), std::vector<LogRecord>()) << "unexpected records"; }
+  void SetUp() override { LogRecorder::Instance().Take(); }
+  void TearDown() override { EXPECT_EQ(LogRecorder::Instance().Take(), std::vector<LogRecord>()) << "unexpected records"; }
 };
 
 // --- calendars to the backup agent ---------------------------------------------------------------------------
@@ -291,7 +291,7 @@ TEST_F(ConvertersTest, PeriodsOfManyHoursWrapAt256WithAWarning) {
                               common::TimeSpan(static_cast<int64_t>((row.hours * 3600 + 120) * 1000)).ToString() +
                               " is longer than a day"});
     }
-    EXPECT_EQ(LogRecords::Instance().Take(), expected);
+    EXPECT_EQ(LogRecorder::Instance().Take(), expected);
   }
 }
 
@@ -313,7 +313,9 @@ TEST_F(ConvertersTest, TheRepositoryIdMustBeAGuid) {
   // Braces are accepted (and logged by the identifier conversion).
   config.mutable_repository_id()->set_value("{6FA459EA-EE8A-4CA4-894E-DB77E160355E}");
   EXPECT_EQ(ConvertJobConfigToBackup(config)->shortInfo.repoId.ToStrNoBraces(), testing_support::kSampleRepositoryId);
-  EXPECT_EQ(LogRecords::Instance().Take("ProjectCommonTypes").size(), 2u);
+  const auto records = LogRecorder::Instance().Take();
+  ASSERT_EQ(records.size(), 2u);
+  for (const auto& record : records) EXPECT_EQ(record.text.rfind("ProjectCommonTypes.", 0), 0u) << record.text;
 }
 
 // --- the other parts to the backup agent ---------------------------------------------------------------------
@@ -587,7 +589,7 @@ TEST_F(ConvertersTest, AMonthlyHealthCheckNamesItsFirstDay) {
   info.calendar.days = kNoDay;
   message = ConvertHealthCheckInfoFromBackup(info);
   EXPECT_EQ(message.monthly_schedule().day_of_week(), proto::common::SUNDAY);
-  EXPECT_EQ(LogRecords::Instance().Take(),
+  EXPECT_EQ(LogRecorder::Instance().Take(),
             (std::vector<LogRecord>{{common::log_level::kError, "Converters.ArrayToEnumValue: Array doesn't contain TRUE value"}}));
 }
 
@@ -624,7 +626,7 @@ TEST_F(ConvertersTest, RecordPartsComeBackByTheirRules) {
   data->scripts.executionTimeoutSecs = std::make_shared<uint64_t>(uint64_t{1} << 32);
   config = ConvertVolumeLevelJobConfigFromBackup(*data, "");
   EXPECT_EQ(config.script_info_opt().execution_timeout().seconds(), 0);
-  EXPECT_EQ(LogRecords::Instance().Take(),
+  EXPECT_EQ(LogRecorder::Instance().Take(),
             (std::vector<LogRecord>{{common::log_level::kError,
                                      "BackupClientTypes.ConvertMATimeSpanFrom<long int>: Wrong unix time seconds value: "
                                      "4294967296"}}));
