@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "agentclientlib/types/Uuid.h"
+#include "backup_client/scopes/job_scope.h"
 #include "common/logger.h"
 #include "project_common/backup_client_types.h"
 
@@ -30,13 +31,13 @@ BackupClient::BackupClient(EventHandler handler)
 BackupClient::BackupClient(EventHandler handler, bool requestOwnership, bool readOnly)
     : wrapper_(std::make_shared<RestClientWrapper>(requestOwnership, readOnly, std::move(handler))) {
   // Every getter checks the session (and reconnects when needed) before it hands out its
-  // REST scope, in the order the scope objects are built. Until those scope objects exist,
-  // the contracts are served by placeholders that answer "Not implemented yet".
+  // REST scope, in the order the scope objects are built. The contracts whose scope objects
+  // do not exist yet are served by placeholders that answer "Not implemented yet".
   wrapper_->GetBackupServerScope();
   wrapper_->GetNimbrelScope();
   wrapper_->GetSearchScope();
   wrapper_->GetFileLevelRestoreScope();
-  wrapper_->GetBackupJobScope();
+  auto backupJobScope = wrapper_->GetBackupJobScope();
   wrapper_->GetJobSessionScope();
   wrapper_->GetProductScope();
   wrapper_->GetPointScope();
@@ -45,6 +46,7 @@ BackupClient::BackupClient(EventHandler handler, bool requestOwnership, bool rea
   wrapper_->GetBackupScope();
   wrapper_->GetBackupRepositoryScope();
   scopes_ = communication::contracts::MakeNotImplementedScopes();
+  scopes_.job = std::make_shared<JobScope>(std::move(backupJobScope));
   COMMON_LOG_INFO(kLog, "BackupClient created");
 }
 

@@ -28,6 +28,7 @@ struct ContractCall {
   const char* contract;
   const char* method;
   bool guidArgument;
+  bool served;  // by its real scope object (the others are not there yet)
 };
 
 TEST_F(ServiceTest, AnswersEachContractRelaysAnEventAndStopsWhenTheStreamEnds) {
@@ -45,11 +46,17 @@ TEST_F(ServiceTest, AnswersEachContractRelaysAnEventAndStopsWhenTheStreamEnds) {
          << backupAgent_->State()["owner"]["mode"].get<std::string>() << "\n";
 
   const ContractCall calls[] = {
-      {"IJobScope", "FindAll", false},    {"IBackupServerScope", "FindAll", false},
-      {"INimbrelScope", "FindAll", false}, {"IFlrScope", "IsAlive", true},
-      {"IJobSessionScope", "Find", true}, {"IOtherScopes", "GetAllBackups", false},
-      {"IRepositoryScope", "FindAll", false},
+      {"IJobScope", "FindAll", false, true},      {"IBackupServerScope", "FindAll", false, false},
+      {"INimbrelScope", "FindAll", false, false}, {"IFlrScope", "IsAlive", true, false},
+      {"IJobSessionScope", "Find", true, false},  {"IOtherScopes", "GetAllBackups", false, false},
+      {"IRepositoryScope", "FindAll", false, false},
   };
+  // The backup agent's answers to the calls that reach it.
+  backupAgent_->Script({{"method", "GET"},
+                        {"path", "/backup-jobs"},
+                        {"status", 200},
+                        {"body", R"([{"id":{"uuidStr":"{0f8fad5b-d9cb-469f-a165-70867728950e}"},"name":"Demo job",)"
+                                 R"("repoId":{"uuidStr":"{6fa459ea-ee8a-4ca4-894e-db77e160355e}"},"mode":"FileLevel"}])"}});
   const auto guid = *common::Guid::TryParse("0f8fad5b-d9cb-469f-a165-70867728950e");
   report << "Contract calls:\n";
   for (const auto& call : calls) {
@@ -59,6 +66,12 @@ TEST_F(ServiceTest, AnswersEachContractRelaysAnEventAndStopsWhenTheStreamEnds) {
         Marshal<common::Guid>::Write(writer, guid);
       }
     });
+    if (call.served) {
+      EXPECT_EQ(result.code, 0) << result.message;
+      report << "  " << call.contract << "." << call.method << " -> code " << result.code << ", "
+             << result.payload.GetSize() << " bytes of result\n";
+      continue;
+    }
     // The call reached the contract's object (whose methods are not there yet), not a refusal
     // of the dispatch.
     EXPECT_EQ(result.code, -1);
