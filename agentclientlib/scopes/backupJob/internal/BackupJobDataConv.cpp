@@ -179,7 +179,7 @@ SIndexingInfo CBackupJobDataConv::FromDto(const dto::Object<dto::CIndexingInfoDt
     const auto& wire = RequireDto(dto);
     SIndexingInfo indexing;
     indexing.type = CIndexingTypeDataConv::FromDto(wire.type);
-    indexing.folders = ConvertList(wire.folders, &CCommonDataConv::FromDtoString);
+    indexing.folders = FromDtoList(wire.folders, &CCommonDataConv::FromDtoString);
     return indexing;
 }
 

@@ -31,7 +31,7 @@ std::vector<SResolvedObjectInfo> CRestVolumeLevelBackupJobScope::ResolveUserInpu
     // The body is a bare array: an empty input still asks, with [].
     auto body = internal::SRequestBody::Json(internal::ConvertEachToDto<dto::Object<dto::CVolumeBackupObjectInfoDto>>(
         objects, &CVolumeLevelBackupJobDataConv::ToDtoVolumeBackupObjectInfo));
-    return internal::ConvertList(
+    return internal::FromDtoList(
         m_api->CallRead<dto::Vector<dto::Object<dto::CResolvedObjectInfoDto>>>(
             "POST", "/backup-job/volume-level/resolve-user-input", std::move(body)),
         &CVolumeLevelBackupJobDataConv::FromDtoResolvedObjectInfo);

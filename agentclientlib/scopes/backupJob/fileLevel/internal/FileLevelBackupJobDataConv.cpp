@@ -18,7 +18,7 @@ dto::Vector<dto::String> ToDtoOptionalStringVector(const std::shared_ptr<std::ve
 std::shared_ptr<std::vector<std::string>> FromDtoStringVector(
     const dto::Vector<dto::String>& list, const std::function<std::string(const dto::String&)>& convert) {
     if (!list) return nullptr;
-    return std::make_shared<std::vector<std::string>>(ConvertList(list, convert));
+    return std::make_shared<std::vector<std::string>>(FromDtoList(list, convert));
 }
 
 std::shared_ptr<SFileLevelBackupJobData> CFileLevelBackupJobDataConv::FromDto(

@@ -61,7 +61,7 @@ SVolumeBackupObjectsSetInfo CVolumeLevelBackupJobDataConv::FromDtoVolumeBackupOb
     const auto& wire = RequireDto(dto);
     SVolumeBackupObjectsSetInfo info;
     info.shouldBackupEntireMachine = CCommonDataConv::GetBool(wire.shouldBackupEntireMachine);
-    info.objects = ConvertList(wire.objects, &FromDtoVolumeBackupObjectInfo);
+    info.objects = FromDtoList(wire.objects, &FromDtoVolumeBackupObjectInfo);
     return info;
 }
 
