@@ -15,6 +15,7 @@
 #include "agentclientlib/types/JobSessionData.h"
 #include "backup_client/converters/job_config_converters.h"
 #include "common/types/time_span.h"
+#include "support/BackupJobSamples.h"
 #include "support/job_config_samples.h"
 #include "log_capture.h"
 
@@ -25,6 +26,7 @@ namespace pb = ::agent::DTO::Backup;
 namespace rest = ::agentclientlib;
 using LogRecord = project_common::testing::Record;
 using project_common::testing::LogRecorder;
+using agentclientlib::testing::ErrorOf;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
@@ -49,16 +51,6 @@ pb::AgentBackupJobConfig Config(pb::JobBackupMode backupMode = pb::JBM_VOLUME) {
   config.mutable_source_info()->set_backup_mode(backupMode);
   config.mutable_repository_id()->set_value(testing_support::kSampleRepositoryId);
   return config;
-}
-
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  ADD_FAILURE() << "no exception";
-  return {};
 }
 
 class ConvertersTest : public ::testing::Test {
