@@ -79,4 +79,27 @@ common::TimeSpan ConvertMATimeSpanFrom<std::chrono::duration<long int, std::rati
   return common::TimeSpan(0, 0, static_cast<int>(minutes.count()), 0, 0);
 }
 
+template <>
+common::TimeSpan ConvertMATimeSpanFrom<agentclientlib::SScheduleTimeInfo>(const agentclientlib::SScheduleTimeInfo& time) {
+  return common::TimeSpan(time.hours / 24, time.hours % 24, time.minutes, 0, 0);
+}
+
+template <>
+agentclientlib::SScheduleTimeInfo ConvertMATimeSpanTo<agentclientlib::SScheduleTimeInfo>(const common::TimeSpan& span) {
+  constexpr const char* kFunction = "ConvertMATimeSpanTo<agentclientlib::SScheduleTimeInfo>";
+  // Truncated toward zero, a negative span would wrap into a time far in the day (-1:30
+  // would become 255:226): refuse it rather than schedule at a time nobody asked for.
+  if (span < common::TimeSpan()) {
+    COMMON_THROW_IN(kFunction, "Time {} is negative", span.ToString());
+  }
+  if (static_cast<int32_t>(span.TotalMicroseconds() / 86'400'000'000LL) > 1) {
+    PROJECT_COMMON_LOG_IN(kLog, kFunction, common::log_level::kWarning, "Time {} is longer than a day",
+                          span.ToString());
+  }
+  agentclientlib::SScheduleTimeInfo time;
+  time.hours = static_cast<uint8_t>(span.TotalHours());
+  time.minutes = static_cast<uint8_t>(span.TotalMinutes() % 60);
+  return time;
+}
+
 }  // namespace project_common

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <limits>
 #include <optional>
+#include <ostream>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -113,6 +115,90 @@ TEST_F(BackupClientTypesTest, MinutesBeyond32BitsThrow) {
       EXPECT_STREQ(error.what(), "Internal error. Parameter \"minutes\" contains value more than supported.");
     }
   }
+}
+
+struct ScheduleTimeCase {
+  const char* name;
+  int64_t minutes;  // the span
+  int hours;
+  int minutesInHour;
+  bool warned;
+
+  friend void PrintTo(const ScheduleTimeCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class SpanToScheduleTimeTest : public BackupClientTypesTest,
+                               public ::testing::WithParamInterface<ScheduleTimeCase> {};
+
+// Hours count whole days in, kept in 8 bits; two whole days or more are only a warning.
+TEST_P(SpanToScheduleTimeTest, HoursKeepTheDaysModulo256) {
+  const ScheduleTimeCase& row = GetParam();
+  const auto span = common::TimeSpan::FromMicroseconds(row.minutes * 60'000'000 + 59'999'999);  // seconds dropped
+  const auto time = ConvertMATimeSpanTo<agentclientlib::SScheduleTimeInfo>(span);
+  EXPECT_EQ(time.hours, row.hours);
+  EXPECT_EQ(time.minutes, row.minutesInHour);
+  std::vector<Record> expected;
+  if (row.warned) {
+    expected.push_back({common::log_level::kWarning,
+                        "BackupClientTypes.ConvertMATimeSpanTo<agentclientlib::SScheduleTimeInfo>: Time " +
+                            span.ToString() + " is longer than a day"});
+  }
+  EXPECT_EQ(LogRecorder::Instance().Take(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpanToScheduleTimeTest,
+    ::testing::Values(ScheduleTimeCase{"Midnight", 0, 0, 0, false}, ScheduleTimeCase{"HalfPastSix", 390, 6, 30, false},
+                      ScheduleTimeCase{"LastMinuteOfTheDay", 1439, 23, 59, false},
+                      ScheduleTimeCase{"ThirtyHours", 1800, 30, 0, false},
+                      ScheduleTimeCase{"OneDay23h59", 2879, 47, 59, false},
+                      ScheduleTimeCase{"TwoDays", 2880, 48, 0, true},
+                      ScheduleTimeCase{"FortyNineHours", 2940, 49, 0, true},
+                      ScheduleTimeCase{"Hour255", 255 * 60 + 59, 255, 59, true},
+                      ScheduleTimeCase{"Hour256WrapsToZero", 256 * 60 + 7, 0, 7, true},
+                      ScheduleTimeCase{"Hour300", 300 * 60, 44, 0, true}),
+    [](const ::testing::TestParamInfo<ScheduleTimeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BackupClientTypesTest, ANegativeSpanIsNoScheduleTime) {
+  for (int64_t microseconds : {-1LL, -5'400'000'000LL}) {
+    try {
+      ConvertMATimeSpanTo<agentclientlib::SScheduleTimeInfo>(common::TimeSpan::FromMicroseconds(microseconds));
+      ADD_FAILURE() << "no exception for " << microseconds;
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Time " + common::TimeSpan::FromMicroseconds(microseconds).ToString() + " is negative");
+    }
+  }
+}
+
+TEST_F(BackupClientTypesTest, ScheduleTimeHoursOf24OrMoreAreWholeDays) {
+  const struct {
+    int hours, minutes;
+    common::TimeSpan span;
+  } rows[] = {
+      {0, 0, common::TimeSpan()},
+      {6, 30, common::TimeSpan(0, 6, 30, 0, 0)},
+      {25, 5, common::TimeSpan(1, 1, 5, 0, 0)},
+      {255, 255, common::TimeSpan(10, 15, 255, 0, 0)},
+  };
+  for (const auto& row : rows) {
+    agentclientlib::SScheduleTimeInfo time;
+    time.hours = static_cast<uint8_t>(row.hours);
+    time.minutes = static_cast<uint8_t>(row.minutes);
+    EXPECT_EQ(ConvertMATimeSpanFrom<agentclientlib::SScheduleTimeInfo>(time), row.span) << row.hours << ":" << row.minutes;
+  }
+  // Every time of day survives the way there and back.
+  for (int hours = 0; hours < 24; ++hours) {
+    for (int minutes = 0; minutes < 60; ++minutes) {
+      agentclientlib::SScheduleTimeInfo time;
+      time.hours = static_cast<uint8_t>(hours);
+      time.minutes = static_cast<uint8_t>(minutes);
+      const auto back = ConvertMATimeSpanTo<agentclientlib::SScheduleTimeInfo>(
+          ConvertMATimeSpanFrom<agentclientlib::SScheduleTimeInfo>(time));
+      ASSERT_EQ(std::pair(back.hours, back.minutes), std::pair(time.hours, time.minutes));
+    }
+  }
+  EXPECT_TRUE(LogRecorder::Instance().Take().empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "agentclientlib/types/Uuid.h"
 #include "backup_client/scopes/backup_server_scope.h"
+#include "backup_client/scopes/job_scope.h"
 #include "backup_client/scopes/job_session_scope.h"
 #include "backup_client/scopes/nimbrel_scope.h"
 #include "backup_client/scopes/other_scopes.h"
@@ -35,13 +36,12 @@ BackupClient::BackupClient(EventHandler handler)
 BackupClient::BackupClient(EventHandler handler, bool requestOwnership, bool readOnly)
     : wrapper_(std::make_shared<RestClientWrapper>(requestOwnership, readOnly, std::move(handler))) {
   // Every getter checks the session (and reconnects when needed) before it hands out its
-  // REST scope, in the order the scope objects are built. Until those scope objects exist,
-  // the contracts are served by placeholders that answer "Not implemented yet".
+  // REST scope, in the order the scope objects are built.
   auto backupServerScope = std::make_shared<BackupServerScope>(wrapper_->GetBackupServerScope());
   auto nimbrelScope = std::make_shared<NimbrelScope>(wrapper_->GetNimbrelScope());
   wrapper_->GetSearchScope();
   wrapper_->GetFileLevelRestoreScope();
-  wrapper_->GetBackupJobScope();
+  auto jobScope = std::make_shared<JobScope>(wrapper_->GetBackupJobScope());
   auto jobSessionScope = std::make_shared<JobSessionScope>(wrapper_->GetJobSessionScope());
   const auto product = wrapper_->GetProductScope();
   const auto points = wrapper_->GetPointScope();
@@ -51,9 +51,10 @@ BackupClient::BackupClient(EventHandler handler, bool requestOwnership, bool rea
   auto otherScopes = std::make_shared<OtherScopes>(backups, oibs, ownership, points, product);
   auto repositoryScope = std::make_shared<RepositoryScope>(wrapper_->GetBackupRepositoryScope());
   scopes_ = communication::contracts::MakeNotImplementedScopes();
+  scopes_.job = std::move(jobScope);
   scopes_.backupServer = std::move(backupServerScope);
-  scopes_.jobSession = std::move(jobSessionScope);
   scopes_.nimbrel = std::move(nimbrelScope);
+  scopes_.jobSession = std::move(jobSessionScope);
   scopes_.other = std::move(otherScopes);
   scopes_.repository = std::move(repositoryScope);
   COMMON_LOG_INFO(kLog, "BackupClient created");

@@ -202,9 +202,18 @@ TEST_F(ServiceTest, RebuildsItsBackupAgentSideOnceForUnknownEvents) {
   const nlohmann::json state = backupAgent_->State();
   EXPECT_EQ(state["ws_subscribed"]["2"], state["sessions"][newSession]["token"]);
 
+  // The contracts are served on the new side: its scope objects call with the new session.
+  backupAgent_->Script({{"method", "GET"}, {"path", "/backup-jobs"}, {"status", 200}, {"body", "[]"}});
   const auto call = managementAgent_->Call(ContractUri("IJobScope"), "FindAll");
-  EXPECT_EQ(call.code, -1);
-  EXPECT_EQ(call.message, "Not implemented yet");
+  EXPECT_EQ(call.code, 0) << call.message;
+  std::string authorization;
+  for (const auto& request : backupAgent_->Requests()) {
+    if (request["path"] != "/backup-jobs") continue;
+    for (const auto& header : request["headers"]) {
+      if (header[0] == "Authorization") authorization = header[1];
+    }
+  }
+  EXPECT_EQ(authorization, "Bearer " + state["sessions"][newSession]["token"].get<std::string>());
 
   ASSERT_EQ(backupAgent_->WsSend(EventText("com.zandrel.Agent.BackupDeleted",
                                            {{"BackupId", kBackup}, {"CreationTimeUtcSeconds", "9"}})),

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ratio>
 
+#include "agentclientlib/types/BackupJobScheduleInfo.h"
 #include "agentclientlib/types/Uuid.h"
 #include "project_common/conversions.h"
 
@@ -44,5 +45,14 @@ long int ConvertMATimeSpanTo<long int>(const common::TimeSpan& span);
 template <>
 common::TimeSpan ConvertMATimeSpanFrom<std::chrono::duration<long int, std::ratio<60>>>(
     const std::chrono::duration<long int, std::ratio<60>>& minutes);
+
+// A schedule time: hours / 24 days, hours % 24 hours and the minutes.
+template <>
+common::TimeSpan ConvertMATimeSpanFrom<agentclientlib::SScheduleTimeInfo>(const agentclientlib::SScheduleTimeInfo& time);
+// The span's whole hours, days included, kept modulo 256 (the field is 8 bits wide), and the
+// minutes within the hour; seconds are dropped. Two whole days or more are logged as a
+// warning. A negative span is no time of day and throws.
+template <>
+agentclientlib::SScheduleTimeInfo ConvertMATimeSpanTo<agentclientlib::SScheduleTimeInfo>(const common::TimeSpan& span);
 
 }  // namespace project_common
