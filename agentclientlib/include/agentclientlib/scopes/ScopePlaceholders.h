@@ -12,8 +12,6 @@
 
 namespace agentclientlib {
 
-class CRestClient;
-
 #define AGENTCLIENTLIB_SCOPE_PLACEHOLDER(Name)                                         \
     class Name : public CRestScope {                                                  \
     public:                                                                           \
@@ -22,19 +20,7 @@ class CRestClient;
     };
 
 AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestBackupJobScope)
-AGENTCLIENTLIB_SCOPE_PLACEHOLDER(CRestSearchScope)
 
 #undef AGENTCLIENTLIB_SCOPE_PLACEHOLDER
-
-// Keeps its client to reach the enum scope later; it may be used only while that
-// client exists.
-class CRestJobSessionScope : public CRestScope {
-public:
-    CRestJobSessionScope(std::shared_ptr<internal::CRestClientData> clientData, CRestClient* client)
-        : CRestScope(std::move(clientData)), m_client(client) {}
-
-protected:
-    CRestClient* m_client;
-};
 
 }  // namespace agentclientlib
