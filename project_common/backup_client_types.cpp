@@ -1,5 +1,6 @@
 #include "project_common/backup_client_types.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -11,6 +12,17 @@
 namespace {
 
 const common::LogCategory kLog("BackupClientTypes");
+
+// The seconds of years 1 to 9999, the range of a date-time value: the backup agent's times
+// reach it as any 64-bit count, and beyond it the count in microseconds would overflow.
+long int EarliestUnixSeconds() {
+  static const long int seconds = common::DateTime(1, 1, 1, 0, 0, 0, 0, true).ToUnixSeconds();
+  return seconds;
+}
+long int LatestUnixSeconds() {
+  static const long int seconds = common::DateTime(9999, 12, 31, 23, 59, 59, 0, true).ToUnixSeconds();
+  return seconds;
+}
 
 bool FitsInt32(long int value) {
   return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
@@ -42,7 +54,7 @@ agentclientlib::CUuid ConvertMAGuidTo<agentclientlib::CUuid>(const common::Guid&
 
 template <>
 common::DateTime ConvertMADateTimeFrom<long int>(const long int& unixSeconds) {
-  return common::DateTime(unixSeconds, 0, true);
+  return common::DateTime(std::clamp(unixSeconds, EarliestUnixSeconds(), LatestUnixSeconds()), 0, true);
 }
 
 template <>

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "agentclientlib/types/Uuid.h"
+#include "backup_client/scopes/flr_scope.h"
 #include "common/logger.h"
 #include "project_common/backup_client_types.h"
 
@@ -34,8 +35,8 @@ BackupClient::BackupClient(EventHandler handler, bool requestOwnership, bool rea
   // the contracts are served by placeholders that answer "Not implemented yet".
   wrapper_->GetBackupServerScope();
   wrapper_->GetNimbrelScope();
-  wrapper_->GetSearchScope();
-  wrapper_->GetFileLevelRestoreScope();
+  const auto searchScope = wrapper_->GetSearchScope();
+  const auto fileLevelRestoreScope = wrapper_->GetFileLevelRestoreScope();
   wrapper_->GetBackupJobScope();
   wrapper_->GetJobSessionScope();
   wrapper_->GetProductScope();
@@ -45,6 +46,7 @@ BackupClient::BackupClient(EventHandler handler, bool requestOwnership, bool rea
   wrapper_->GetBackupScope();
   wrapper_->GetBackupRepositoryScope();
   scopes_ = communication::contracts::MakeNotImplementedScopes();
+  scopes_.flr = std::make_shared<FlrScope>(fileLevelRestoreScope, searchScope);
   COMMON_LOG_INFO(kLog, "BackupClient created");
 }
 

@@ -4,6 +4,7 @@
 // service's log in that directory (scripts/demo runs it so).
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "common/types/guid.h"
 #include "communication/contracts/marshalling.h"
 #include "kcx/advanced_serialization.h"
+#include "support/service_calls.h"
 #include "support/service_harness.h"
 
 namespace velmora::service_testing {
@@ -28,6 +30,8 @@ struct ContractCall {
   const char* contract;
   const char* method;
   bool guidArgument;
+  int code = -1;
+  const char* message = "Not implemented yet";
 };
 
 TEST_F(ServiceTest, AnswersEachContractRelaysAnEventAndStopsWhenTheStreamEnds) {
@@ -46,7 +50,7 @@ TEST_F(ServiceTest, AnswersEachContractRelaysAnEventAndStopsWhenTheStreamEnds) {
 
   const ContractCall calls[] = {
       {"IJobScope", "FindAll", false},    {"IBackupServerScope", "FindAll", false},
-      {"INimbrelScope", "FindAll", false}, {"IFlrScope", "IsAlive", true},
+      {"INimbrelScope", "FindAll", false}, {"IFlrScope", "IsAlive", true, 0, ""},
       {"IJobSessionScope", "Find", true}, {"IOtherScopes", "GetAllBackups", false},
       {"IRepositoryScope", "FindAll", false},
   };
@@ -59,13 +63,41 @@ TEST_F(ServiceTest, AnswersEachContractRelaysAnEventAndStopsWhenTheStreamEnds) {
         Marshal<common::Guid>::Write(writer, guid);
       }
     });
-    // The call reached the contract's object (whose methods are not there yet), not a refusal
-    // of the dispatch.
-    EXPECT_EQ(result.code, -1);
-    EXPECT_EQ(result.message, "Not implemented yet");
+    // The call reached the contract's object (where its methods are not there yet, the
+    // stand-in's answer), not a refusal of the dispatch. A mounter the backup agent does not
+    // know is not alive.
+    EXPECT_EQ(result.code, call.code);
+    EXPECT_EQ(result.message, call.message);
     report << "  " << call.contract << "." << call.method << " -> code " << result.code << " \"" << result.message
            << "\"\n";
   }
+  // File-level restore with the backup agent's answers: a mounted directory browsed and a
+  // block of a file read.
+  const std::string mounterPath = "/file-restore/mounter/" + guid.ToString();
+  const std::string readerPath = mounterPath + "/file-reader/" + guid.ToString();
+  const std::string known = "\"{" + guid.ToString() + "}\"";
+  backupAgent_->Script(nlohmann::json::array(
+      {{{"method", "GET"}, {"path", mounterPath}, {"status", 200}, {"body", known}, {"count", 2}},
+       {{"method", "GET"},
+        {"path", mounterPath + "/list-dir"},
+        {"status", 200},
+        {"body", R"([{"fileType":"Directory","originalPath":"/etc/ssh","size":4096,"owner":"root"},)"
+                 R"({"fileType":"File","originalPath":"/etc/hostname","size":9,"owner":"root"}])"}},
+       {{"method", "GET"}, {"path", readerPath}, {"status", 200}, {"body", known}},
+       {{"method", "POST"}, {"path", readerPath + "/read"}, {"status", 200}, {"body", "[100,101,109,111,10]"}}}));
+  const auto listed = VELMORA_SERVICE_CALL(*managementAgent_, IFlrScope, ListDirectory, guid, std::string("/etc"));
+  ASSERT_TRUE(listed.Ok()) << listed.message;
+  ASSERT_EQ(listed.value->size(), 2u);
+  report << "  IFlrScope.ListDirectory(\"/etc\") ->";
+  for (const auto& entry : *listed.value) {
+    report << " " << entry.original_path() << " (" << entry.size() << " bytes, " << entry.owner() << ")";
+  }
+  const auto read = VELMORA_SERVICE_CALL(*managementAgent_, IFlrScope, FileReaderRead, guid, guid, std::uint64_t{0},
+                                         std::uint64_t{5});
+  ASSERT_TRUE(read.Ok()) << read.message;
+  EXPECT_EQ(std::string(read.value->begin(), read.value->end()), "demo\n");
+  report << "\n  IFlrScope.FileReaderRead(0, 5) -> " << read.value->size() << " bytes \""
+         << std::string(read.value->begin(), read.value->end() - 1) << "\\n\"\n";
   for (const char* unknown : {"IUnknownScope", "Ijobscope"}) {
     const auto result = managementAgent_->Call(ContractUri(unknown), "FindAll");
     EXPECT_EQ(result.code, 1) << unknown;

@@ -24,7 +24,8 @@ namespace project_common {
 template <>
 agentclientlib::CUuid ConvertMAGuidTo<agentclientlib::CUuid>(const common::Guid& guid);
 
-// Unix seconds, UTC, 0 milliseconds.
+// Unix seconds, UTC, 0 milliseconds; a count beyond years 1 to 9999 gives the nearer end of
+// that range.
 template <>
 common::DateTime ConvertMADateTimeFrom<long int>(const long int& unixSeconds);
 // Unix seconds of the stored fields; the milliseconds are dropped.
