@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/types/guid.h"
+#include "communication/contracts/flr_scope.h"
 #include "communication/contracts/marshalling.h"
 #include "kcx/advanced_serialization.h"
 #include "support/service_calls.h"
