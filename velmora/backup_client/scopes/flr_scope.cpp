@@ -69,10 +69,8 @@ std::shared_ptr<agentclientlib::IRestSearchHandleScope> FlrScope::Handle(const c
 
 std::optional<common::Guid> FlrScope::MountOib(common::Guid oibId) {
   COMMON_TRACE_SCOPE_CTX(kLog, "Oib id: {}", oibId.ToString());
-  agentclientlib::SFlrMountOibRequest request;
+  agentclientlib::SFlrMountOibRequest request;  // no mount directory: the backup agent chooses
   request.id = ToRest(oibId);
-  // The backup agent chooses where to mount.
-  request.mountDir.clear();
   return IdOf(fileLevelRestoreScope_->MountOib(request));
 }
 
