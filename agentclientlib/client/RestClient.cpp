@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "agentclientlib/scopes/ScopePlaceholders.h"
 #include "agentclientlib/scopes/agentManagement/RestAgentManagementScope.h"
 #include "agentclientlib/scopes/backup/RestBackupScope.h"
+#include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
 #include "agentclientlib/scopes/backupRepository/RestBackupRepositoryScope.h"
 #include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
 #include "agentclientlib/scopes/config/RestConfigScope.h"

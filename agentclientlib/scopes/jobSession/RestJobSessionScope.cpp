@@ -72,7 +72,7 @@ CRestJobSessionScope::Sessions List(const CRestApiClient& api, CRestDbSortTypeSc
                                     CRestTarget target, const EDbSortType& sort) {
     // The backup agent's own text, encoded like any other value.
     QueryIfNotEmpty(target, "sort", sortTypeScope.ToStr(sort));
-    return internal::ConvertList(GetRead<dto::Vector<dto::Object<dto::CJobSessionDto>>>(api, target),
+    return internal::FromDtoList(GetRead<dto::Vector<dto::Object<dto::CJobSessionDto>>>(api, target),
                                  [](const auto& session) { return CJobSessionDataConv::FromDto(session); });
 }
 
@@ -243,7 +243,7 @@ std::shared_ptr<CRestJobSessionScope::LogMessages> CRestJobSessionScope::FindLog
     const auto response = m_api->CallOkOrNotFound("GET", CRestTarget("/job-session/{}/logs").IdNoBraces(id));
     if (!response) return nullptr;
     return std::make_shared<LogMessages>(
-        internal::ConvertList(CRestApiClient::Read<dto::Vector<dto::Object<dto::CJobSessionLogMsgDto>>>(*response),
+        internal::FromDtoList(CRestApiClient::Read<dto::Vector<dto::Object<dto::CJobSessionLogMsgDto>>>(*response),
                               [](const auto& line) { return CJobSessionDataConv::FromDto(line); }));
 }
 

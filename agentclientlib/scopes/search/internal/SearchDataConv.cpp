@@ -87,7 +87,7 @@ SIndexSearchRequest CSearchDataConv::FromDto(const dto::Object<dto::CIndexSearch
     SIndexSearchRequest request;
     if (!dto) return request;
     request.searchRequest = FromDto(dto->searchRequest);
-    request.oibIds = ConvertList(dto->oibIds, [](const auto& id) { return CCommonDataConv::FromDto(id); });
+    request.oibIds = FromDtoList(dto->oibIds, [](const auto& id) { return CCommonDataConv::FromDto(id); });
     return request;
 }
 
