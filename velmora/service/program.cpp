@@ -19,6 +19,10 @@ namespace {
 
 const common::LogCategory kLog("Main");
 
+// The program's records name the operation "main": this is main's work, kept apart only so
+// that the service library holds everything but the entry point.
+#define VELMORA_MAIN_LOG(level, ...) COMMON_LOG_AS(kLog, "main", level, __VA_ARGS__)
+
 constexpr const char* kLogFile = "/var/log/quorlin/velmora.log";
 constexpr int kLogLevel = common::log_level::kInfo;
 constexpr unsigned kLogFileSizeMb = 10;
@@ -64,13 +68,13 @@ int RunProgram(int argc, char* argv[]) {
 
   int exitCode = 0;
   try {
-    COMMON_LOG_INFO(kLog, "Creating service");
+    VELMORA_MAIN_LOG(common::log_level::kInfo, "Creating service");
     Service service;
     service.RegisterContracts();
-    COMMON_LOG_INFO(kLog, "Run");
+    VELMORA_MAIN_LOG(common::log_level::kInfo, "Run");
     exitCode = service.Run();
   } catch (const std::exception& e) {
-    COMMON_LOG_ERROR(kLog, "Failed to run service: {}", e.what());
+    VELMORA_MAIN_LOG(common::log_level::kError, "Failed to run service: {}", e.what());
     return 1;
   }
   return exitCode;

@@ -79,10 +79,10 @@ TEST_F(ServiceTest, StartsUpInOrderKeepsAliveAtOnceAndStopsWhenTheEventStreamEnd
                                    "KCX version              : ", std::string(108, '-') + "\n"}))
       << log;
   EXPECT_TRUE(LogHasSequence(
-      log, {"Creating service", "Login creating new session id " + sessionId + ", timeout: 30 minutes",
+      log, {"Main.main: Creating service", "Login creating new session id " + sessionId + ", timeout: 30 minutes",
             "Set event processor", "Event processor was set", "Request ownership with full mode",
             "RestClientWrapper.RestClientWrapper: Connected to backup", "BackupClient created",
-            "Configuring client on unix socket " + SocketPath(), "Service.Service: Connected to backup", ": Run\n",
+            "Configuring client on unix socket " + SocketPath(), "Service.Service: Connected to backup", "Main.main: Run\n",
             "Starting client", "Client is started", "Send keep alive", "Socket shutdown event received - stopping",
             "RestClient logout"}))
       << log;

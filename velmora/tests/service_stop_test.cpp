@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](ServiceStopTest& self) { self.StartService({}); },
                  1,
                  {"Request ownership with full mode", "BackupClient created",
-                  "Failed to run service: Failed to get socket path"}},
+                  "Main.main: Failed to run service: Failed to get socket path"}},
         StopCase{"NothingListens",
                  [](ServiceStopTest& self) {
                    self.StartService(self.Environment());

@@ -36,9 +36,7 @@ CRestTarget BackupTarget(CRestTarget target, const CUuid* repoId, const CUuid& i
 SRequestBody JsonText(const std::string& text) { return SRequestBody::Json(CCommonDataConv::ToDtoString(text)); }
 
 Backups ReadBackups(const CRestApiClient& api, const CRestTarget& target) {
-    // CallOk and Read apart: CallRead inlined here trips a false -Wmaybe-uninitialized of GCC 12.
-    const auto response = api.CallOk("GET", target);
-    return internal::FromDtoList(CRestApiClient::Read<dto::Vector<BackupDto>>(response), &CBackupDataConv::FromDto);
+    return internal::FromDtoList(api.CallRead<dto::Vector<BackupDto>>("GET", target), &CBackupDataConv::FromDto);
 }
 
 std::shared_ptr<SBackupData> FindBackup(const CRestApiClient& api, const CUuid* repoId, const CUuid& id) {

@@ -82,7 +82,7 @@ std::vector<std::shared_ptr<SBackupJobShortInfo>> CRestBackupJobScope::FindAll(E
                             .Query("sort", CBackupJobDataConv::ToString(sort))
                             .Query("reverse", CCommonDataConv::BoolToStr(reverse));
     return internal::ConvertAnswerList<CBackupJobDataConv>(
-        internal::CallReadNoBody<dto::Vector<dto::Object<dto::CBackupJobShortInfoDto>>>(*m_api, "GET", target));
+        m_api->CallRead<dto::Vector<dto::Object<dto::CBackupJobShortInfoDto>>>("GET", target));
 }
 
 bool CRestBackupJobScope::HasJobs() {

@@ -32,9 +32,7 @@ std::shared_ptr<SBackupRepositoryData> SendRepository(const CRestApiClient& api,
 
 std::vector<std::shared_ptr<SBackupRepositoryData>> ReadRepositories(const CRestApiClient& api,
                                                                      const CRestTarget& target) {
-    // CallOk and Read apart: CallRead inlined here trips a false -Wmaybe-uninitialized of GCC 12.
-    const auto response = api.CallOk("GET", target);
-    return internal::FromDtoList(CRestApiClient::Read<dto::Vector<RepositoryDto>>(response),
+    return internal::FromDtoList(api.CallRead<dto::Vector<RepositoryDto>>("GET", target),
                                  &CBackupRepositoryDataConv::FromDto);
 }
 

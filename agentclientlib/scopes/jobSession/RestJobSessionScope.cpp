@@ -17,13 +17,6 @@ namespace dto = internal::dto;
 
 namespace {
 
-// A GET answer read whole as W. (The out-of-line CallOk: inlining the request helper's
-// convenience overloads here makes GCC 12 report their empty body as maybe-uninitialized.)
-template <class W>
-W GetRead(const CRestApiClient& api, const CRestTarget& target) {
-    return CRestApiClient::Read<W>(api.CallOk("GET", target, CRestApiClient::EAuth::Bearer));
-}
-
 // The answer of a lookup converted; nothing when the backup agent answered 404.
 template <class Dto>
 auto FindOne(const CRestApiClient& api, const CRestTarget& target) {
@@ -51,7 +44,7 @@ CRestTarget& QueryIfNotEmpty(CRestTarget& target, const char (&key)[N], const st
 }
 
 std::uint64_t Count(const CRestApiClient& api, const CRestTarget& target) {
-    return *GetRead<dto::UInt64>(api, target);
+    return *api.CallRead<dto::UInt64>("GET", target);
 }
 
 }  // namespace
@@ -72,7 +65,7 @@ CRestJobSessionScope::Sessions List(const CRestApiClient& api, CRestDbSortTypeSc
                                     CRestTarget target, const EDbSortType& sort) {
     // The backup agent's own text, encoded like any other value.
     QueryIfNotEmpty(target, "sort", sortTypeScope.ToStr(sort));
-    return internal::FromDtoList(GetRead<dto::Vector<dto::Object<dto::CJobSessionDto>>>(api, target),
+    return internal::FromDtoList(api.CallRead<dto::Vector<dto::Object<dto::CJobSessionDto>>>("GET", target),
                                  [](const auto& session) { return CJobSessionDataConv::FromDto(session); });
 }
 
@@ -277,11 +270,11 @@ std::shared_ptr<SJobSessionProgressDetailsData> CRestJobSessionScope::GetProgres
 }
 
 std::string CRestJobSessionScope::GetLogsDirPath(const CUuid& id) {
-    return *GetRead<dto::String>(*m_api, CRestTarget("/job-session/{}/logs-dir").IdNoBraces(id));
+    return *m_api->CallRead<dto::String>("GET", CRestTarget("/job-session/{}/logs-dir").IdNoBraces(id));
 }
 
 std::list<SJobSessionInQueueInfoData> CRestJobSessionScope::GetQueue() {
-    const auto queue = GetRead<dto::Vector<dto::Object<dto::CJobSessionInQueueInfoDto>>>(*m_api, "/job-sessions/queue");
+    const auto queue = m_api->CallRead<dto::Vector<dto::Object<dto::CJobSessionInQueueInfoDto>>>("GET", "/job-sessions/queue");
     std::list<SJobSessionInQueueInfoData> entries;
     for (const auto& entry : *queue) entries.push_back(CJobSessionDataConv::FromDto(entry));
     return entries;

@@ -31,15 +31,6 @@ auto ConvertAnswerList(const dto::Vector<W>& answer) {
     return FromDtoList(answer, [](const W& element) { return Conv::FromDto(element); });
 }
 
-// The 200 answer of a request without body. Out of line: where CallRead inlines the empty
-// body into a caller that reads a list, GCC 12 warns (falsely) about its strings.
-http::SHttpResponse CallOkNoBody(const CRestApiClient& api, std::string_view method, const CRestTarget& target);
-
-template <class W>
-W CallReadNoBody(const CRestApiClient& api, std::string_view method, const CRestTarget& target) {
-    return CRestApiClient::Read<W>(CallOkNoBody(api, method, target));
-}
-
 using ValidationResults = std::vector<std::shared_ptr<SBackupJobValidationResult>>;
 
 inline ValidationResults ReadValidationResults(const CRestApiClient& api, std::string_view method,
@@ -120,7 +111,7 @@ template <class Record>
 std::vector<std::shared_ptr<Record>> CRestJobKindScope<Record>::FindAll() {
     using Kind = SJobKind<Record>;
     return ConvertAnswerList<typename Kind::Conv>(
-        CallReadNoBody<dto::Vector<dto::Object<typename Kind::Dto>>>(*m_api, "GET", Kind::kListPath));
+        m_api->CallRead<dto::Vector<dto::Object<typename Kind::Dto>>>("GET", Kind::kListPath));
 }
 
 }  // namespace agentclientlib::internal

@@ -92,11 +92,16 @@ boost::exception_ptr GetCurrentException();
 // Log call sites. The category is a common::LogCategory; the rest is a fmt format string
 // (checked at compile time) and its arguments. The message is formatted only when the
 // level passes.
-#define COMMON_LOG(category, level, ...)                                                        \
+#define COMMON_LOG(category, level, ...) COMMON_LOG_AS(category, __func__, level, __VA_ARGS__)
+
+// As COMMON_LOG, with the operation's name given: for records written on behalf of another
+// function (the program's own records name "main", though its work runs in a helper).
+#define COMMON_LOG_AS(category, function, level, ...)                                           \
   do {                                                                                          \
     const int commonLogLevel_ = (level);                                                        \
     if (::common::ShouldLog(commonLogLevel_)) {                                                 \
-      ::common::LogContext commonLogContext_((category), COMMON_SOURCE_LOCATION());             \
+      ::common::LogContext commonLogContext_(                                                   \
+          (category), ::common::SourceLocation{__LINE__, std::string_view(__FILE__), std::string_view(function)}); \
       commonLogContext_.Write(commonLogLevel_, ::fmt::format(__VA_ARGS__));                     \
     }                                                                                           \
   } while (false)
