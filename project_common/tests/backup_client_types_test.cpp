@@ -47,17 +47,25 @@ TEST_F(BackupClientTypesTest, UnixSecondsAreUtcWholeSeconds) {
   EXPECT_EQ(epoch, common::DateTime(1970, 1, 1, 0, 0, 0, 0, true));
   EXPECT_EQ(ConvertMADateTimeFrom<long int>(-1L), common::DateTime(1969, 12, 31, 23, 59, 59, 0, true));
   EXPECT_EQ(ConvertMADateTimeFrom<long int>(4'102'444'800L), common::DateTime(2100, 1, 1, 0, 0, 0, 0, true));
-  // Counts beyond the years 1 to 9999 are held at the ends of that range.
-  const common::DateTime last(9999, 12, 31, 23, 59, 59, 0, true);
-  const common::DateTime first(1, 1, 1, 0, 0, 0, 0, true);
-  EXPECT_EQ(ConvertMADateTimeFrom<long int>(253'402'300'799L), last);
-  EXPECT_EQ(ConvertMADateTimeFrom<long int>(253'402'300'800L), last);
-  EXPECT_EQ(ConvertMADateTimeFrom<long int>(std::numeric_limits<long int>::max()), last);
-  EXPECT_EQ(ConvertMADateTimeFrom<long int>(-62'135'596'800L), first);
-  EXPECT_EQ(ConvertMADateTimeFrom<long int>(std::numeric_limits<long int>::min()), first);
 
   EXPECT_EQ(ConvertMADateTimeTo<long int>(common::DateTime(2100, 1, 1, 0, 0, 0, 999, true)), 4'102'444'800L);
   EXPECT_EQ(ConvertMADateTimeTo<long int>(common::DateTime(1969, 12, 31, 23, 59, 59, 0, true)), -1L);
+}
+
+// Any 64-bit count from the backup agent stays on its side of the epoch: beyond years 1 to 9999
+// it is the nearer end of that range, never a wrapped-around time.
+TEST_F(BackupClientTypesTest, UnixSecondsBeyondTheDateRangeTakeItsNearerEnd) {
+  const common::DateTime first(1, 1, 1, 0, 0, 0, 0, true);
+  const common::DateTime last(9999, 12, 31, 23, 59, 59, 0, true);
+  EXPECT_EQ(ConvertMADateTimeFrom<long int>(-62'135'596'800L), first);
+  EXPECT_EQ(ConvertMADateTimeFrom<long int>(253'402'300'799L), last);
+  for (const long int seconds : {-62'135'596'801L, -9'223'372'036'854L, std::numeric_limits<long int>::min()}) {
+    EXPECT_EQ(ConvertMADateTimeFrom<long int>(seconds), first) << seconds;
+  }
+  for (const long int seconds : {253'402'300'800L, 9'223'372'036'855L, std::numeric_limits<long int>::max()}) {
+    EXPECT_EQ(ConvertMADateTimeFrom<long int>(seconds), last) << seconds;
+  }
+  EXPECT_TRUE(LogRecorder::Instance().Take().empty());
 }
 
 struct SecondsCase {

@@ -6,6 +6,7 @@
 
 #include "agentclientlib/types/Uuid.h"
 #include "backup_client/scopes/backup_server_scope.h"
+#include "backup_client/scopes/flr_scope.h"
 #include "backup_client/scopes/job_scope.h"
 #include "backup_client/scopes/job_session_scope.h"
 #include "backup_client/scopes/nimbrel_scope.h"
@@ -39,8 +40,8 @@ BackupClient::BackupClient(EventHandler handler, bool requestOwnership, bool rea
   // REST scope, in the order the scope objects are built.
   auto backupServerScope = std::make_shared<BackupServerScope>(wrapper_->GetBackupServerScope());
   auto nimbrelScope = std::make_shared<NimbrelScope>(wrapper_->GetNimbrelScope());
-  wrapper_->GetSearchScope();
-  wrapper_->GetFileLevelRestoreScope();
+  const auto searchScope = wrapper_->GetSearchScope();
+  auto flrScope = std::make_shared<FlrScope>(wrapper_->GetFileLevelRestoreScope(), searchScope);
   auto jobScope = std::make_shared<JobScope>(wrapper_->GetBackupJobScope());
   auto jobSessionScope = std::make_shared<JobSessionScope>(wrapper_->GetJobSessionScope());
   const auto product = wrapper_->GetProductScope();
@@ -50,10 +51,10 @@ BackupClient::BackupClient(EventHandler handler, bool requestOwnership, bool rea
   const auto backups = wrapper_->GetBackupScope();
   auto otherScopes = std::make_shared<OtherScopes>(backups, oibs, ownership, points, product);
   auto repositoryScope = std::make_shared<RepositoryScope>(wrapper_->GetBackupRepositoryScope());
-  scopes_ = communication::contracts::MakeNotImplementedScopes();
   scopes_.job = std::move(jobScope);
   scopes_.backupServer = std::move(backupServerScope);
   scopes_.nimbrel = std::move(nimbrelScope);
+  scopes_.flr = std::move(flrScope);
   scopes_.jobSession = std::move(jobSessionScope);
   scopes_.other = std::move(otherScopes);
   scopes_.repository = std::move(repositoryScope);

@@ -50,7 +50,7 @@ struct MockedContracts {
 
 TEST(ContractRegistrationTest, RegistersTheSevenContractsUnderTheirUris) {
   kcx::ContractRepository repository;
-  RegisterContractScopes(repository, MakeNotImplementedScopes());
+  RegisterContractScopes(repository, contracts_testing::StrictMockScopes());
   for (const char* name : {"IJobScope", "IBackupServerScope", "INimbrelScope", "IFlrScope", "IJobSessionScope",
                            "IOtherScopes", "IRepositoryScope"}) {
     const auto contract = repository.Find(std::string("kcx://zandrel.com/OrluVelmora/") + name);
@@ -74,7 +74,7 @@ TEST(ContractRegistrationTest, RegisteringAgainServesTheNewObjects) {
 
 TEST(ContractRegistrationTest, AMissingObjectRegistersNothing) {
   kcx::ContractRepository repository;
-  ContractScopes scopes = MakeNotImplementedScopes();
+  ContractScopes scopes = contracts_testing::StrictMockScopes();
   scopes.repository.reset();
   EXPECT_THROW(RegisterContractScopes(repository, scopes), std::invalid_argument);
   EXPECT_FALSE(repository.Find(IJobScope::ContractName()));

@@ -1,5 +1,5 @@
 // The contracts' method tables: they hold exactly the contracts' methods with their kinds of
-// arguments and results, and the temporary stand-ins answer every one of them.
+// arguments and results.
 
 #include <gtest/gtest.h>
 
@@ -230,46 +230,5 @@ TEST(ContractMethodTablesTest, HoldExactlyTheContractsMethodsWithTheirKinds) {
   }
 }
 
-// Every method of the temporary stand-ins answers -1 "Not implemented yet", after its arguments were read.
-#define VELMORA_EXPECT_NOT_IMPLEMENTED(name, result, arguments)                                            \
-  {                                                                                                        \
-    MethodCheck check(&Interface::name);                                                                   \
-    const Outcome outcome = Serve(repository, Interface::ContractName(), #name, check.EncodedArguments()); \
-    EXPECT_EQ(outcome.code, -1) << #name;                                                                  \
-    EXPECT_EQ(outcome.message, "Not implemented yet") << #name;                                            \
-  }
-
-TEST(NotImplementedScopesTest, EveryMethodOfEveryContractAnswersNotImplementedYet) {
-  kcx::ContractRepository repository;
-  RegisterContractScopes(repository, MakeNotImplementedScopes());
-  {
-    using Interface = IJobScope;
-    VELMORA_IJOBSCOPE_METHODS(VELMORA_EXPECT_NOT_IMPLEMENTED)
-  }
-  {
-    using Interface = IJobSessionScope;
-    VELMORA_IJOBSESSIONSCOPE_METHODS(VELMORA_EXPECT_NOT_IMPLEMENTED)
-  }
-  {
-    using Interface = IBackupServerScope;
-    VELMORA_IBACKUPSERVERSCOPE_METHODS(VELMORA_EXPECT_NOT_IMPLEMENTED)
-  }
-  {
-    using Interface = INimbrelScope;
-    VELMORA_INIMBRELSCOPE_METHODS(VELMORA_EXPECT_NOT_IMPLEMENTED)
-  }
-  {
-    using Interface = IRepositoryScope;
-    VELMORA_IREPOSITORYSCOPE_METHODS(VELMORA_EXPECT_NOT_IMPLEMENTED)
-  }
-  {
-    using Interface = IFlrScope;
-    VELMORA_IFLRSCOPE_METHODS(VELMORA_EXPECT_NOT_IMPLEMENTED)
-  }
-  {
-    using Interface = IOtherScopes;
-    VELMORA_IOTHERSCOPES_METHODS(VELMORA_EXPECT_NOT_IMPLEMENTED)
-  }
-}
 }  // namespace
 }  // namespace velmora::communication::contracts

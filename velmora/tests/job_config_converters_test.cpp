@@ -672,14 +672,6 @@ TEST_F(ConvertersTest, JobInformationAndRepositorySize) {
   EXPECT_EQ(message.last_backup_time_utc_opt().seconds(), 1'700'000'000);
   EXPECT_EQ(message.last_backup_time_utc_opt().nanos(), 0);
   EXPECT_TRUE(message.enabled());
-
-  const auto size = ConvertRepositorySizeFromBackup({1000, 400});
-  EXPECT_EQ(size.capacity(), 1000);
-  EXPECT_EQ(size.free_space(), 400);
-  const auto limits = ConvertRepositorySizeFromBackup(
-      {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()});
-  EXPECT_EQ(limits.capacity(), std::numeric_limits<int64_t>::max());
-  EXPECT_EQ(limits.free_space(), std::numeric_limits<int64_t>::min());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// A whole session as the management agent lives it: the seven contracts answer under their
-// URIs and an unknown one is refused, an event is relayed, the event stream ends and the
+// A whole session as the management agent lives it: each of the seven contracts answers
+// under its URI with the backup agent's converted answers (a job listed, created and started,
+// a directory browsed, a file block read, a session read) and an unknown one is refused, an event is relayed, the event stream ends and the
 // service stops. With VELMORA_DEMO_DIR set, the test also tells what happened and keeps the
 // service's log in that directory (scripts/demo runs it so).
 
@@ -17,8 +18,10 @@
 
 #include "common/types/guid.h"
 #include "communication/contracts/contract_scopes.h"
-#include "communication/contracts/marshalling.h"
-#include "kcx/advanced_serialization.h"
+#include "communication/contracts/flr_scope.h"
+#include "communication/contracts/job_scope.h"
+#include "support/BackupJobSamples.h"
+#include "support/job_config_samples.h"
 #include "support/job_session_json.h"
 #include "support/rest_answers.h"
 #include "support/service_calls.h"
@@ -27,7 +30,8 @@
 namespace velmora::service_testing {
 namespace {
 
-using communication::contracts::Marshal;
+std::string Text(const common::Guid& id) { return id.ToString(); }
+std::string Text(const google::protobuf::Message& message) { return message.ShortDebugString(); }
 
 // A list result as the management agent reads it, or the error; a failed call fails the test.
 template <class Called>
@@ -35,15 +39,9 @@ std::string Describe(const Called& called) {
   EXPECT_EQ(called.code, 0) << called.message;
   if (called.code != 0) return "code " + std::to_string(called.code) + " \"" + called.message + "\"";
   std::string text = "code 0, " + std::to_string(called.value->size()) + " element(s):";
-  for (const auto& element : *called.value) text += " {" + element.ShortDebugString() + "}";
+  for (const auto& element : *called.value) text += " {" + Text(element) + "}";
   return text;
 }
-
-struct ContractCall {
-  const char* contract;
-  const char* method;
-  bool guidArgument;
-};
 
 TEST_F(ServiceTest, AnswersEachContractRelaysAnEventAndStopsWhenTheStreamEnds) {
   std::ostringstream report;
@@ -59,27 +57,73 @@ TEST_F(ServiceTest, AnswersEachContractRelaysAnEventAndStopsWhenTheStreamEnds) {
   report << "  ownership: " << backupAgent_->State()["owner"]["name"].get<std::string>() << ", mode "
          << backupAgent_->State()["owner"]["mode"].get<std::string>() << "\n";
 
-  const ContractCall calls[] = {
-      {"IJobScope", "FindAll", false},
-      {"IFlrScope", "IsAlive", true},
-  };
+  report << "Contract calls, each answered by the backup agent and converted:\n";
   const auto guid = *common::Guid::TryParse("0f8fad5b-d9cb-469f-a165-70867728950e");
-  report << "Contract calls:\n";
-  for (const auto& call : calls) {
-    SCOPED_TRACE(call.contract);
-    const auto result = managementAgent_->Call(ContractUri(call.contract), call.method, [&](kcx::AdvancedWriter& writer) {
-      if (call.guidArgument) {
-        Marshal<common::Guid>::Write(writer, guid);
-      }
-    });
-    // The call reached the contract's object (whose methods are not there yet), not a refusal
-    // of the dispatch.
-    EXPECT_EQ(result.code, -1);
-    EXPECT_EQ(result.message, "Not implemented yet");
-    report << "  " << call.contract << "." << call.method << " -> code " << result.code << " \"" << result.message
-           << "\"\n";
+  const std::string jobPath = "/backup-job/" + guid.ToString();
+  backupAgent_->Script(nlohmann::json::array(
+      {{{"method", "GET"},
+        {"path", "/backup-jobs"},
+        {"status", 200},
+        {"body", R"([{"id":{"uuidStr":"{0f8fad5b-d9cb-469f-a165-70867728950e}"},"name":"Demo job",)"
+                 R"("repoId":{"uuidStr":"{6fa459ea-ee8a-4ca4-894e-db77e160355e}"},"mode":"FileLevel"}])"}},
+       {{"method", "POST"},
+        {"path", "/backup-job/file-level"},
+        {"status", 200},
+        {"body", agentclientlib::testing::FullFileLevelJobJson()}},
+       {{"method", "PUT"}, {"path", jobPath + "/user-data"}, {"status", 200}, {"body", ""}},
+       {{"method", "POST"},
+        {"path", jobPath + "/start"},
+        {"status", 200},
+        {"body", R"({"sessionId":{"uuidStr":"{6fa459ea-ee8a-4ca4-894e-db77e160355e}"},"result":"JobJustHasStarted"})"}}}));
+  report << "  IJobScope.FindAll -> " << Describe(VELMORA_SERVICE_CALL(*managementAgent_, IJobScope, FindAll)) << "\n";
+  const auto config = testing_support::FullJobConfig(agent::DTO::Backup::JBM_FOLDER);
+  const auto created = VELMORA_SERVICE_CALL(*managementAgent_, IJobScope, CreateBackupJob, config);
+  EXPECT_TRUE(created.Ok()) << created.message;
+  report << "  IJobScope.CreateBackupJob(file-level job \"" << config.job_name() << "\") -> "
+         << (created.Ok() ? "job " + created.value->ToString()
+                          : "code " + std::to_string(created.code) + " \"" + created.message + "\"")
+         << "\n";
+  const auto jobStarted =
+      VELMORA_SERVICE_CALL(*managementAgent_, IJobScope, Start, guid, agent::DTO::Backup::JobStartOptions());
+  EXPECT_TRUE(jobStarted.Ok()) << jobStarted.message;
+  report << "  IJobScope.Start -> "
+         << (jobStarted.Ok() ? "session " + jobStarted.value->ToString()
+                             : "code " + std::to_string(jobStarted.code) + " \"" + jobStarted.message + "\"")
+         << "\n";
+  // File-level restore: a mounted directory browsed and a block of a file read.
+  const std::string mounterPath = "/file-restore/mounter/" + guid.ToString();
+  const std::string readerPath = mounterPath + "/file-reader/" + guid.ToString();
+  const std::string known = "\"{" + guid.ToString() + "}\"";
+  backupAgent_->Script(nlohmann::json::array(
+      {{{"method", "GET"}, {"path", mounterPath}, {"status", 200}, {"body", known}, {"count", 3}},
+       {{"method", "GET"}, {"path", mounterPath + "/is-alive"}, {"status", 200}, {"body", R"("true")"}},
+       {{"method", "GET"},
+        {"path", mounterPath + "/list-dir"},
+        {"status", 200},
+        {"body", R"([{"fileType":"Directory","originalPath":"/etc/ssh","size":4096,"owner":"root"},)"
+                 R"({"fileType":"File","originalPath":"/etc/hostname","size":9,"owner":"root"}])"}},
+       {{"method", "GET"}, {"path", readerPath}, {"status", 200}, {"body", known}},
+       {{"method", "POST"}, {"path", readerPath + "/read"}, {"status", 200}, {"body", "[100,101,109,111,10]"}}}));
+  const auto alive = VELMORA_SERVICE_CALL(*managementAgent_, IFlrScope, IsAlive, guid);
+  EXPECT_TRUE(alive.Ok() && *alive.value) << alive.message;
+  report << "  IFlrScope.IsAlive -> " << (alive.Ok() && *alive.value ? "true" : "false") << "\n";
+  const auto listed = VELMORA_SERVICE_CALL(*managementAgent_, IFlrScope, ListDirectory, guid, std::string("/etc"));
+  EXPECT_TRUE(listed.Ok()) << listed.message;
+  report << "  IFlrScope.ListDirectory(\"/etc\") ->";
+  if (listed.Ok()) {
+    EXPECT_EQ(listed.value->size(), 2u);
+    for (const auto& entry : *listed.value) {
+      report << " " << entry.original_path() << " (" << entry.size() << " bytes, " << entry.owner() << ")";
+    }
   }
-  // Contracts that do their real work: the backup agent's answer, converted.
+  const auto read = VELMORA_SERVICE_CALL(*managementAgent_, IFlrScope, FileReaderRead, guid, guid, std::uint64_t{0},
+                                         std::uint64_t{5});
+  EXPECT_TRUE(read.Ok()) << read.message;
+  if (read.Ok()) {
+    EXPECT_EQ(std::string(read.value->begin(), read.value->end()), "demo\n");
+    report << "\n  IFlrScope.FileReaderRead(0, 5) -> " << read.value->size() << " bytes \""
+           << std::string(read.value->begin(), read.value->end() - 1) << "\\n\"\n";
+  }
   const auto answer = [&](const std::string& path, const nlohmann::json& body) {
     backupAgent_->Script({{"method", "GET"}, {"path", path}, {"status", 200}, {"body", body.dump()}});
   };

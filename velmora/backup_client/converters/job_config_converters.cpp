@@ -681,11 +681,4 @@ pb::BackupJobInfo ConvertBackupJobInfoFromBackup(const rest::SBackupJobShortInfo
   return job;
 }
 
-pb::BackupRepositorySizeInfo ConvertRepositorySizeFromBackup(const rest::SBackupRepositorySize& size) {
-  pb::BackupRepositorySizeInfo info;
-  info.set_capacity(size.totalSpace);
-  info.set_free_space(size.freeSpace);
-  return info;
-}
-
 }  // namespace velmora::backup_client

@@ -55,8 +55,6 @@ agent::DTO::Backup::BackupSourceInfoVolume ConvertVolumeObjectFromBackup(
 // `lastSession` may be empty; then the message carries no last backup time.
 agent::DTO::Backup::BackupJobInfo ConvertBackupJobInfoFromBackup(
     const agentclientlib::SBackupJobShortInfo& info, const std::shared_ptr<const agentclientlib::SJobSessionData>& lastSession);
-agent::DTO::Backup::BackupRepositorySizeInfo ConvertRepositorySizeFromBackup(
-    const agentclientlib::SBackupRepositorySize& size);
 
 // Element i is bit i of the mask.
 std::vector<bool> BitMaskToArray(uint32_t mask, std::size_t count);

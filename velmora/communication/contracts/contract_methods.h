@@ -3,7 +3,7 @@
 // Each contract interface lists its methods once, as rows of an X-macro:
 //   METHOD(name, result, (argument types))
 // in the order of its virtual operations. The same rows declare the interface's pure
-// methods, fill its method table and build the temporary scaffolding, so that the three
+// methods, fill its method table and make the test mocks, so that the three
 // cannot drift apart.
 
 #include <string>

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "communication/contracts/not_implemented_scopes.h"
 
 namespace velmora::communication::contracts {
 
@@ -30,16 +29,6 @@ void RegisterContractScopes(kcx::ContractRepository& repository, const ContractS
   RegisterOne(repository, scopes.jobSession);
   RegisterOne(repository, scopes.other);
   RegisterOne(repository, scopes.repository);
-}
-
-ContractScopes MakeNotImplementedScopes() {
-  using namespace scaffolding;
-  return ContractScopes{
-      std::make_shared<NotImplementedJobScope>(),     std::make_shared<NotImplementedBackupServerScope>(),
-      std::make_shared<NotImplementedNimbrelScope>(), std::make_shared<NotImplementedFlrScope>(),
-      std::make_shared<NotImplementedJobSessionScope>(), std::make_shared<NotImplementedOtherScopes>(),
-      std::make_shared<NotImplementedRepositoryScope>(),
-  };
 }
 
 }  // namespace velmora::communication::contracts

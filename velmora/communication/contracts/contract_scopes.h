@@ -34,8 +34,4 @@ struct ContractScopes {
 // object is missing.
 void RegisterContractScopes(kcx::ContractRepository& repository, const ContractScopes& scopes);
 
-// TEMPORARY SCAFFOLDING: objects whose every method fails with "Not implemented yet"
-// (not_implemented_scopes.h), for the contracts whose real scope objects do not exist yet.
-ContractScopes MakeNotImplementedScopes();
-
 }  // namespace velmora::communication::contracts

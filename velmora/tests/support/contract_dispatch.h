@@ -45,13 +45,12 @@ inline void PutScope(communication::contracts::ContractScopes& scopes,
   scopes.repository = std::move(scope);
 }
 
-// The seven contracts registered, `Interface` served by a strict mock and the other six by the
-// not-implemented stand-ins: a call that reaches any other object answers -1, one that reaches
-// the wrong method of the mock fails the test.
+// The seven contracts registered, `Interface` served by the strict mock that the test sets
+// expectations on and the other six by strict mocks that nothing may reach.
 template <class Interface, class Mock>
 struct OneMockedContract {
   OneMockedContract() {
-    communication::contracts::ContractScopes scopes = communication::contracts::MakeNotImplementedScopes();
+    communication::contracts::ContractScopes scopes = StrictMockScopes();
     PutScope(scopes, std::shared_ptr<Interface>(mock));
     communication::contracts::RegisterContractScopes(repository, scopes);
   }

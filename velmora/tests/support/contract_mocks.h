@@ -4,7 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <memory>
+
 #include "communication/contracts/backup_server_scope.h"
+#include "communication/contracts/contract_scopes.h"
 #include "communication/contracts/flr_scope.h"
 #include "communication/contracts/job_scope.h"
 #include "communication/contracts/job_session_scope.h"
@@ -54,5 +57,17 @@ class MockOtherScopes : public contracts::IOtherScopes {
 };
 
 #undef VELMORA_MOCK_CONTRACT_METHOD
+
+// The seven contracts, each served by a strict mock, so that a call reaching the wrong method
+// of any of them fails the test.
+inline communication::contracts::ContractScopes StrictMockScopes() {
+  using ::testing::StrictMock;
+  return communication::contracts::ContractScopes{
+      std::make_shared<StrictMock<MockJobScope>>(),        std::make_shared<StrictMock<MockBackupServerScope>>(),
+      std::make_shared<StrictMock<MockNimbrelScope>>(),    std::make_shared<StrictMock<MockFlrScope>>(),
+      std::make_shared<StrictMock<MockJobSessionScope>>(), std::make_shared<StrictMock<MockOtherScopes>>(),
+      std::make_shared<StrictMock<MockRepositoryScope>>(),
+  };
+}
 
 }  // namespace velmora::contracts_testing
