@@ -11,12 +11,24 @@
 
 #include "agentclientlib/internal/RestServerError.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
+#include "agentclientlib/log/Logger.h"
 #include "agentclientlib/scopes/backup/internal/BackupDtos.h"
 #include "scopes/events/internal/EventDtos.h"
 
 namespace {
 
 namespace dto = agentclientlib::internal::dto;
+
+// The error answer is logged as the client logs it; the lines themselves go nowhere.
+class CDiscardingLogWriter : public agentclientlib::ILogWriter {
+protected:
+    void WriteOutputMsgImpl(agentclientlib::ELogLevel, const std::string&) override {}
+};
+
+const agentclientlib::CLogger& Logger() {
+    static const agentclientlib::CLogger logger(std::make_shared<CDiscardingLogWriter>());
+    return logger;
+}
 
 template <class W>
 void ReadAndRoundTrip(std::string_view text) {
@@ -47,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ReadAndRoundTrip<dto::Vector<dto::Object<dto::CBackupDto>>>(text);
       break;
     case 2: {
-      const auto error = agentclientlib::internal::MakeRestServerError(400 + data[0] % 200, std::string(text), nullptr);
+      const auto error = agentclientlib::internal::MakeRestServerError(400 + data[0] % 200, std::string(text), &Logger());
       (void)error.what();
       break;
     }

@@ -68,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto request = std::make_shared<internal::dto::CLoginDto>();
   request->userId = 0;
   request->userName = internal::CCommonDataConv::ToDtoString("root");
-  request->secret = internal::CCommonDataConv::ToDtoString(secret);
   try {
+    request->secret = internal::CCommonDataConv::ToDtoString(secret);
     (void)internal::dto::Serialize(request);
   } catch (const std::exception&) {
-    // a secret that is no UTF-8 text cannot travel in JSON; refused, not altered
+    // a secret with a NUL or that is no UTF-8 text cannot travel in JSON: refused, not altered
   }
   return 0;
 }

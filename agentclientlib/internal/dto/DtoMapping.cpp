@@ -229,11 +229,15 @@ OrderedJson WriteSlot(const CTypeInfo& type, const void* slot, const SPath* path
 
 OrderedJson WriteObject(const SDtoInfo& dto, const void* object, const SPath* path) {
     OrderedJson result = OrderedJson::object();
-    // ordered_json keeps the declaration order of the fields.
+    // ordered_json keeps the declaration order of the fields. The keys of a data object are
+    // distinct, so the members are appended as they come, without the ordered map's search
+    // for an existing key at every insertion.
+    auto& members = static_cast<OrderedJson::object_t::Container&>(result.get_ref<OrderedJson::object_t&>());
+    members.reserve(dto.count);
     for (std::size_t i = 0; i < dto.count; ++i) {
         const SFieldInfo& field = dto.fields[i];
         const SPath fieldPath{path, field.key, 0};
-        result[field.key] = WriteSlot(field.type(), field.access(const_cast<void*>(object)), &fieldPath);
+        members.emplace_back(field.key, WriteSlot(field.type(), field.access(const_cast<void*>(object)), &fieldPath));
     }
     return result;
 }
@@ -267,6 +271,7 @@ OrderedJson WriteSlot(const CTypeInfo& type, const void* slot, const SPath* path
             const CTypeInfo& element = vectorType.Element();
             OrderedJson result = OrderedJson::array();
             const std::size_t size = vectorType.Size(slot);
+            result.get_ref<OrderedJson::array_t&>().reserve(size);
             for (std::size_t i = 0; i < size; ++i) {
                 const SPath itemPath{path, nullptr, i};
                 result.push_back(WriteSlot(element, vectorType.At(slot, i), &itemPath));
