@@ -403,12 +403,15 @@ void DeserializeSlot(const CTypeInfo& type, std::string_view text, void* slot) {
     Json value;
     try {
         value = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // A syntax error, or a number beyond the range of a double (1e400), which the parser
+        // refuses as out of range.
         std::string reason = e.what();
         // Keep the parser's reason, without its exception-id prefix.
         if (const auto close = reason.find("] "); close != std::string::npos)
             reason.erase(0, close + 2);
-        throw ParsingError("Malformed JSON body: " + reason, kMalformed, e.byte);
+        const auto* syntax = dynamic_cast<const Json::parse_error*>(&e);
+        throw ParsingError("Malformed JSON body: " + reason, kMalformed, syntax ? syntax->byte : 0);
     }
     if (value.is_null()) throw ParsingError("The JSON body is null.", kTopLevelNull, 0);
     ReadSlot(type, value, slot, nullptr);
