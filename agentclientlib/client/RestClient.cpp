@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "agentclientlib/scopes/ScopePlaceholders.h"
 #include "agentclientlib/scopes/agentManagement/RestAgentManagementScope.h"
 #include "agentclientlib/scopes/backup/RestBackupScope.h"
+#include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
 #include "agentclientlib/scopes/backupRepository/RestBackupRepositoryScope.h"
 #include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
 #include "agentclientlib/scopes/config/RestConfigScope.h"
@@ -13,12 +13,14 @@
 #include "agentclientlib/scopes/fileLevelRestore/RestFileLevelRestoreScope.h"
 #include "agentclientlib/scopes/internal/login/RestLoginScope.h"
 #include "agentclientlib/scopes/internal/serverInfo/RestServerInfoScope.h"
+#include "agentclientlib/scopes/jobSession/RestJobSessionScope.h"
 #include "agentclientlib/scopes/nimbrel/RestNimbrelScope.h"
 #include "agentclientlib/scopes/objectStorage/RestObjectStorageScope.h"
 #include "agentclientlib/scopes/oib/RestOibScope.h"
 #include "agentclientlib/scopes/ownership/RestOwnershipScope.h"
 #include "agentclientlib/scopes/point/RestPointScope.h"
 #include "agentclientlib/scopes/product/RestProductScope.h"
+#include "agentclientlib/scopes/search/RestSearchScope.h"
 #include "agentclientlib/scopes/structs/RestStructsScope.h"
 #include "velmora/version.h"
 
@@ -61,7 +63,7 @@ CRestClient::CRestClient(const SRestConnectionInfo& connectionInfo, std::uint16_
         m_backupServerScope = std::make_shared<CRestBackupServerScope>(m_clientData);
         m_nimbrelScope = std::make_shared<CRestNimbrelScope>(m_clientData);
         m_configScope = std::make_shared<CRestConfigScope>(m_clientData);
-        m_jobSessionScope = std::make_shared<CRestJobSessionScope>(m_clientData, this);
+        m_jobSessionScope = std::make_shared<CRestJobSessionScope>(m_clientData, m_enumsScope->GetDbSortTypeScope());
         m_objectStorageScope = std::make_shared<CRestObjectStorageScope>(m_clientData);
         m_fileLevelRestoreScope = std::make_shared<CRestFileLevelRestoreScope>(m_clientData);
         m_searchScope = std::make_shared<CRestSearchScope>(m_clientData);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "agentclientlib/internal/RestClientData.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
@@ -70,11 +71,24 @@ private:
 struct SRequestBody {
     std::string bytes;
     std::string contentType = "application/json";  // empty: no Content-Type header
+    // Texts of the body that must never reach a log record or an exception text. A failed
+    // answer is what the error, and its log record, are made of: where it repeats a secret of
+    // the request (a peer echoing it), the secret is blotted out there first. The values of
+    // the API's secret fields in a JSON body ("password", "secret", "secretAccessKey",
+    // "sharedKey") are found on their own; a body that is a secret as a whole (a bare JSON
+    // string holding a password) is marked with WithSecret.
+    std::vector<std::string> secrets;
+
+    // Marks a text of the body as secret; an empty text is no secret.
+    SRequestBody&& WithSecret(const std::string& secret) &&;
+    SRequestBody&& WithSecret(const std::shared_ptr<std::string>& secret) && {
+        return secret ? std::move(*this).WithSecret(*secret) : std::move(*this);
+    }
 
     // The data object (or wire value) as compact JSON.
     template <class W>
     static SRequestBody Json(const W& value) {
-        return SRequestBody{dto::Serialize(value), "application/json"};
+        return SRequestBody{dto::Serialize(value), "application/json", {}};
     }
     // The text's bytes unchanged, with no Content-Type header. A NUL byte is refused.
     static SRequestBody RawText(std::string text);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "agentclientlib/internal/DataConvHelpers.h"
+
 namespace agentclientlib::internal {
 
 namespace {
@@ -136,10 +138,7 @@ std::string CCommonDataConv::DecodeUri(const std::string& text) {
 dto::Vector<dto::String> ToDtoStringVector(
     const std::vector<std::string>& values,
     const std::function<dto::String(const std::string&)>& convert) {
-    dto::Vector<dto::String> result(std::in_place);
-    result->reserve(values.size());
-    for (const std::string& value : values) result->push_back(convert(value));
-    return result;
+    return ToDtoList(values, convert);
 }
 
 }  // namespace agentclientlib::internal

@@ -170,14 +170,14 @@ TEST(BackupConversion, WritingRefusesWhatTheAgentCannotTake) {
 TEST(BackupConversion, ListKeepsNullElementsAndFailsAsAWholeOnABadOne) {
     const std::string good = std::string("{") + kTimes + "}";
     const auto list = dto::Deserialize<dto::Vector<dto::Object<dto::CBackupDto>>>("[" + good + ",null]");
-    const auto records = ConvertList(list, &CBackupDataConv::FromDto);
+    const auto records = FromDtoList(list, &CBackupDataConv::FromDto);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_TRUE(records[0]);
     EXPECT_FALSE(records[1]);
 
     const auto bad = dto::Deserialize<dto::Vector<dto::Object<dto::CBackupDto>>>(
         "[" + good + R"(,{"creationTimeUtc":1,"metaUpdateTimeUtc":3}])");
-    ExpectFailure([&] { ConvertList(bad, &CBackupDataConv::FromDto); }, kNullValue, nullptr);
+    ExpectFailure([&] { FromDtoList(bad, &CBackupDataConv::FromDto); }, kNullValue, nullptr);
 }
 
 }  // namespace

@@ -400,14 +400,14 @@ TEST(RepositoryConversion, TextWithNulIsRefusedAndNeverQuoted) {
 TEST(RepositoryConversion, ListKeepsNullElementAsEmptyPointer) {
     const auto list = dto::Deserialize<dto::Vector<dto::Object<dto::CBackupRepositoryDto>>>(
         R"([{"name":"a","type":"LocalStorage"},null,{"name":"c","type":"ObjectStorage"}])");
-    const auto records = ConvertList(list, &Conv::FromDto);
+    const auto records = FromDtoList(list, &Conv::FromDto);
     ASSERT_EQ(records.size(), 3u);
     ASSERT_TRUE(records[0]);
     EXPECT_EQ(records[0]->name, "a");
     EXPECT_FALSE(records[1]);
     ASSERT_TRUE(records[2]);
     EXPECT_EQ(records[2]->type, EBackupRepositoryType::ObjectStorage);
-    EXPECT_TRUE(ConvertList(dto::Vector<dto::Object<dto::CBackupRepositoryDto>>{}, &Conv::FromDto).empty());
+    EXPECT_TRUE(FromDtoList(dto::Vector<dto::Object<dto::CBackupRepositoryDto>>{}, &Conv::FromDto).empty());
 }
 
 // Converted records share nothing with the wire object they came from.

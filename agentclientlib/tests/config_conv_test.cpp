@@ -3,17 +3,18 @@
 #include <functional>
 #include <ostream>
 #include <string>
-#include <typeinfo>
 
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/scopes/config/internal/ConfigDataConv.h"
 #include "support/DtoConvTest.h"
+#include "support/Outcome.h"
 
 using namespace agentclientlib;
 using agentclientlib::internal::CConfigDataConv;
 using agentclientlib::testing::ObjectFromJson;
+using agentclientlib::testing::Outcome;
 using agentclientlib::testing::ToJson;
 namespace dto = agentclientlib::internal::dto;
 
@@ -49,17 +50,10 @@ std::string Units(const std::function<std::string(int)>& list) {
 
 // What the conversion made of the answer: the record written back, or the failure.
 std::string ReadAndWrite(const std::string& json) {
-    try {
+    return Outcome([&] {
         const auto units = CConfigDataConv::FromDto(ObjectFromJson<dto::CConfigUnitsToFillDto>(json));
         return ToJson(CConfigDataConv::ToDto(units));
-    } catch (const exc::CRestApiException& e) {
-        return "rest error: " + e.GetMessage();
-    } catch (const dto::ParsingError&) {
-        return "parsing error";
-    } catch (const std::runtime_error& e) {
-        if (typeid(e) != typeid(std::runtime_error)) return std::string("other error: ") + e.what();
-        return std::string("error: ") + e.what();
-    }
+    });
 }
 
 const std::string kEmpty = Units([](int) { return "[]"; });
@@ -150,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         SUnitRow{"number_object_storage_type", 3, R"({"base":)" + kCreds + R"(,"objectStorageType":"_number"})",
                  "rest error: Unsupported object storage type type: [5]."},
         SUnitRow{"unknown_object_storage_type", 3, R"({"base":)" + kCreds + R"(,"objectStorageType":"Tape"})",
-                 "parsing error"}),
+                 "error: \"Tape\" at [objectStorageProviderCredsUnits[0].objectStorageType] is no member of "
+                 "EObjectStorageTypeDto."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConfigConvTest, NullElementUnderAnyKeyFailsTheWholeRead) {

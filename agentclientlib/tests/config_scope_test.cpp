@@ -1,24 +1,26 @@
 // The configuration scope against the fake backup agent: the path as a percent-encoded
 // query value, the units as the import's body, status 200 as the only success.
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
+#include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/config/RestConfigScope.h"
 #include "agentclientlib/scopes/config/internal/ConfigDataConv.h"
+#include "support/ConversionCheck.h"
+#include "support/ScopeOperationTable.h"
 #include "support/ScopeCallTest.h"
 
-using namespace agentclientlib;
-using agentclientlib::testing::SScopeCallRow;
-using agentclientlib::testing::SSecretCallRow;
-
+namespace agentclientlib {
 namespace {
 
-const std::string kError = R"({"type":"Failure","message":"boom","stackTrace":""})";
+using testing::EStatusRule;
+using Config = CRestConfigScope;
+
 const std::string kUnitsPath = "/config/units-to-fill";
 const std::string kImport = "/config/import";
 const std::string kForce = "/config/force-import";
@@ -40,71 +42,54 @@ SConfigUnitsToFill JobUnits() {
     return units;
 }
 
-std::shared_ptr<CRestConfigScope> Config(CRestClient& client) { return client.GetConfigScope(); }
+std::string Units(Config& s, const std::string& path) {
+    return internal::dto::Serialize(internal::CConfigDataConv::ToDto(s.GetUnitsToFill(path)));
+}
 
-auto UnitsAt = [](const std::string& path) {
-    return [path](CRestClient& c) {
-        return internal::dto::Serialize(internal::CConfigDataConv::ToDto(Config(c)->GetUnitsToFill(path)));
-    };
+const std::vector<testing::SScopeOperation<Config>> kOperations = {
+    {"GetUnitsToFillEncodesThePath", [](Config& s) { return Units(s, "/var/backups/my export"); }, "GET", kUnitsPath,
+     kUnitsPath + "?path=%2Fvar%2Fbackups%2Fmy%20export", "", "{}", kEmptyUnits},
+    {"GetUnitsToFillPlainPath", [](Config& s) { return Units(s, "export01"); }, "GET", kUnitsPath,
+     kUnitsPath + "?path=export01", "", kJobUnits, kJobUnits},
+    {"GetUnitsToFillPercentInPath", [](Config& s) { return Units(s, "50%&x=1"); }, "GET", kUnitsPath,
+     kUnitsPath + "?path=50%25%26x%3D1", "", "{}", kEmptyUnits},
+    // The answer of the calls without a result is not read.
+    {"ImportSendsEveryList", [](Config& s) { s.Import("/exp", SConfigUnitsToFill{}); return std::string("done"); },
+     "POST", kImport, kImport + "?path=%2Fexp", kEmptyUnits, "whatever", "done", EStatusRule::Error, false},
+    {"ImportWithUnits", [](Config& s) { s.Import("e", JobUnits()); return std::string("done"); }, "POST", kImport,
+     kImport + "?path=e", kJobUnits, "", "done", EStatusRule::Error, false},
+    {"ForceImport", [](Config& s) { s.ForceImport("/exp"); return std::string("done"); }, "POST", kForce,
+     kForce + "?path=%2Fexp", "", "", "done", EStatusRule::Error, false},
+    {"ExportOverwrite", [](Config& s) { s.Export("/var/backups/my export", true); return std::string("done"); },
+     "POST", kExport, kExport + "?path=%2Fvar%2Fbackups%2Fmy%20export&overwrite=true", "", "", "done",
+     EStatusRule::Error, false},
+    {"ExportKeep", [](Config& s) { s.Export("e", false); return std::string("done"); }, "POST", kExport,
+     kExport + "?path=e&overwrite=false", "", "", "done", EStatusRule::Error, false},
+    {"ExportEmptyPathIsLeftOut", [](Config& s) { s.Export("", false); return std::string("done"); }, "POST",
+     kExport, kExport + "?overwrite=false", "", "", "done", EStatusRule::Error, false},
 };
-auto Done = [](const std::function<void(CRestClient&)>& call) {
-    return [call](CRestClient& c) {
-        call(c);
-        return std::string("done");
-    };
+
+class ConfigScopeTest : public testing::CScopeOperationTest<Config> {
+protected:
+    Config& TheScope() override { return *Client().GetConfigScope(); }
 };
 
-using ConfigScopeTest = agentclientlib::testing::CScopeCallTest;
-TEST_P(ConfigScopeTest, Operation) { Run(GetParam()); }
+AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(ConfigScopeTest, kOperations)
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ConfigScopeTest,
-    ::testing::Values(
-        SScopeCallRow{"units_path_is_encoded", "GET", kUnitsPath, 200, "{}", UnitsAt("/var/backups/my export"),
-                      kUnitsPath + "?path=%2Fvar%2Fbackups%2Fmy%20export", "", kEmptyUnits},
-        SScopeCallRow{"units_plain_path", "GET", kUnitsPath, 200, kJobUnits, UnitsAt("export01"),
-                      kUnitsPath + "?path=export01", "", kJobUnits},
-        SScopeCallRow{"units_percent_in_path", "GET", kUnitsPath, 200, "{}", UnitsAt("50%&x=1"),
-                      kUnitsPath + "?path=50%25%26x%3D1", "", kEmptyUnits},
-        SScopeCallRow{"units_not_found_is_an_error", "GET", kUnitsPath, 404, kError, UnitsAt("p"),
-                      kUnitsPath + "?path=p", "", "server error 404: boom"},
-        SScopeCallRow{"units_null_answer", "GET", kUnitsPath, 200, "null", UnitsAt("p"), kUnitsPath + "?path=p", "",
-                      "parsing error"},
-        SScopeCallRow{"units_null_job_unit", "GET", kUnitsPath, 200, R"({"jobUnits":[null]})", UnitsAt("p"),
-                      kUnitsPath + "?path=p", "", "error: DTO cannot be null"},
-        SScopeCallRow{"import_sends_every_list", "POST", kImport, 200, "whatever",
-                      Done([](CRestClient& c) { Config(c)->Import("/exp", SConfigUnitsToFill{}); }),
-                      kImport + "?path=%2Fexp", kEmptyUnits, "done"},
-        SScopeCallRow{"import_with_units", "POST", kImport, 200, "",
-                      Done([](CRestClient& c) { Config(c)->Import("e", JobUnits()); }), kImport + "?path=e", kJobUnits,
-                      "done"},
-        SScopeCallRow{"import_refused", "POST", kImport, 500, kError,
-                      Done([](CRestClient& c) { Config(c)->Import("e", JobUnits()); }), kImport + "?path=e", kJobUnits,
-                      "server error 500: boom"},
-        SScopeCallRow{"force_import", "POST", kForce, 200, "",
-                      Done([](CRestClient& c) { Config(c)->ForceImport("/exp"); }), kForce + "?path=%2Fexp", "",
-                      "done"},
-        SScopeCallRow{"force_import_created_is_an_error", "POST", kForce, 201, kError,
-                      Done([](CRestClient& c) { Config(c)->ForceImport("/exp"); }), kForce + "?path=%2Fexp", "",
-                      "server error 201: boom"},
-        SScopeCallRow{"export_overwrite", "POST", kExport, 200, "",
-                      Done([](CRestClient& c) { Config(c)->Export("/var/backups/my export", true); }),
-                      kExport + "?path=%2Fvar%2Fbackups%2Fmy%20export&overwrite=true", "", "done"},
-        SScopeCallRow{"export_keep", "POST", kExport, 200, "",
-                      Done([](CRestClient& c) { Config(c)->Export("e", false); }),
-                      kExport + "?path=e&overwrite=false", "", "done"},
-        SScopeCallRow{"export_empty_path_is_left_out", "POST", kExport, 200, "",
-                      Done([](CRestClient& c) { Config(c)->Export("", false); }), kExport + "?overwrite=false", "",
-                      "done"},
-        SScopeCallRow{"export_refused", "POST", kExport, 500, kError,
-                      Done([](CRestClient& c) { Config(c)->Export("e", true); }), kExport + "?path=e&overwrite=true",
-                      "", "server error 500: boom"}),
-    [](const auto& info) { return std::string(info.param.name); });
+// ---- particular answers and failures ---------------------------------------------------
+
+class ConfigScopeCases : public testing::CSecretEchoTest {
+protected:
+    Config& TheConfig() { return *Client().GetConfigScope(); }
+};
+
+TEST_F(ConfigScopeCases, NullUnitInTheAnswerFailsTheRead) {
+    AnswerText("GET", kUnitsPath, 200, R"({"jobUnits":[null]})");
+    testing::ExpectFailure([&] { TheConfig().GetUnitsToFill("p"); }, "DTO cannot be null", nullptr);
+}
 
 // Passwords of the units travel only in the import's body.
-using ConfigSecretTest = agentclientlib::testing::CSecretEchoTest;
-
-TEST_F(ConfigSecretTest, EchoedImportKeepsPasswordsOutOfLogAndErrors) {
+TEST_F(ConfigScopeCases, EchoedImportKeepsPasswordsOutOfLogAndErrors) {
     SConfigUnitsToFill units = JobUnits();
     auto& share = units.smbNetworkShareUnits.emplace_back();
     share.base.base.name = "Share";
@@ -112,18 +97,18 @@ TEST_F(ConfigSecretTest, EchoedImportKeepsPasswordsOutOfLogAndErrors) {
     share.base.creds.password = std::make_shared<std::string>("Smb-P@ss");
     share.address = "\\\\nas\\share";
     for (const std::string secret : {"J0b-P@ss", "Smb-P@ss"}) {
-        ExpectSecretKept(SSecretCallRow{"import", "POST", kImport, secret,
-                                        [units](CRestClient& c) { Config(c)->Import("e", units); }});
+        ExpectSecretKept({"import", "POST", kImport, secret, [units](CRestClient& c) { c.GetConfigScope()->Import("e", units); }});
     }
 }
 
 // An unsupported kind fails before anything is sent.
-TEST_F(ConfigSecretTest, UnsupportedKindIsRefusedBeforeSending) {
+TEST_F(ConfigScopeCases, UnsupportedKindIsRefusedBeforeSending) {
     SConfigUnitsToFill units;
     units.objectStorageProviderCredsUnits.emplace_back();
     units.objectStorageProviderCredsUnits.back().objectStorageType = static_cast<EObjectStorageType>(5);
-    EXPECT_THROW(Config(Client())->Import("e", units), exc::CRestApiException);
+    EXPECT_THROW(TheConfig().Import("e", units), exc::CRestApiException);
     EXPECT_TRUE(Sent().empty());
 }
 
 }  // namespace
+}  // namespace agentclientlib

@@ -1,26 +1,30 @@
-// The Azure storage scope against the fake backup agent: one row per operation and
-// answer, with the exact request it sends and what it returns.
+// The Azure storage scope against the fake backup agent: per operation the exact request,
+// the reading of a scripted answer, and what 404, another status and an unreadable answer
+// do; then the answers that fail to convert.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
+#include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/objectStorage/RestAzureStorageScope.h"
 #include "agentclientlib/scopes/objectStorage/RestObjectStorageScope.h"
+#include "support/ConversionCheck.h"
 #include "support/ObjectStorageTestText.h"
-#include "support/ScopeCallTest.h"
+#include "support/ScopeOperationTable.h"
 
-using namespace agentclientlib;
-using agentclientlib::testing::MapText;
-using agentclientlib::testing::SScopeCallRow;
-using agentclientlib::testing::Text;
-
+namespace agentclientlib {
 namespace {
+
+using testing::EStatusRule;
+using testing::MapText;
+using testing::Text;
+using Azure = CRestAzureStorageScope;
 
 const std::string kIdText = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 const CUuid kId(kIdText);
-const std::string kError = R"({"type":"Failure","message":"boom","stackTrace":""})";
 const std::string kCredsJson = R"({"shortData":{"id":{"uuidStr":"{)" + kIdText +
                                R"(}"},"type":"AzureBlobStorage"},"accountName":"acct","sharedKey":"Sh4red=="})";
 const std::string kNoKeyJson = R"({"shortData":{"id":{"uuidStr":"{00000000-0000-0000-0000-000000000000}"},)"
@@ -40,13 +44,6 @@ SAzureStorageCreds NoKey() {
     return creds;
 }
 
-std::shared_ptr<CRestAzureStorageScope> Azure(CRestClient& client) {
-    return client.GetObjectStorageScope()->GetAzureStorageScope();
-}
-
-using AzureScopeTest = agentclientlib::testing::CScopeCallTest;
-TEST_P(AzureScopeTest, Operation) { Run(GetParam()); }
-
 const std::string kCreds = "/object-storage/azure/creds";
 const std::string kById = kCreds + "/" + kIdText;
 const std::string kTest = "/object-storage/azure/test-connection";
@@ -54,73 +51,74 @@ const std::string kContainers = "/object-storage/azure/containers";
 const std::string kFolders = "/object-storage/azure/folders";
 const std::string kRegions = "/object-storage/regions/azure";
 
-auto Create = [](CRestClient& c) { return Text(Azure(c)->CreateCreds(Creds())); };
-auto Update = [](CRestClient& c) { return Text(Azure(c)->UpdateCreds(NoKey())); };
-auto Find = [](CRestClient& c) { return Text(Azure(c)->FindCreds(kId)); };
-auto Get = [](CRestClient& c) { return Text(Azure(c)->GetCreds(kId)); };
-auto FindAll = [](CRestClient& c) { return Text(Azure(c)->FindAllCreds()); };
-auto Regions = [](CRestClient& c) { return MapText(Azure(c)->GetAzureRegions()); };
+const std::vector<testing::SScopeOperation<Azure>> kOperations = {
+    {"CreateCreds", [](Azure& s) { return Text(s.CreateCreds(Creds())); }, "POST", kCreds, kCreds, kCredsJson,
+     kCredsJson, kCredsJson},
+    // Credentials without a key are sent with "sharedKey": null.
+    {"UpdateCredsWithoutKey", [](Azure& s) { return Text(s.UpdateCreds(NoKey())); }, "PUT", kCreds, kCreds,
+     kNoKeyJson, kNoKeyJson, kNoKeyJson},
+    {"FindCreds", [](Azure& s) { return Text(s.FindCreds(kId)); }, "GET", kById, kById, "", kCredsJson, kCredsJson,
+     EStatusRule::EmptyOn404},
+    {"GetCreds", [](Azure& s) { return Text(s.GetCreds(kId)); }, "GET", kById, kById, "", kCredsJson, kCredsJson,
+     EStatusRule::OwnErrorOn404},
+    {"FindAllCreds", [](Azure& s) { return Text(s.FindAllCreds()); }, "GET", kCreds, kCreds, "",
+     "[" + kCredsJson + ",null]", "[" + kCredsJson + "|empty]"},
+    {"TestConnectionEncodesItsValues", [](Azure& s) { return Text(s.TestConnection(Creds(), "west europe", "a&b")); },
+     "POST", kTest, kTest + "?regionId=west%20europe&containerName=a%26b", kCredsJson,
+     R"({"type":"Ok","certInfo":null})", "Ok"},
+    {"TestConnectionWithoutRegion", [](Azure& s) { return Text(s.TestConnection(Creds(), "", "c-1._~")); }, "POST",
+     kTest, kTest + "?containerName=c-1._~", kCredsJson, R"({"type":"Ok"})", "Ok"},
+    {"GetContainersSendsABodyWithGet", [](Azure& s) { return Text(s.GetContainers(Creds(), "r/1")); }, "GET",
+     kContainers, kContainers + "?regionId=r%2F1", kCredsJson, R"(["c1",null])", "[c1|]"},
+    {"GetContainersEmpty", [](Azure& s) { return Text(s.GetContainers(Creds(), "")); }, "GET", kContainers,
+     kContainers, kCredsJson, "[]", "[]"},
+    {"GetFoldersOnlyWithRepositories", [](Azure& s) { return Text(s.GetFolders(Creds(), "r", "c", true)); }, "GET",
+     kFolders, kFolders + "?regionId=r&containerName=c&onlyWithRepositories=true", kCredsJson,
+     R"(["f1",null,"f3"])", "[f1||f3]"},
+    {"GetFoldersAll", [](Azure& s) { return Text(s.GetFolders(Creds(), "", "", false)); }, "GET", kFolders,
+     kFolders + "?onlyWithRepositories=false", kCredsJson, "[]", "[]"},
+    // Every entry stays; those whose keys differ only in case in the answer's order.
+    {"GetAzureRegions", [](Azure& s) { return MapText(s.GetAzureRegions()); }, "GET", kRegions, kRegions, "",
+     R"({"westEurope":{"id":"we","displayName":"West"},"WESTEUROPE":{"id":"we2","displayName":"W2"},)"
+     R"("eastUs":null,"asia":{"id":"as","displayName":null}})",
+     "asia=as/;eastUs=empty;westEurope=we/West;WESTEUROPE=we2/W2"},
+    {"GetAzureRegionsInTheAnswersOrder", [](Azure& s) { return MapText(s.GetAzureRegions()); }, "GET", kRegions,
+     kRegions, "",
+     R"({"WESTEUROPE":{"id":"we2","displayName":"W2"},"westEurope":{"id":"we","displayName":"West"}})",
+     "WESTEUROPE=we2/W2;westEurope=we/West"},
+    {"GetAzureRegionsEmpty", [](Azure& s) { return MapText(s.GetAzureRegions()); }, "GET", kRegions, kRegions, "",
+     "{}", ""},
+};
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, AzureScopeTest,
-    ::testing::Values(
-        SScopeCallRow{"create", "POST", kCreds, 200, kCredsJson, Create, kCreds, kCredsJson, kCredsJson},
-        SScopeCallRow{"create_null_answer", "POST", kCreds, 200, "null", Create, kCreds, kCredsJson, "parsing error"},
-        SScopeCallRow{"create_not_found_is_an_error", "POST", kCreds, 404, kError, Create, kCreds, kCredsJson,
-                      "server error 404: boom"},
-        // Credentials without a key are sent with "sharedKey": null.
-        SScopeCallRow{"update_without_key", "PUT", kCreds, 200, kNoKeyJson, Update, kCreds, kNoKeyJson, kNoKeyJson},
-        SScopeCallRow{"update_refused", "PUT", kCreds, 500, kError, Update, kCreds, kNoKeyJson,
-                      "server error 500: boom"},
-        SScopeCallRow{"find", "GET", kById, 200, kCredsJson, Find, kById, "", kCredsJson},
-        SScopeCallRow{"find_unknown_is_empty", "GET", kById, 404, kError, Find, kById, "", "empty"},
-        SScopeCallRow{"find_refused", "GET", kById, 500, kError, Find, kById, "", "server error 500: boom"},
-        SScopeCallRow{"get", "GET", kById, 200, kCredsJson, Get, kById, "", kCredsJson},
-        SScopeCallRow{"get_unknown_fails", "GET", kById, 404, kError, Get, kById, "",
-                      "error: Failed to get Azure storage credentials #[{" + kIdText + "}] info"},
-        SScopeCallRow{"find_all", "GET", kCreds, 200, "[" + kCredsJson + ",null]", FindAll, kCreds, "",
-                      "[" + kCredsJson + "|empty]"},
-        SScopeCallRow{"find_all_not_found_is_an_error", "GET", kCreds, 404, kError, FindAll, kCreds, "",
-                      "server error 404: boom"},
-        SScopeCallRow{"test_connection_encodes_its_values", "POST", kTest, 200, R"({"type":"Ok","certInfo":null})",
-                      [](CRestClient& c) { return Text(Azure(c)->TestConnection(Creds(), "west europe", "a&b")); },
-                      kTest + "?regionId=west%20europe&containerName=a%26b", kCredsJson, "Ok"},
-        SScopeCallRow{"test_connection_without_region", "POST", kTest, 200, R"({"type":"Ok"})",
-                      [](CRestClient& c) { return Text(Azure(c)->TestConnection(Creds(), "", "c-1._~")); },
-                      kTest + "?containerName=c-1._~", kCredsJson, "Ok"},
-        SScopeCallRow{"test_connection_refused", "POST", kTest, 500, kError,
-                      [](CRestClient& c) { return Text(Azure(c)->TestConnection(Creds(), "", "")); }, kTest,
-                      kCredsJson, "server error 500: boom"},
-        SScopeCallRow{"test_connection_unknown_outcome", "POST", kTest, 200, R"({"type":"Maybe"})",
-                      [](CRestClient& c) { return Text(Azure(c)->TestConnection(Creds(), "", "")); }, kTest,
-                      kCredsJson, "parsing error"},
-        SScopeCallRow{"containers_get_with_body", "GET", kContainers, 200, R"(["c1",null])",
-                      [](CRestClient& c) { return Text(Azure(c)->GetContainers(Creds(), "r/1")); },
-                      kContainers + "?regionId=r%2F1", kCredsJson, "[c1|]"},
-        SScopeCallRow{"containers_empty", "GET", kContainers, 200, "[]",
-                      [](CRestClient& c) { return Text(Azure(c)->GetContainers(Creds(), "")); }, kContainers,
-                      kCredsJson, "[]"},
-        SScopeCallRow{"containers_null_answer", "GET", kContainers, 200, "null",
-                      [](CRestClient& c) { return Text(Azure(c)->GetContainers(Creds(), "")); }, kContainers,
-                      kCredsJson, "parsing error"},
-        SScopeCallRow{"folders_only_with_repositories", "GET", kFolders, 200, R"(["f1",null,"f3"])",
-                      [](CRestClient& c) { return Text(Azure(c)->GetFolders(Creds(), "r", "c", true)); },
-                      kFolders + "?regionId=r&containerName=c&onlyWithRepositories=true", kCredsJson, "[f1||f3]"},
-        SScopeCallRow{"folders_all", "GET", kFolders, 200, "[]",
-                      [](CRestClient& c) { return Text(Azure(c)->GetFolders(Creds(), "", "", false)); },
-                      kFolders + "?onlyWithRepositories=false", kCredsJson, "[]"},
-        // Every entry stays, those whose keys differ only in case in the answer's order.
-        SScopeCallRow{"regions", "GET", kRegions, 200,
-                      R"({"westEurope":{"id":"we","displayName":"West"},"WESTEUROPE":{"id":"we2","displayName":"W2"},)"
-                      R"("eastUs":null,"asia":{"id":"as","displayName":null}})",
-                      Regions, kRegions, "", "asia=as/;eastUs=empty;westEurope=we/West;WESTEUROPE=we2/W2"},
-        SScopeCallRow{"regions_reverse_answer_order", "GET", kRegions, 200,
-                      R"({"WESTEUROPE":{"id":"we2","displayName":"W2"},"westEurope":{"id":"we","displayName":"West"}})",
-                      Regions, kRegions, "", "WESTEUROPE=we2/W2;westEurope=we/West"},
-        SScopeCallRow{"regions_empty", "GET", kRegions, 200, "{}", Regions, kRegions, "", ""},
-        SScopeCallRow{"regions_null_answer", "GET", kRegions, 200, "null", Regions, kRegions, "", "parsing error"},
-        SScopeCallRow{"regions_not_found_is_an_error", "GET", kRegions, 404, kError, Regions, kRegions, "",
-                      "server error 404: boom"}),
-    [](const auto& info) { return std::string(info.param.name); });
+class AzureScopeTest : public testing::CScopeOperationTest<Azure> {
+protected:
+    Azure& TheScope() override { return *Client().GetObjectStorageScope()->GetAzureStorageScope(); }
+};
+
+AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(AzureScopeTest, kOperations)
+
+// ---- particular answers and failures ---------------------------------------------------
+
+class AzureScopeCases : public testing::CScopeTest {
+protected:
+    Azure& TheAzure() { return *Client().GetObjectStorageScope()->GetAzureStorageScope(); }
+};
+
+TEST_F(AzureScopeCases, GetTextNamesTheIdentifierInBraces) {
+    AnswerText("GET", kById, 404, "");
+    testing::ExpectFailure([&] { TheAzure().GetCreds(kId); },
+                           "Failed to get Azure storage credentials #[{" + kIdText + "}] info", nullptr);
+}
+
+TEST_F(AzureScopeCases, AnswersThatDoNotReadFail) {
+    AnswerText("POST", kTest, 200, R"({"type":"Maybe"})");
+    EXPECT_THROW(TheAzure().TestConnection(Creds(), "", ""), internal::dto::ParsingError);
+    AnswerText("GET", kRegions, 200, R"({"a":[]})");
+    EXPECT_THROW(TheAzure().GetAzureRegions(), internal::dto::ParsingError);
+    AnswerText("GET", kCreds, 200, R"([{"accountName":"x"}])");
+    testing::ExpectFailure([&] { TheAzure().FindAllCreds(); }, "Pointer to CObjectStorageShortInfoDto shouldn't be null.",
+                           nullptr);
+}
 
 }  // namespace
+}  // namespace agentclientlib

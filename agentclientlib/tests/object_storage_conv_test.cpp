@@ -5,17 +5,18 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <typeinfo>
 
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/scopes/objectStorage/internal/ObjectStorageDataConv.h"
 #include "support/DtoConvTest.h"
+#include "support/Outcome.h"
 
 using namespace agentclientlib;
 using agentclientlib::internal::CObjectStorageDataConv;
 using agentclientlib::testing::ObjectFromJson;
+using agentclientlib::testing::Outcome;
 using agentclientlib::testing::ToJson;
 namespace dto = agentclientlib::internal::dto;
 
@@ -24,52 +25,33 @@ namespace {
 const std::string kNil = R"({"uuidStr":"{00000000-0000-0000-0000-000000000000}"})";
 const std::string kId = R"({"uuidStr":"{6f1c2a9e-0b3d-4e5f-8a7b-1c2d3e4f5a6b}"})";
 
-// What a conversion made of its input, as one comparable text: the written-back JSON,
-// "empty" for an empty pointer, or the failure with its kind.
-std::string Outcome(const std::function<std::string()>& convert) {
-    try {
-        return convert();
-    } catch (const exc::CRestApiException& e) {
-        return "rest error: " + e.GetMessage();
-    } catch (const dto::ParsingError&) {
-        return "parsing error";
-    } catch (const std::runtime_error& e) {
-        if (typeid(e) != typeid(std::runtime_error)) return std::string("other error: ") + e.what();
-        return std::string("error: ") + e.what();
-    }
-}
-
 template <class P, class Write>
 std::string PtrOrEmpty(const std::shared_ptr<P>& record, Write&& write) {
     return record ? write(*record) : "empty";
 }
 
-std::string ShortShared(const std::string& json) {
-    return PtrOrEmpty(CObjectStorageDataConv::FromDto(ObjectFromJson<dto::CObjectStorageCredsShortDto>(json)),
+// Read through the shared-pointer conversion, written back ("empty" for an empty pointer).
+template <class Dto>
+std::string Shared(const std::string& json) {
+    return PtrOrEmpty(CObjectStorageDataConv::FromDto(ObjectFromJson<Dto>(json)),
                       [](const auto& r) { return ToJson(CObjectStorageDataConv::ToDto(r)); });
 }
-std::string ShortInPlace(const std::string& json) {
-    SObjectStorageCredsShort record;
-    CObjectStorageDataConv::FromDto(ObjectFromJson<dto::CObjectStorageCredsShortDto>(json), record);
+
+// Read through the in-place conversion into a default record, written back.
+template <class Dto, class Record>
+std::string InPlace(const std::string& json) {
+    Record record;
+    CObjectStorageDataConv::FromDto(ObjectFromJson<Dto>(json), record);
     return ToJson(CObjectStorageDataConv::ToDto(record));
 }
-std::string S3Shared(const std::string& json) {
-    return PtrOrEmpty(CObjectStorageDataConv::FromDto(ObjectFromJson<dto::CAmazonS3StorageCredsDto>(json)),
-                      [](const auto& r) { return ToJson(CObjectStorageDataConv::ToDto(r)); });
-}
-std::string S3InPlace(const std::string& json) {
-    SAmazonS3StorageCreds record;
-    CObjectStorageDataConv::FromDto(ObjectFromJson<dto::CAmazonS3StorageCredsDto>(json), record);
-    return ToJson(CObjectStorageDataConv::ToDto(record));
-}
-std::string Azure(const std::string& json) {
-    return PtrOrEmpty(CObjectStorageDataConv::FromDto(ObjectFromJson<dto::CAzureStorageCredsDto>(json)),
-                      [](const auto& r) { return ToJson(CObjectStorageDataConv::ToDto(r)); });
-}
-std::string S3Compat(const std::string& json) {
-    return PtrOrEmpty(CObjectStorageDataConv::FromDto(ObjectFromJson<dto::CS3CompatConnectionConfigDto>(json)),
-                      [](const auto& r) { return ToJson(CObjectStorageDataConv::ToDto(r)); });
-}
+
+const auto ShortShared = Shared<dto::CObjectStorageCredsShortDto>;
+const auto ShortInPlace = InPlace<dto::CObjectStorageCredsShortDto, SObjectStorageCredsShort>;
+const auto S3Shared = Shared<dto::CAmazonS3StorageCredsDto>;
+const auto S3InPlace = InPlace<dto::CAmazonS3StorageCredsDto, SAmazonS3StorageCreds>;
+const auto Azure = Shared<dto::CAzureStorageCredsDto>;
+const auto S3Compat = Shared<dto::CS3CompatConnectionConfigDto>;
+
 std::string Region(const std::string& json) {
     return PtrOrEmpty(CObjectStorageDataConv::FromDto(ObjectFromJson<dto::CObjectStorageRegionInfoDto>(json)),
                       [](const auto& r) { return "id=" + r.id + " displayName=" + r.displayName; });
@@ -82,16 +64,16 @@ std::string TestResult(const std::string& json) {
            });
 }
 
-struct SReadRow {
+struct SRoundTripRow {
     const char* name;
     std::string (*convert)(const std::string&);
     std::string json;
     std::string expected;
 };
 
-void PrintTo(const SReadRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const SRoundTripRow& row, std::ostream* os) { *os << row.name; }
 
-class ObjectStorageReadTest : public ::testing::TestWithParam<SReadRow> {};
+class ObjectStorageReadTest : public ::testing::TestWithParam<SRoundTripRow> {};
 
 TEST_P(ObjectStorageReadTest, ReadsAndWritesBack) {
     const auto& row = GetParam();
@@ -110,68 +92,69 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, ObjectStorageReadTest,
     ::testing::Values(
         // Short identity.
-        SReadRow{"short_all_fields", ShortShared, kShortAzure, kShortAzure},
-        SReadRow{"short_id_without_braces_written_braced", ShortShared,
+        SRoundTripRow{"short_all_fields", ShortShared, kShortAzure, kShortAzure},
+        SRoundTripRow{"short_id_without_braces_written_braced", ShortShared,
                  R"({"id":{"uuidStr":"6F1C2A9E-0B3D-4E5F-8A7B-1C2D3E4F5A6B"},"type":"AzureBlobStorage"})", kShortAzure},
-        SReadRow{"short_missing_id_is_nil", ShortShared, R"({"type":"Google"})", kShortNoId},
-        SReadRow{"short_null_id_is_nil", ShortShared, R"({"id":null,"type":"Google"})", kShortNoId},
-        SReadRow{"short_empty_id_object_fails", ShortShared, R"({"id":{},"type":"Google"})",
+        SRoundTripRow{"short_missing_id_is_nil", ShortShared, R"({"type":"Google"})", kShortNoId},
+        SRoundTripRow{"short_null_id_is_nil", ShortShared, R"({"id":null,"type":"Google"})", kShortNoId},
+        SRoundTripRow{"short_empty_id_object_fails", ShortShared, R"({"id":{},"type":"Google"})",
                  "rest error: Failed to convert [] to UUID."},
-        SReadRow{"short_null_type_fails", ShortShared, R"({"id":null,"type":null})", "rest error: DTO shouldn't be null."},
-        SReadRow{"short_unknown_type_name_fails_reading", ShortShared, R"({"type":"Dropbox"})", "parsing error"},
-        SReadRow{"short_number_type_refused", ShortShared, R"({"type":"_number"})",
+        SRoundTripRow{"short_null_type_fails", ShortShared, R"({"id":null,"type":null})", "rest error: DTO shouldn't be null."},
+        SRoundTripRow{"short_unknown_type_name_fails_reading", ShortShared, R"({"type":"Dropbox"})",
+                 "error: \"Dropbox\" at [type] is no member of EObjectStorageTypeDto."},
+        SRoundTripRow{"short_number_type_refused", ShortShared, R"({"type":"_number"})",
                  "rest error: Unsupported object storage type type: [5]."},
-        SReadRow{"short_null_shared_is_empty", ShortShared, "null", "empty"},
-        SReadRow{"short_null_in_place_fails", ShortInPlace, "null", kShortNull},
+        SRoundTripRow{"short_null_shared_is_empty", ShortShared, "null", "empty"},
+        SRoundTripRow{"short_null_in_place_fails", ShortInPlace, "null", kShortNull},
         // Amazon S3 credentials.
-        SReadRow{"s3_all_fields", S3Shared, kS3, kS3},
-        SReadRow{"s3_null_secret_stays_null", S3Shared,
+        SRoundTripRow{"s3_all_fields", S3Shared, kS3, kS3},
+        SRoundTripRow{"s3_null_secret_stays_null", S3Shared,
                  R"({"shortData":)" + kShortS3 + R"(,"accessKeyId":null,"secretAccessKey":null})",
                  R"({"shortData":)" + kShortS3 + R"(,"accessKeyId":"","secretAccessKey":null})"},
-        SReadRow{"s3_empty_secret_stays_empty", S3Shared,
+        SRoundTripRow{"s3_empty_secret_stays_empty", S3Shared,
                  R"({"shortData":)" + kShortS3 + R"(,"secretAccessKey":""})",
                  R"({"shortData":)" + kShortS3 + R"(,"accessKeyId":"","secretAccessKey":""})"},
-        SReadRow{"s3_missing_short_data_fails", S3Shared, R"({"accessKeyId":"AKIA"})", kShortNull},
-        SReadRow{"s3_null_shared_is_empty", S3Shared, "null", "empty"},
-        SReadRow{"s3_null_in_place_fails", S3InPlace, "null", kNullDto},
+        SRoundTripRow{"s3_missing_short_data_fails", S3Shared, R"({"accessKeyId":"AKIA"})", kShortNull},
+        SRoundTripRow{"s3_null_shared_is_empty", S3Shared, "null", "empty"},
+        SRoundTripRow{"s3_null_in_place_fails", S3InPlace, "null", kNullDto},
         // Azure credentials.
-        SReadRow{"azure_all_fields", Azure,
+        SRoundTripRow{"azure_all_fields", Azure,
                  R"({"shortData":)" + kShortAzure + R"(,"accountName":"acct","sharedKey":"k3y"})",
                  R"({"shortData":)" + kShortAzure + R"(,"accountName":"acct","sharedKey":"k3y"})"},
-        SReadRow{"azure_kind_comes_from_the_answer", Azure,
+        SRoundTripRow{"azure_kind_comes_from_the_answer", Azure,
                  R"({"shortData":)" + kShortS3 + R"(,"accountName":"acct"})",
                  R"({"shortData":)" + kShortS3 + R"(,"accountName":"acct","sharedKey":null})"},
-        SReadRow{"azure_missing_short_data_fails", Azure, R"({"accountName":"acct"})", kShortNull},
-        SReadRow{"azure_null_is_empty", Azure, "null", "empty"},
+        SRoundTripRow{"azure_missing_short_data_fails", Azure, R"({"accountName":"acct"})", kShortNull},
+        SRoundTripRow{"azure_null_is_empty", Azure, "null", "empty"},
         // S3-compatible configuration.
-        SReadRow{"compat_all_fields", S3Compat,
+        SRoundTripRow{"compat_all_fields", S3Compat,
                  R"({"creds":)" + kS3 + R"(,"bucketInfo":)" + kBucketInfo + R"(,"regionId":"eu-1"})",
                  R"({"creds":)" + kS3 + R"(,"bucketInfo":)" + kBucketInfo + R"(,"regionId":"eu-1"})"},
-        SReadRow{"compat_null_texts_read_empty", S3Compat,
+        SRoundTripRow{"compat_null_texts_read_empty", S3Compat,
                  R"({"creds":)" + kS3 + R"(,"bucketInfo":{"apiEndpoint":null},"regionId":null})",
                  R"({"creds":)" + kS3 + R"(,"bucketInfo":{"apiEndpoint":"","fingerprint":""},"regionId":""})"},
-        SReadRow{"compat_missing_creds_fails", S3Compat, R"({"bucketInfo":)" + kBucketInfo + "}", kNullDto},
-        SReadRow{"compat_creds_without_short_data_fails", S3Compat,
+        SRoundTripRow{"compat_missing_creds_fails", S3Compat, R"({"bucketInfo":)" + kBucketInfo + "}", kNullDto},
+        SRoundTripRow{"compat_creds_without_short_data_fails", S3Compat,
                  R"({"creds":{},"bucketInfo":)" + kBucketInfo + "}", kShortNull},
-        SReadRow{"compat_missing_bucket_info_fails", S3Compat, R"({"creds":)" + kS3 + "}",
+        SRoundTripRow{"compat_missing_bucket_info_fails", S3Compat, R"({"creds":)" + kS3 + "}",
                  "error: Can't get value from nullptr pointer of type "
                  "N14agentclientlib36SS3CompatStorageBucketConnectionInfoE"},
-        SReadRow{"compat_null_is_empty", S3Compat, "null", "empty"},
+        SRoundTripRow{"compat_null_is_empty", S3Compat, "null", "empty"},
         // Regions.
-        SReadRow{"region_all_fields", Region, R"({"id":"eu-west-1","displayName":"Europe, Ireland"})",
+        SRoundTripRow{"region_all_fields", Region, R"({"id":"eu-west-1","displayName":"Europe, Ireland"})",
                  "id=eu-west-1 displayName=Europe, Ireland"},
-        SReadRow{"region_null_display_name_is_empty", Region, R"({"id":"x","displayName":null})", "id=x displayName="},
-        SReadRow{"region_null_is_empty", Region, "null", "empty"},
+        SRoundTripRow{"region_null_display_name_is_empty", Region, R"({"id":"x","displayName":null})", "id=x displayName="},
+        SRoundTripRow{"region_null_is_empty", Region, "null", "empty"},
         // Connection test results.
-        SReadRow{"test_ok_without_certificate", TestResult, R"({"type":"Ok","certInfo":null})", "type=0 certInfo=empty"},
-        SReadRow{"test_certificate_error", TestResult,
+        SRoundTripRow{"test_ok_without_certificate", TestResult, R"({"type":"Ok","certInfo":null})", "type=0 certInfo=empty"},
+        SRoundTripRow{"test_certificate_error", TestResult,
                  R"({"type":"CertificateError","certInfo":{"error":"untrusted","issuerName":"CA",)"
                  R"("subjectName":"minio","version":"3","fingerprint":"AB"}})",
                  "type=1 certInfo=untrusted|CA|minio|3|AB"},
-        SReadRow{"test_null_type_fails", TestResult, R"({"certInfo":null})", "rest error: DTO shouldn't be null."},
-        SReadRow{"test_number_type_refused", TestResult, R"({"type":"_number"})",
+        SRoundTripRow{"test_null_type_fails", TestResult, R"({"certInfo":null})", "rest error: DTO shouldn't be null."},
+        SRoundTripRow{"test_number_type_refused", TestResult, R"({"type":"_number"})",
                  "rest error: Unsupported nimbrel operation result type: [2]."},
-        SReadRow{"test_null_fails", TestResult, "null", kNullDto}),
+        SRoundTripRow{"test_null_fails", TestResult, "null", kNullDto}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- writing records ----------------------------------------------------------------
@@ -213,6 +196,35 @@ TEST(ObjectStorageWriteTest, RefusedValuesFailBeforeAnythingIsWritten) {
     SAzureStorageCreds azure;
     azure.accountName = "\xff";
     EXPECT_EQ(Outcome([&] { return ToJson(CObjectStorageDataConv::ToDto(azure)); }).rfind("error: ", 0), 0u);
+}
+
+// ---- members in the answer's order ------------------------------------------------
+
+// Region groups nested below a list, in a data object that also holds itself.
+struct CRegionTreeDto {
+    dto::Vector<dto::OrderedFields<dto::Object<dto::CObjectStorageRegionInfoDto>>> groups;
+    dto::Vector<dto::Object<CRegionTreeDto>> children;
+    AGENTCLIENTLIB_DTO(CRegionTreeDto, groups, children)
+};
+
+std::string Keys(const dto::OrderedFields<dto::Object<dto::CObjectStorageRegionInfoDto>>& members) {
+    std::string keys;
+    for (const auto& [key, region] : *members) keys += key + (region ? "" : "(null)") + ",";
+    return keys;
+}
+
+TEST(OrderedFieldsTest, MembersKeepTheAnswersOrderAtAnyDepth) {
+    const auto top = dto::Deserialize<dto::OrderedFields<dto::Object<dto::CObjectStorageRegionInfoDto>>>(
+        R"({"zeta":null,"Alpha":{"id":"a"},"alpha":{"id":"b"},"mid":{}})");
+    EXPECT_EQ(Keys(top), "zeta(null),Alpha,alpha,mid,");
+    const auto tree = dto::Deserialize<dto::Object<CRegionTreeDto>>(
+        R"({"children":[{"groups":[{"b":null,"a":null}]}],"groups":[{"y":{},"x":{}}]})");
+    ASSERT_TRUE(tree && tree->groups && tree->children);
+    EXPECT_EQ(Keys((*tree->groups)[0]), "y,x,");
+    EXPECT_EQ(Keys((*(*tree->children)[0]->groups)[0]), "b(null),a(null),");
+    // Written back in the same order.
+    EXPECT_EQ(ToJson(top), R"({"zeta":null,"Alpha":{"id":"a","displayName":null},"alpha":{"id":"b","displayName":null},)"
+                           R"("mid":{"id":null,"displayName":null}})");
 }
 
 // ---- key order of the region maps ---------------------------------------------------

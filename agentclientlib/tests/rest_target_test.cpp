@@ -129,4 +129,52 @@ TEST_F(RestApiClientTest, AnswersMustReadWhole) {
         << "a record answered with null is no record";
 }
 
+// A peer that echoes the request in its error answer must not carry a secret of the request into
+// the error's text or its log record.
+TEST_F(RestApiClientTest, SecretsOfTheRequestNeverReachAnErrorOrTheLog) {
+    const std::string password = "pa\"ss w0rd";
+    const std::string key = "AKIA/secret+key";
+    struct SRow {
+        const char* name;
+        SRequestBody body;
+        std::vector<std::string> secrets;
+    };
+    auto object = std::make_shared<dto::CUuidDto>();
+    object->uuidStr = "not a secret";
+    SRow rows[] = {
+        {"secret fields of a JSON body",
+         SRequestBody{R"({"name":"n","password":"pa\"ss w0rd","creds":[{"secretAccessKey":"AKIA/secret+key"}]})",
+                      "application/json", {}},
+         {password, key}},
+        {"a bare JSON string marked secret", SRequestBody::Json(dto::String(password)).WithSecret(password), {password}},
+        {"a raw text marked secret", SRequestBody::RawText(key).WithSecret(key), {key}},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Log()->Clear();
+        for (int status : {400, 500}) {
+            AnswerEcho("POST", "/echo", status);
+            try {
+                api->CallOk("POST", "/echo", row.body);
+                ADD_FAILURE() << "an error answer read as success";
+            } catch (const std::exception& e) {
+                for (const auto& secret : row.secrets) {
+                    EXPECT_EQ(std::string(e.what()).find(secret), std::string::npos) << e.what();
+                }
+            }
+        }
+        for (const auto& line : Log()->Texts()) {
+            for (const auto& secret : row.secrets) {
+                EXPECT_EQ(line.find(secret), std::string::npos) << line;
+                EXPECT_EQ(line.find("pa\\\"ss w0rd"), std::string::npos) << line;
+            }
+        }
+        const auto sent = Sent();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_NE(sent.back().body.find(row.secrets.front().substr(0, 2)), std::string::npos)
+            << "the secret itself still went to the backup agent";
+    }
+}
+
 }  // namespace
+

@@ -1,16 +1,16 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 
+#include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <utility>
+#include <vector>
 
 namespace agentclientlib::internal::dto {
 
 namespace {
 
-// Bodies are read in the order they are written, so that an object read as OrderedFields
-// keeps its members in the answer's order.
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
 enum EParsingErrorCode : int {
@@ -41,8 +41,8 @@ std::string Where(const SPath* path) {
     return path ? " at [" + path->Text() + "]" : std::string(" at the top level");
 }
 
-const char* JsonTypeName(const Json& value) {
-    switch (value.type()) {
+const char* JsonTypeName(Json::value_t type) {
+    switch (type) {
         case Json::value_t::null: return "null";
         case Json::value_t::object: return "an object";
         case Json::value_t::array: return "a list";
@@ -55,9 +55,10 @@ const char* JsonTypeName(const Json& value) {
     }
 }
 
-[[noreturn]] void FailType(const char* expected, const Json& value, const SPath* path) {
+template <class J>
+[[noreturn]] void FailType(const char* expected, const J& value, const SPath* path) {
     throw ParsingError(std::string("Expected ") + expected + Where(path) + ", found " +
-                           JsonTypeName(value) + ".",
+                           JsonTypeName(value.type()) + ".",
                        kWrongValue, 0);
 }
 
@@ -68,15 +69,18 @@ std::string IntegerKindText(const CIntegerType& type) {
 
 // ---- reading ----------------------------------------------------------------------
 
-void ReadSlot(const CTypeInfo& type, const Json& value, void* slot, const SPath* path);
+// Reading works on either kind of parsed body (see DeserializeSlot).
+template <class J>
+void ReadSlot(const CTypeInfo& type, const J& value, void* slot, const SPath* path);
 
-void ReadInteger(const CIntegerType& type, const Json& value, void* slot, const SPath* path) {
+template <class J>
+void ReadInteger(const CIntegerType& type, const J& value, void* slot, const SPath* path) {
     const std::string expected = IntegerKindText(type);
     // Only integral JSON numbers: no booleans, no fractions, nothing converted.
     if (!value.is_number_integer()) FailType(expected.c_str(), value, path);
     const int bits = type.Bits();
     if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
+        const auto number = value.template get<std::uint64_t>();
         const std::uint64_t max = type.IsSigned()
                                       ? (std::uint64_t{1} << (bits - 1)) - 1
                                       : (bits == 64 ? std::numeric_limits<std::uint64_t>::max()
@@ -88,7 +92,7 @@ void ReadInteger(const CIntegerType& type, const Json& value, void* slot, const 
         type.Set(slot, static_cast<std::int64_t>(number));
         return;
     }
-    const auto number = value.get<std::int64_t>();
+    const auto number = value.template get<std::int64_t>();
     bool fits;
     if (type.IsSigned()) {
         const std::int64_t min = bits == 64 ? std::numeric_limits<std::int64_t>::min()
@@ -107,7 +111,8 @@ void ReadInteger(const CIntegerType& type, const Json& value, void* slot, const 
     type.Set(slot, number);
 }
 
-void ReadObject(const SDtoInfo& dto, const Json& value, void* object, const SPath* path) {
+template <class J>
+void ReadObject(const SDtoInfo& dto, const J& value, void* object, const SPath* path) {
     for (std::size_t i = 0; i < dto.count; ++i) {
         const SFieldInfo& field = dto.fields[i];
         const auto it = value.find(field.key);
@@ -117,7 +122,8 @@ void ReadObject(const SDtoInfo& dto, const Json& value, void* object, const SPat
     }
 }
 
-void ReadSlot(const CTypeInfo& type, const Json& value, void* slot, const SPath* path) {
+template <class J>
+void ReadSlot(const CTypeInfo& type, const J& value, void* slot, const SPath* path) {
     if (value.is_null()) {
         type.SetNull(slot);
         return;
@@ -125,11 +131,11 @@ void ReadSlot(const CTypeInfo& type, const Json& value, void* slot, const SPath*
     switch (type.Kind()) {
         case ETypeKind::String:
             if (!value.is_string()) FailType("a string", value, path);
-            static_cast<const CStringType&>(type).Set(slot, value.get<std::string>());
+            static_cast<const CStringType&>(type).Set(slot, value.template get<std::string>());
             return;
         case ETypeKind::Boolean:
             if (!value.is_boolean()) FailType("a boolean", value, path);
-            static_cast<const CBooleanType&>(type).Set(slot, value.get<bool>());
+            static_cast<const CBooleanType&>(type).Set(slot, value.template get<bool>());
             return;
         case ETypeKind::Integer:
             ReadInteger(static_cast<const CIntegerType&>(type), value, slot, path);
@@ -139,7 +145,7 @@ void ReadSlot(const CTypeInfo& type, const Json& value, void* slot, const SPath*
             const SEnumInfo& info = enumType.Info();
             const std::string expected = "a member name of " + std::string(info.typeName);
             if (!value.is_string()) FailType(expected.c_str(), value, path);
-            const auto& name = value.get_ref<const std::string&>();
+            const auto& name = value.template get_ref<const std::string&>();
             const SEnumEntry* entry = FindEnumEntryByName(info, name);
             if (!entry)
                 throw ParsingError("\"" + name + "\"" + Where(path) + " is no member of " +
@@ -164,7 +170,7 @@ void ReadSlot(const CTypeInfo& type, const Json& value, void* slot, const SPath*
             vectorType.Reset(slot, value.size());
             const CTypeInfo& element = vectorType.Element();
             std::size_t index = 0;
-            for (const Json& item : value) {
+            for (const J& item : value) {
                 const SPath itemPath{path, nullptr, index++};
                 ReadSlot(element, item, vectorType.Append(slot), &itemPath);
             }
@@ -399,22 +405,59 @@ std::string SerializeSlot(const CTypeInfo& type, const void* slot) {
     return WriteSlot(type, slot, nullptr).dump();
 }
 
-void DeserializeSlot(const CTypeInfo& type, std::string_view text, void* slot) {
-    Json value;
+namespace {
+
+// Whether the type reads a JSON object as OrderedFields anywhere: only then is the body
+// parsed keeping its members in order (finding a key in such a parse is linear, so a large
+// object would read in quadratic time).
+bool KeepsMemberOrder(const CTypeInfo& type, std::vector<const SDtoInfo*>& seen) {
+    switch (type.Kind()) {
+        case ETypeKind::Map: {
+            const auto& mapType = static_cast<const CMapType&>(type);
+            return mapType.KeepsOrder() || KeepsMemberOrder(mapType.Element(), seen);
+        }
+        case ETypeKind::Vector:
+            return KeepsMemberOrder(static_cast<const CVectorType&>(type).Element(), seen);
+        case ETypeKind::Object: {
+            const SDtoInfo& dto = static_cast<const CObjectType&>(type).Dto();
+            if (std::find(seen.begin(), seen.end(), &dto) != seen.end()) return false;
+            seen.push_back(&dto);
+            for (std::size_t i = 0; i < dto.count; ++i)
+                if (KeepsMemberOrder(dto.fields[i].type(), seen)) return true;
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+template <class J>
+void ParseAndRead(const CTypeInfo& type, std::string_view text, void* slot) {
+    J value;
     try {
-        value = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
+        value = J::parse(text.begin(), text.end());
+    } catch (const typename J::exception& e) {
         // A syntax error, or a number beyond the range of a double (1e400), which the parser
         // refuses as out of range.
         std::string reason = e.what();
         // Keep the parser's reason, without its exception-id prefix.
         if (const auto close = reason.find("] "); close != std::string::npos)
             reason.erase(0, close + 2);
-        const auto* syntax = dynamic_cast<const Json::parse_error*>(&e);
+        const auto* syntax = dynamic_cast<const typename J::parse_error*>(&e);
         throw ParsingError("Malformed JSON body: " + reason, kMalformed, syntax ? syntax->byte : 0);
     }
     if (value.is_null()) throw ParsingError("The JSON body is null.", kTopLevelNull, 0);
     ReadSlot(type, value, slot, nullptr);
+}
+
+}  // namespace
+
+void DeserializeSlot(const CTypeInfo& type, std::string_view text, void* slot) {
+    std::vector<const SDtoInfo*> seen;
+    if (KeepsMemberOrder(type, seen))
+        ParseAndRead<OrderedJson>(type, text, slot);
+    else
+        ParseAndRead<Json>(type, text, slot);
 }
 
 }  // namespace agentclientlib::internal::dto

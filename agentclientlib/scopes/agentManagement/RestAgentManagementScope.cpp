@@ -23,7 +23,7 @@ void CRestAgentManagementScope::SwitchToCatchAll(const std::string& text,
         CRestApiClient::EAuth::Bearer, internal::SRequestBody::RawText(text));
     // The switch may answer "created" as well.
     if (response.status != 201) m_api->RequireOk(response);
-    auto texts = internal::ConvertList(CRestApiClient::Read<dto::Vector<dto::String>>(response),
+    auto texts = internal::FromDtoList(CRestApiClient::Read<dto::Vector<dto::String>>(response),
                                        &CCommonDataConv::FromDtoString);
     if (out) *out = std::move(texts);
 }

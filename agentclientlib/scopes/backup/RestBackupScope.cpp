@@ -36,9 +36,7 @@ CRestTarget BackupTarget(CRestTarget target, const CUuid* repoId, const CUuid& i
 SRequestBody JsonText(const std::string& text) { return SRequestBody::Json(CCommonDataConv::ToDtoString(text)); }
 
 Backups ReadBackups(const CRestApiClient& api, const CRestTarget& target) {
-    // CallOk and Read apart: CallRead inlined here trips a false -Wmaybe-uninitialized of GCC 12.
-    const auto response = api.CallOk("GET", target);
-    return internal::ConvertList(CRestApiClient::Read<dto::Vector<BackupDto>>(response), &CBackupDataConv::FromDto);
+    return internal::FromDtoList(api.CallRead<dto::Vector<BackupDto>>("GET", target), &CBackupDataConv::FromDto);
 }
 
 std::shared_ptr<SBackupData> FindBackup(const CRestApiClient& api, const CUuid* repoId, const CUuid& id) {
@@ -60,7 +58,7 @@ std::shared_ptr<std::string> FindHint(const CRestApiClient& api, const CUuid* re
 
 bool DecryptBackup(const CRestApiClient& api, const CUuid* repoId, const CUuid& id, const std::string& password) {
     const auto response = api.Call("POST", BackupTarget("/backup/decrypt", repoId, id), CRestApiClient::EAuth::Bearer,
-                                   JsonText(password));
+                                   JsonText(password).WithSecret(password));
     // 412: the password does not open the backup.
     if (response.status == 412) return false;
     api.RequireOk(response);

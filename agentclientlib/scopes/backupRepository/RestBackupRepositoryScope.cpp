@@ -32,9 +32,7 @@ std::shared_ptr<SBackupRepositoryData> SendRepository(const CRestApiClient& api,
 
 std::vector<std::shared_ptr<SBackupRepositoryData>> ReadRepositories(const CRestApiClient& api,
                                                                      const CRestTarget& target) {
-    // CallOk and Read apart: CallRead inlined here trips a false -Wmaybe-uninitialized of GCC 12.
-    const auto response = api.CallOk("GET", target);
-    return internal::ConvertList(CRestApiClient::Read<dto::Vector<RepositoryDto>>(response),
+    return internal::FromDtoList(api.CallRead<dto::Vector<RepositoryDto>>("GET", target),
                                  &CBackupRepositoryDataConv::FromDto);
 }
 
@@ -126,7 +124,7 @@ bool CRestBackupRepositoryScope::IsObjectStorageImmutabilityEnabled(const CUuid&
 
 std::vector<EHealthCheckType> CRestBackupRepositoryScope::GetSupportedHealthCheckTypes(const CUuid& id) {
     // A null element fails in the enum converter: there is no type to put at its place.
-    return internal::ConvertList(
+    return internal::FromDtoList(
         m_api->CallRead<dto::Vector<dto::Enum<dto::EHealthCheckTypeDto>>>(
             "GET", CRestTarget("/repository/{}/supported-health-check-types").IdNoBraces(id)),
         &internal::CHealthCheckTypeDataConv::FromDto);

@@ -92,7 +92,7 @@ CRestBackupServerScope::Ptr CRestBackupServerScope::GetByFQDN(const std::string&
 }
 
 std::vector<CRestBackupServerScope::Ptr> CRestBackupServerScope::FindAll() {
-    return internal::ConvertList(m_api->CallRead<dto::Vector<ServerDto>>("GET", "/backup-servers"),
+    return internal::FromDtoList(m_api->CallRead<dto::Vector<ServerDto>>("GET", "/backup-servers"),
                                  &CBackupServerDataConv::FromDto);
 }
 

@@ -2,7 +2,7 @@
 
 #include "agentclientlib/scopes/fileLevelRestore/internal/FileRestoreDataConv.h"
 #include "http/RestApiClient.h"
-#include "internal/DtoListConv.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 
 namespace agentclientlib {
 

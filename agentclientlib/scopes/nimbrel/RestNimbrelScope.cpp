@@ -26,7 +26,7 @@ SNimbrelEditResultData Edit(const internal::CRestApiClient& api, std::string_vie
     return CNimbrelDataConv::FromDto(api.CallRead<dto::Object<dto::CNimbrelEditResultDto>>(method, "/nimbrel", Body(nimbrel)));
 }
 
-// Resolves the overload set for ConvertList and FindOne.
+// Resolves the overload set for FromDtoList and FindOne.
 CRestNimbrelScope::Ptr FromNimbrelDto(const NimbrelDto& dto) { return CNimbrelDataConv::FromDto(dto); }
 
 }  // namespace
@@ -67,7 +67,7 @@ CRestNimbrelScope::Ptr CRestNimbrelScope::FindSimilar(const Ptr& nimbrel) {
 }
 
 std::vector<CRestNimbrelScope::Ptr> CRestNimbrelScope::FindAll() {
-    return internal::ConvertList(m_api->CallRead<dto::Vector<NimbrelDto>>("GET", "/nimbrels"), &FromNimbrelDto);
+    return internal::FromDtoList(m_api->CallRead<dto::Vector<NimbrelDto>>("GET", "/nimbrels"), &FromNimbrelDto);
 }
 
 std::shared_ptr<SCloudCertificateInfoData> CRestNimbrelScope::TestConnection(const Ptr& nimbrel) {

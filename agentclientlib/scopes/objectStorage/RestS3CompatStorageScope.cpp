@@ -6,14 +6,6 @@ namespace agentclientlib {
 
 using internal::CRestTarget;
 
-namespace {
-
-internal::SRequestBody Body(const SS3CompatConnectionConfig& config) {
-    return internal::SRequestBody::Json(internal::CObjectStorageDataConv::ToDto(config));
-}
-
-}  // namespace
-
 CRestS3CompatStorageScope::CRestS3CompatStorageScope(std::shared_ptr<internal::CRestClientData> clientData)
     : CRestScope(std::move(clientData)), m_api(std::make_shared<internal::CRestApiClient>(GetClientData())) {}
 
@@ -23,7 +15,7 @@ SObjectStorageTestResult CRestS3CompatStorageScope::TestConnection(const SS3Comp
                                                                    const std::string& bucketName) {
     return internal::CallTestConnection(
         *m_api, CRestTarget("/object-storage/s3/compat/test-connection").QueryIfNotEmpty("bucketName", bucketName),
-        Body(config));
+        internal::RecordBody(config));
 }
 
 std::vector<std::string> CRestS3CompatStorageScope::GetFolders(const SS3CompatConnectionConfig& config,
@@ -34,11 +26,11 @@ std::vector<std::string> CRestS3CompatStorageScope::GetFolders(const SS3CompatCo
         CRestTarget("/object-storage/s3/compat/folders")
             .QueryIfNotEmpty("bucketName", bucketName)
             .Query("onlyWithRepositories", internal::CCommonDataConv::BoolToStr(onlyWithRepositories)),
-        Body(config));
+        internal::RecordBody(config));
 }
 
 std::vector<std::string> CRestS3CompatStorageScope::GetBuckets(const SS3CompatConnectionConfig& config) {
-    return internal::CallGetNames(*m_api, "/object-storage/s3/compat/buckets", Body(config));
+    return internal::CallGetNames(*m_api, "/object-storage/s3/compat/buckets", internal::RecordBody(config));
 }
 
 }  // namespace agentclientlib

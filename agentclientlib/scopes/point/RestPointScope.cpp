@@ -3,7 +3,7 @@
 #include "agentclientlib/internal/CommonDataConv.h"
 #include "agentclientlib/scopes/point/internal/PointDataConv.h"
 #include "http/RestApiClient.h"
-#include "internal/DtoListConv.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 #include "internal/FoundOrThrow.h"
 #include "scopes/internal/StoragePlace.h"
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,13 +19,23 @@ T GetRequiredValue(const std::optional<T>& value) {
 
 // A received list converted element by element, in order; a null list reads as empty.
 // `convert` decides what a null element becomes.
-template <class W, class Convert>
-auto ConvertList(const std::optional<std::vector<W>>& list, Convert&& convert) {
-    std::vector<decltype(convert(std::declval<const W&>()))> result;
+template <class W, class F>
+auto FromDtoList(const std::optional<std::vector<W>>& list, F&& convert) {
+    std::vector<std::decay_t<std::invoke_result_t<F&, const W&>>> result;
     if (!list) return result;
     result.reserve(list->size());
     for (const W& element : *list) result.push_back(convert(element));
     return result;
+}
+
+// Always a new, non-null list. The element kind is what `convert` returns, unless given.
+template <class W = void, class T, class F>
+auto ToDtoList(const std::vector<T>& values, F&& convert) {
+    using Element = std::conditional_t<std::is_void_v<W>, std::decay_t<std::invoke_result_t<F&, const T&>>, W>;
+    std::optional<std::vector<Element>> list(std::in_place);
+    list->reserve(values.size());
+    for (const T& value : values) list->push_back(convert(value));
+    return list;
 }
 
 }  // namespace agentclientlib::internal

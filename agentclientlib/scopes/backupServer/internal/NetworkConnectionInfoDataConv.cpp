@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/internal/DtoListConv.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 
 namespace agentclientlib::internal {
 

@@ -50,7 +50,7 @@ inline std::shared_ptr<CUuid> FindIdAt(const CRestApiClient& api, const CRestTar
 // null element stays an empty pointer.
 inline std::vector<std::shared_ptr<SBackupRepositoryData>> Resync(const CRestApiClient& api,
                                                                   const CRestTarget& target) {
-    return ConvertList(api.CallRead<dto::Vector<dto::Object<dto::CBackupRepositoryDto>>>("POST", target),
+    return FromDtoList(api.CallRead<dto::Vector<dto::Object<dto::CBackupRepositoryDto>>>("POST", target),
                        &CBackupRepositoryDataConv::FromDto);
 }
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/internal/DtoListConv.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/enums/objectStorageType/internal/ObjectStorageTypeDataConv.h"
 #include "agentclientlib/scopes/nimbrel/internal/NimbrelDataConv.h"
 

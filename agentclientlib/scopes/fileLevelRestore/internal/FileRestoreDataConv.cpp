@@ -5,7 +5,7 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/CommonDataConv.h"
 #include "agentclientlib/scopes/enums/flrFileType/internal/FlrFileTypeDataConv.h"
-#include "internal/DtoListConv.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 
 namespace agentclientlib::internal {
 

@@ -125,7 +125,7 @@ SNimbrelEditResultData CNimbrelDataConv::FromDto(const dto::Object<dto::CNimbrel
 std::vector<SNimbrelRepoDeleteErrorData> CNimbrelDataConv::FromDto(
     const dto::Object<dto::CNimbrelDeleteResultDto>& dto) {
     if (!dto) FailNullDto();
-    return ConvertList(dto->repoDeleteErrors, [](const dto::Object<dto::CNimbrelRepoDeleteErrorDto>& element) {
+    return FromDtoList(dto->repoDeleteErrors, [](const dto::Object<dto::CNimbrelRepoDeleteErrorDto>& element) {
         return FromDto(element);
     });
 }

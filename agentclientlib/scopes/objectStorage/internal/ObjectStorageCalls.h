@@ -1,8 +1,6 @@
 #pragma once
 
-// The request shapes that the object-storage scopes share. The Amazon S3 and Azure
-// scopes are the same calls on their own paths: SProviderCredsCalls holds them once,
-// and each scope names its paths in a provider description.
+// The request shapes that the object-storage scopes share.
 
 #include <memory>
 #include <string>
@@ -10,7 +8,7 @@
 #include <vector>
 
 #include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/internal/DtoListConv.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/objectStorage/internal/ObjectStorageDataConv.h"
 #include "http/RestApiClient.h"
 
@@ -37,63 +35,10 @@ auto FindAllCredsAt(const CRestApiClient& api, const CRestTarget& target) {
                        [](const dto::Object<Dto>& item) { return CObjectStorageDataConv::FromDto(item); });
 }
 
-// Provider: Record, Dto, the paths kCreds, kCredsById, kTestConnection, kContainers,
-// kFolders, the query key kContainerKey ("bucketName", "containerName") and the head
-// of the "not found" text kNotFound.
-template <class Provider>
-struct SProviderCredsCalls {
-    using Record = typename Provider::Record;
-    using Dto = typename Provider::Dto;
-
-    // POST creates, PUT changes; the answer is the record as the backup agent keeps it.
-    static std::shared_ptr<Record> WriteCreds(const CRestApiClient& api, std::string_view method,
-                                              const Record& creds) {
-        return CObjectStorageDataConv::FromDto(
-            api.CallRead<dto::Object<Dto>>(method, Provider::kCreds, Body(creds)));
-    }
-
-    static std::shared_ptr<Record> FindCreds(const CRestApiClient& api, const CUuid& credsId) {
-        return FindCredsAt<Dto>(api, CRestTarget(Provider::kCredsById).IdNoBraces(credsId));
-    }
-
-    static std::shared_ptr<Record> GetCreds(const CRestApiClient& api, const CUuid& credsId) {
-        auto creds = FindCreds(api, credsId);
-        if (!creds) ThrowCredsNotFound(Provider::kNotFound, credsId, "] info");
-        return creds;
-    }
-
-    static std::vector<std::shared_ptr<Record>> FindAllCreds(const CRestApiClient& api) {
-        return FindAllCredsAt<Dto>(api, Provider::kCreds);
-    }
-
-    static SObjectStorageTestResult TestConnection(const CRestApiClient& api, const Record& creds,
-                                                   const std::string& regionId, const std::string& container) {
-        auto target = CRestTarget(Provider::kTestConnection)
-                          .QueryIfNotEmpty("regionId", regionId)
-                          .QueryIfNotEmpty(Provider::kContainerKey, container);
-        return CallTestConnection(api, target, Body(creds));
-    }
-
-    static std::vector<std::string> GetContainers(const CRestApiClient& api, const Record& creds,
-                                                  const std::string& regionId) {
-        auto target = CRestTarget(Provider::kContainers).QueryIfNotEmpty("regionId", regionId);
-        return CallGetNames(api, target, Body(creds));
-    }
-
-    static std::vector<std::string> GetFolders(const CRestApiClient& api, const Record& creds,
-                                               const std::string& regionId, const std::string& container,
-                                               bool onlyWithRepositories) {
-        auto target = CRestTarget(Provider::kFolders)
-                          .QueryIfNotEmpty("regionId", regionId)
-                          .QueryIfNotEmpty(Provider::kContainerKey, container)
-                          .Query("onlyWithRepositories", CCommonDataConv::BoolToStr(onlyWithRepositories));
-        return CallGetNames(api, target, Body(creds));
-    }
-
-private:
-    static SRequestBody Body(const Record& creds) {
-        return SRequestBody::Json(CObjectStorageDataConv::ToDto(creds));
-    }
-};
+// A record's wire form as a request body.
+template <class Record>
+SRequestBody RecordBody(const Record& record) {
+    return SRequestBody::Json(CObjectStorageDataConv::ToDto(record));
+}
 
 }  // namespace agentclientlib::internal

@@ -5,7 +5,7 @@
 #include "agentclientlib/internal/CommonDataConv.h"
 #include "agentclientlib/scopes/enums/gfsFlagType/internal/GfsFlagTypeDataConv.h"
 #include "agentclientlib/scopes/enums/oibAlgorithm/internal/OibAlgorithmDataConv.h"
-#include "internal/DtoListConv.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 
 namespace agentclientlib::internal {
 

@@ -201,6 +201,8 @@ public:
     using Visitor = void (*)(void* context, const std::string& key, const void* element);
     CMapType() : CTypeInfo(ETypeKind::Map) {}
     virtual const CTypeInfo& Element() const = 0;
+    // True for OrderedFields: the members keep the body's order.
+    virtual bool KeepsOrder() const = 0;
     virtual void ForEach(const void* slot, Visitor visit, void* context) const = 0;
     virtual void Reset(void* slot) const = 0;                          // a new, empty map
     virtual void* Insert(void* slot, const std::string& key) const = 0;  // a null element
@@ -295,46 +297,34 @@ private:
     static const V& Slot(const void* slot) { return *static_cast<const V*>(slot); }
 };
 
-template <class W>
+// A JSON object held as an unordered map (UnorderedFields) or as a list of members in
+// the body's order (OrderedFields).
+template <class W, class Container>
 class CMapTypeOf final : public CMapType {
-    using M = std::optional<std::unordered_map<std::string, W>>;
+    using M = std::optional<Container>;
 
 public:
     bool IsNull(const void* slot) const override { return !Slot(slot).has_value(); }
     void SetNull(void* slot) const override { Slot(slot).reset(); }
     const CTypeInfo& Element() const override { return STypeOf<W>::Get(); }
+    bool KeepsOrder() const override {
+        return std::is_same_v<Container, std::vector<std::pair<std::string, W>>>;
+    }
     void ForEach(const void* slot, Visitor visit, void* context) const override {
         for (const auto& [key, value] : *Slot(slot)) visit(context, key, &value);
     }
     void Reset(void* slot) const override { Slot(slot).emplace(); }
-    void* Insert(void* slot, const std::string& key) const override {
-        W& element = (*Slot(slot))[key];
+    void* Insert(void* slot, const std::string& key) const override { return InsertInto(*Slot(slot), key); }
+
+private:
+    static W* InsertInto(std::unordered_map<std::string, W>& members, const std::string& key) {
+        W& element = members[key];
         element = W{};
         return &element;
     }
-
-private:
-    static M& Slot(void* slot) { return *static_cast<M*>(slot); }
-    static const M& Slot(const void* slot) { return *static_cast<const M*>(slot); }
-};
-
-template <class W>
-class COrderedMapTypeOf final : public CMapType {
-    using M = std::optional<std::vector<std::pair<std::string, W>>>;
-
-public:
-    bool IsNull(const void* slot) const override { return !Slot(slot).has_value(); }
-    void SetNull(void* slot) const override { Slot(slot).reset(); }
-    const CTypeInfo& Element() const override { return STypeOf<W>::Get(); }
-    void ForEach(const void* slot, Visitor visit, void* context) const override {
-        for (const auto& [key, value] : *Slot(slot)) visit(context, key, &value);
+    static W* InsertInto(std::vector<std::pair<std::string, W>>& members, const std::string& key) {
+        return &members.emplace_back(key, W{}).second;
     }
-    void Reset(void* slot) const override { Slot(slot).emplace(); }
-    void* Insert(void* slot, const std::string& key) const override {
-        return &Slot(slot)->emplace_back(key, W{}).second;
-    }
-
-private:
     static M& Slot(void* slot) { return *static_cast<M*>(slot); }
     static const M& Slot(const void* slot) { return *static_cast<const M*>(slot); }
 };
@@ -368,7 +358,7 @@ struct STypeOf<std::optional<std::vector<W>>> {
 template <class W>
 struct STypeOf<std::optional<std::unordered_map<std::string, W>>> {
     static const CTypeInfo& Get() {
-        static const detail::CMapTypeOf<W> type;
+        static const detail::CMapTypeOf<W, std::unordered_map<std::string, W>> type;
         return type;
     }
 };
@@ -376,7 +366,7 @@ struct STypeOf<std::optional<std::unordered_map<std::string, W>>> {
 template <class W>
 struct STypeOf<std::optional<std::vector<std::pair<std::string, W>>>> {
     static const CTypeInfo& Get() {
-        static const detail::COrderedMapTypeOf<W> type;
+        static const detail::CMapTypeOf<W, std::vector<std::pair<std::string, W>>> type;
         return type;
     }
 };

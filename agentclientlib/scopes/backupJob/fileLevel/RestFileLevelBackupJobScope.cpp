@@ -1,0 +1,21 @@
+#include "agentclientlib/scopes/backupJob/fileLevel/RestFileLevelBackupJobScope.h"
+
+#include "agentclientlib/scopes/backupJob/fileLevel/internal/FileLevelBackupJobDataConv.h"
+#include "scopes/backupJob/internal/JobScopeCalls.h"
+
+namespace agentclientlib::internal {
+
+template <>
+struct SJobKind<SFileLevelBackupJobData> {
+    using Dto = dto::CFileLevelBackupJobDataDto;
+    using Conv = CFileLevelBackupJobDataConv;
+    static constexpr char kPath[] = "/backup-job/file-level";
+    static constexpr char kValidatePath[] = "/backup-job/file-level/validate";
+    static constexpr char kByIdPath[] = "/backup-job/file-level/{}";
+    static constexpr char kListPath[] = "/backup-jobs/file-level";
+    static constexpr char kGetFailure[] = "Failed get file level backup job info by id #[";
+};
+
+template class CRestJobKindScope<SFileLevelBackupJobData>;
+
+}  // namespace agentclientlib::internal

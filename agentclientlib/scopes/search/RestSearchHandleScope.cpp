@@ -1,0 +1,42 @@
+#include "agentclientlib/scopes/search/RestSearchHandleScope.h"
+
+#include <string>
+
+#include "agentclientlib/internal/CommonDataConv.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
+#include "agentclientlib/scopes/search/internal/SearchDataConv.h"
+#include "http/RestApiClient.h"
+
+namespace agentclientlib {
+
+using internal::CRestTarget;
+namespace dto = internal::dto;
+
+IRestSearchHandleScope::~IRestSearchHandleScope() = default;
+
+CRestSearchHandleScope::CRestSearchHandleScope(const CUuid& id,
+                                               std::shared_ptr<internal::CRestClientData> clientData)
+    : CRestScope(std::move(clientData)),
+      m_id(id),
+      m_api(std::make_shared<internal::CRestApiClient>(GetClientData())) {}
+
+CRestSearchHandleScope::~CRestSearchHandleScope() = default;
+
+std::vector<SFileSearchResult> CRestSearchHandleScope::GetNextPage(std::uint32_t count) {
+    // The count travels as the plain decimal body of a GET.
+    const auto page = m_api->CallRead<dto::Vector<dto::Object<dto::CFileSearchResultDto>>>(
+        "GET", CRestTarget("/search/handle/{}/next-page").IdNoBraces(m_id),
+        internal::SRequestBody::RawText(std::to_string(count)));
+    return internal::FromDtoList(page, [](const auto& hit) { return internal::CSearchDataConv::FromDto(hit); });
+}
+
+bool CRestSearchHandleScope::IsActive() {
+    return internal::CCommonDataConv::FromDtoBoolString(
+        m_api->CallRead<dto::String>("GET", CRestTarget("/search/handle/{}/is-active").IdNoBraces(m_id)));
+}
+
+void CRestSearchHandleScope::Cancel() {
+    m_api->CallOk("POST", CRestTarget("/search/handle/{}/cancel").IdNoBraces(m_id));
+}
+
+}  // namespace agentclientlib

@@ -1,0 +1,48 @@
+#include "agentclientlib/scopes/search/RestSearchScope.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "agentclientlib/scopes/search/internal/SearchDataConv.h"
+#include "http/RestApiClient.h"
+
+namespace agentclientlib {
+
+using internal::CRestTarget;
+using internal::CSearchDataConv;
+using internal::SRequestBody;
+namespace dto = internal::dto;
+
+CRestSearchScope::CRestSearchScope(std::shared_ptr<internal::CRestClientData> clientData)
+    : CRestScope(std::move(clientData)), m_api(std::make_shared<internal::CRestApiClient>(GetClientData())) {}
+
+CRestSearchScope::~CRestSearchScope() = default;
+
+std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::MakeHandle(const std::string& idText) const {
+    return std::make_shared<CRestSearchHandleScope>(CUuid::FromStr(idText), GetClientData());
+}
+
+std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::StartIndexSearch(const SIndexSearchRequest& request) {
+    return MakeHandle(*m_api->CallRead<dto::String>("POST", "/search/start-index-search",
+                                                    SRequestBody::Json(CSearchDataConv::ToDto(request))));
+}
+
+std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::StartLocalSearch(const SSearchRequest& request) {
+    return MakeHandle(*m_api->CallRead<dto::String>("POST", "/search/start-local-search",
+                                                    SRequestBody::Json(CSearchDataConv::ToDto(request))));
+}
+
+std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::FindSearchHandle(const CUuid& id) {
+    const auto idText = m_api->CallReadOrNotFound<dto::String>("GET", CRestTarget("/search/handle/{}").IdNoBraces(id));
+    if (!idText) return nullptr;
+    // The handle takes the identifier that the backup agent answered.
+    return MakeHandle(**idText);
+}
+
+std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::GetSearchHandle(const CUuid& id) {
+    auto handle = FindSearchHandle(id);
+    if (!handle) throw std::runtime_error("Failed get search handle #[" + id.ToStr() + "]");
+    return handle;
+}
+
+}  // namespace agentclientlib
