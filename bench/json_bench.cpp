@@ -1,6 +1,7 @@
-// The JSON data-object layer on a list of 1,000 full records, against nlohmann/json on the
+// The JSON data-object layer on a list of 1,000 full job records, against nlohmann/json on the
 // same text with a plain DOM: reading (typed objects vs DOM parse) and writing (typed objects
-// vs DOM dump).
+// vs DOM dump). "Full": every field of the record and of the objects it holds is set, through
+// the layer's own type descriptors, so the record follows the data object as it grows.
 
 #include <cstdint>
 #include <string>
@@ -9,45 +10,79 @@
 #include <nlohmann/json.hpp>
 
 #include "agentclientlib/internal/dto/DtoMapping.h"
-#include "agentclientlib/scopes/backup/internal/BackupDtos.h"
+#include "agentclientlib/scopes/backupJob/fileLevel/internal/FileLevelBackupJobDtos.h"
 #include "support/side_by_side.h"
 
 namespace {
 
 namespace dto = agentclientlib::internal::dto;
-using Record = dto::CBackupDto;
+using Record = dto::CFileLevelBackupJobDataDto;
 using RecordList = dto::Vector<dto::Object<Record>>;
 
 constexpr int kRecords = 1000;
+constexpr int kListElements = 3;
+constexpr int kMaxDepth = 8;  // a data object that holds its own type stops here
 
-std::string Uuid(int n, int salt) {
-  char text[37];
-  std::snprintf(text, sizeof text, "%08x-%04x-4%03x-9%03x-%012x", n * 2654435761u, salt, n % 4096, salt % 4096,
-                n * 40503u + static_cast<unsigned>(salt));
-  return text;
+// Sets the slot to a value of its kind that varies with `seed`.
+void Fill(const dto::CTypeInfo& type, void* slot, std::uint64_t seed, int depth) {
+  switch (type.Kind()) {
+    case dto::ETypeKind::String:
+      static_cast<const dto::CStringType&>(type).Set(slot, "value-" + std::to_string(seed) + "-of-a-job-record");
+      return;
+    case dto::ETypeKind::Boolean:
+      static_cast<const dto::CBooleanType&>(type).Set(slot, seed % 2 == 0);
+      return;
+    case dto::ETypeKind::Integer: {
+      const auto& integer = static_cast<const dto::CIntegerType&>(type);
+      integer.Set(slot, static_cast<std::int64_t>(seed % (integer.Bits() > 8 ? 30000 : 100)));
+      return;
+    }
+    case dto::ETypeKind::Enum: {
+      const auto& info = static_cast<const dto::CEnumType&>(type).Info();
+      static_cast<const dto::CEnumType&>(type).Set(slot, info.entries[seed % info.count].number);
+      return;
+    }
+    case dto::ETypeKind::Object: {
+      if (depth >= kMaxDepth) {
+        return;
+      }
+      const auto& object = static_cast<const dto::CObjectType&>(type);
+      void* fields = object.Create(slot);
+      const dto::SDtoInfo& info = object.Dto();
+      for (std::size_t i = 0; i < info.count; ++i) {
+        Fill(info.fields[i].type(), info.fields[i].access(fields), seed * 31 + i, depth + 1);
+      }
+      return;
+    }
+    case dto::ETypeKind::Vector: {
+      const auto& vector = static_cast<const dto::CVectorType&>(type);
+      vector.Reset(slot, kListElements);
+      for (int i = 0; i < kListElements && depth < kMaxDepth; ++i) {
+        Fill(vector.Element(), vector.Append(slot), seed * 7 + i, depth + 1);
+      }
+      return;
+    }
+    case dto::ETypeKind::Map: {
+      const auto& map = static_cast<const dto::CMapType&>(type);
+      map.Reset(slot);
+      for (int i = 0; i < kListElements && depth < kMaxDepth; ++i) {
+        Fill(map.Element(), map.Insert(slot, "key-" + std::to_string(i)), seed * 5 + i, depth + 1);
+      }
+      return;
+    }
+  }
 }
 
-// Every field set, texts of realistic length.
 std::string RecordListText() {
-  nlohmann::json list = nlohmann::json::array();
+  RecordList records;
+  Fill(dto::STypeOf<RecordList>::Get(), &records, 1, 0);
+  records->clear();
   for (int i = 0; i < kRecords; ++i) {
-    list.push_back({{"id", {{"uuidStr", Uuid(i, 1)}}},
-                    {"metaFilename", "backup-" + std::to_string(i) + ".vbm"},
-                    {"inRepoDirPath", "/srv/repository/Nightly job " + std::to_string(i % 17)},
-                    {"inRepoMetaFilepath", "/srv/repository/Nightly job " + std::to_string(i % 17) + "/backup.vbm"},
-                    {"repoId", {{"uuidStr", Uuid(i % 5, 2)}}},
-                    {"jobId", {{"uuidStr", Uuid(i % 17, 3)}}},
-                    {"jobName", "Nightly job " + std::to_string(i % 17)},
-                    {"policyTag", "tag-" + std::to_string(i % 3)},
-                    {"policyName", "Policy \u00e9t\u00e9 " + std::to_string(i % 3)},
-                    {"encryptionState", "Unencrypted"},
-                    {"creationTimeUtc", 1700000000000 + i},
-                    {"backupGroupId", {{"uuidStr", Uuid(i % 7, 4)}}},
-                    {"metaVersion", 12},
-                    {"metaUpdateTimeUtc", 1700000100000 + i},
-                    {"targetType", i % 4}});
+    dto::Object<Record> record;
+    Fill(dto::STypeOf<dto::Object<Record>>::Get(), &record, static_cast<std::uint64_t>(i), 0);
+    records->push_back(std::move(record));
   }
-  return list.dump();
+  return dto::Serialize(records);
 }
 
 void BM_JsonRead(benchmark::State& state) {
@@ -57,7 +92,7 @@ void BM_JsonRead(benchmark::State& state) {
       [&] { benchmark::DoNotOptimize(nlohmann::json::parse(text)); });
   state.counters["bytes"] = static_cast<double>(text.size());
 }
-BENCHMARK(BM_JsonRead)->UseRealTime();
+BENCHMARK(BM_JsonRead)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_JsonWrite(benchmark::State& state) {
   const std::string text = RecordListText();
@@ -67,7 +102,7 @@ void BM_JsonWrite(benchmark::State& state) {
       state, [&] { benchmark::DoNotOptimize(dto::Serialize(records)); },
       [&] { benchmark::DoNotOptimize(dom.dump()); });
 }
-BENCHMARK(BM_JsonWrite)->UseRealTime();
+BENCHMARK(BM_JsonWrite)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

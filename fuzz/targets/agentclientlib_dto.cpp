@@ -1,6 +1,6 @@
 // Bodies of the backup agent read through the data-object layer. The first byte picks the
-// reader: a record, a list of records, an error answer, an event message; the rest is the
-// JSON text. A record or list that was read is written back and must read back to the same
+// reader: a job record, a list of job records, an error answer, an event message, a backup
+// record; the rest is the JSON text. A record or list that was read is written back and must read back to the same
 // text: what the library accepts it can also send on.
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/log/Logger.h"
 #include "agentclientlib/scopes/backup/internal/BackupDtos.h"
+#include "agentclientlib/scopes/backupJob/fileLevel/internal/FileLevelBackupJobDtos.h"
 #include "scopes/events/internal/EventDtos.h"
 
 namespace {
@@ -51,19 +52,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  switch (data[0] % 4) {
+  switch (data[0] % 5) {
     case 0:
-      ReadAndRoundTrip<dto::Object<dto::CBackupDto>>(text);
+      ReadAndRoundTrip<dto::Object<dto::CFileLevelBackupJobDataDto>>(text);
       break;
     case 1:
-      ReadAndRoundTrip<dto::Vector<dto::Object<dto::CBackupDto>>>(text);
+      ReadAndRoundTrip<dto::Vector<dto::Object<dto::CFileLevelBackupJobDataDto>>>(text);
+      break;
+    case 4:
+      ReadAndRoundTrip<dto::Object<dto::CBackupDto>>(text);
       break;
     case 2: {
       const auto error = agentclientlib::internal::MakeRestServerError(400 + data[0] % 200, std::string(text), &Logger());
       (void)error.what();
       break;
     }
-    default:
+    case 3:
       try {
         (void)agentclientlib::internal::CEventDataConv::FromDto(
             dto::Deserialize<dto::Object<dto::CEventDto>>(text));
