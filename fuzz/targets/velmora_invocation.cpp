@@ -20,6 +20,7 @@
 #include "kcx/contract_repository.h"
 #include "kcx/invocation.h"
 #include "kcx/resizable_buffer.h"
+#include "support/quiet_protobuf.h"
 #include "support/refusing_scopes.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "backup/common/backup_job_configuration_info/BackupSourceInfo.pb.h"
 #include "communication/contracts/marshalling.h"
 #include "kcx/resizable_buffer.h"
+#include "support/quiet_protobuf.h"
 
 namespace {
 

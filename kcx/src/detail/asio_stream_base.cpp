@@ -169,22 +169,24 @@ void AsioStreamBase<TAsioStream>::WriteAsync(const void* data, std::size_t count
                                                    KCX_ERROR_PTR(IoStreamOperationPendingError()));
         return;
     }
-    // With no write pending, the bytes go out at once from the calling thread: a call's
-    // packet then reaches the peer without first waking the I/O thread. The descriptor stays
-    // valid meanwhile: Close marks the stream closed under this mutex before it closes it.
-    // Only what the socket does not take (a full buffer) goes the asynchronous way, and the
-    // completion is posted as always.
-    const std::size_t sentNow = count > 0 ? SendNow(GetSocket(), data, count) : 0;
-    if (sentNow == count) {
-        KCX_LOG(GetLogger(), 1, GetName(), "written at once (size: {})", count);
-        detail::PostCompleteWithValue<std::size_t>(io, std::move(handler), count);
-        return;
-    }
     auto self = GetSharedSelf();
     auto context =
         std::make_shared<WriteContext>(GetName() + "::Write", GetServant(), std::move(handler), data, count);
+    KCX_LOG(GetLogger(), 1, GetName(), "write request (size: {})", count);
+    // With no write pending, the bytes go out at once from the calling thread: a call's
+    // packet then reaches the peer without first waking the I/O thread. The descriptor stays
+    // valid meanwhile: Close marks the stream closed under this mutex before it closes it.
+    // Only what the socket does not take (a full buffer) goes the asynchronous way; the
+    // completion is posted as always.
+    const std::size_t sentNow = count > 0 ? SendNow(GetSocket(), data, count) : 0;
+    if (sentNow == count) {
+        KCX_LOG(GetLogger(), 1, GetName(), "write complete (err:{}, count:{}, fulfilled: {})",
+                ErrorText(boost::system::error_code()), count, context->fulfilled);
+        context->fulfilled = true;
+        detail::PostCompleteWithValue<std::size_t>(io, std::move(context->handler), count);
+        return;
+    }
     pendingWrite_ = context;
-    KCX_LOG(GetLogger(), 1, GetName(), "write request (size: {}, sent at once: {})", count, sentNow);
     const auto* rest = static_cast<const std::uint8_t*>(data) + sentNow;
     boost::asio::post(strand_, [self, context, rest, left = count - sentNow, sentNow] {
         auto& socket = self->GetSocket();
