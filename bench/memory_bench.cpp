@@ -1,7 +1,7 @@
 // The service program's resident size: after start-up against the fakes (the fake backup
 // agent and an in-process management agent, in private namespaces as the service tests run
-// it), and after 10,000 contract calls from the management agent. The calls are timed from
-// outside, as the management agent sees them.
+// it), after 10,000 contract calls from the management agent, and after 10,000 more. The
+// first round of calls is timed from outside, as the management agent sees it.
 
 #include <unistd.h>
 
@@ -104,10 +104,17 @@ void BM_ServiceMemory(benchmark::State& state) {
     }
     std::this_thread::sleep_for(1s);
     const double after = ResidentBytes(pid);
+    // A second round tells a leak (it grows again) from pools that fill once.
+    for (int i = 0; i < kCalls; ++i) {
+      agent->Call(uri, "FindAll");
+    }
+    std::this_thread::sleep_for(1s);
+    const double afterSecond = ResidentBytes(pid);
 
     state.counters["resting_MB"] = resting / 1e6;
     state.counters["after_calls_MB"] = after / 1e6;
     state.counters["growth_MB"] = (after - resting) / 1e6;
+    state.counters["growth_second_round_MB"] = (afterSecond - after) / 1e6;
     state.counters["call_median_us"] = latency.Percentile(0.5) / 1000;
     state.counters["call_p99_us"] = latency.Percentile(0.99) / 1000;
 
