@@ -184,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         SReadRow{"empty_text", "", "", 1},
         SReadRow{"malformed", R"({"text":)", "", 1},
         SReadRow{"trailing_garbage", "{} x", "", 1},
+        SReadRow{"number_beyond_double", R"({"zzz":1e400})", "", 1},
         SReadRow{"invalid_utf8_in_text", "{\"text\":\"\xFF\"}", "", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 

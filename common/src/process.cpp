@@ -123,7 +123,8 @@ class ChildEnvironment : public bp::extend::handler {
       entries_.emplace_back(*entry);
     }
     for (const auto& [name, value] : additions) {
-      const auto existing = std::find_if(entries_.begin(), entries_.end(), [&](const std::string& entry) {
+      // An init-capture: clang before 16 cannot capture a structured binding.
+      const auto existing = std::find_if(entries_.begin(), entries_.end(), [&name = name](const std::string& entry) {
         return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=';
       });
       if (existing != entries_.end()) {

@@ -1,19 +1,12 @@
 #include "kcx/detail/cancellation_object.h"
 
-#include <boost/thread/once.hpp>
-
 #include "kcx/exceptions.h"
 
 namespace kcx {
 
-CancellationObject::CancellationObject()
-    : state_(promise_.get_future().share()) {}
+void CancellationObject::Cancel() { cancelled_.store(true); }
 
-void CancellationObject::Cancel() {
-  std::call_once(once_, [this] { promise_.set_value(); });
-}
-
-bool CancellationObject::IsReady() const { return state_.is_ready(); }
+bool CancellationObject::IsReady() const { return cancelled_.load(); }
 
 void CancellationObject::ThrowIfReady() const {
   if (IsReady()) {

@@ -1,6 +1,7 @@
 #include "kcx/invoker.h"
 
 #include <array>
+#include <mutex>
 #include <stdexcept>
 
 #include "kcx/channel_dispatcher.h"
@@ -18,6 +19,12 @@ namespace {
 
 constexpr std::uint32_t kInvokeProtocolVersion = 4;
 constexpr int kReservedBytes = 4;
+
+// The failure of a call's send, kept for the caller, whose wait for the answer it ends.
+struct SendFailure {
+  std::mutex mutex;
+  boost::exception_ptr error;
+};
 
 }  // namespace
 
@@ -67,13 +74,45 @@ ResizableBuffer Invoker::InvokeImpl(std::string_view contract, std::string_view 
   header.stream_id = streamId;
   header.flags = internal ? InvocationFlags::Internal : InvocationFlags::None;
   header.payload = std::move(body);
-  channelDispatcher_->SendPacket(
-      ChannelPacket(ChannelPacket::Type::Invoke, InvocationHeader::Marshal(std::move(header)), kInvokeProtocolVersion));
+  ChannelPacket invoke(ChannelPacket::Type::Invoke, InvocationHeader::Marshal(std::move(header)), kInvokeProtocolVersion);
 
   if (oneWay) {
+    channelDispatcher_->SendPacket(std::move(invoke));
     return ResizableBuffer(0, 0);
   }
-  MethodInvokeResult result = MethodInvokeResult::Unmarshal(*stream);
+  // The caller waits for the answer only, not for the I/O thread to report the send as well:
+  // a send that fails closes the answer stream, which ends the wait, and its error is the
+  // call's.
+  auto failure = std::make_shared<SendFailure>();
+  std::weak_ptr<NonBlockingVirtualStream> weakStream = stream;
+  channelDispatcher_->SendPacketAsync(std::move(invoke), [failure, weakStream](boost::future<void> sent) {
+    if (!sent.has_exception()) {
+      return;
+    }
+    {
+      std::lock_guard lock(failure->mutex);
+      failure->error = sent.get_exception_ptr();
+    }
+    if (auto answer = weakStream.lock()) {
+      try {
+        answer->Close();
+      } catch (const std::exception&) {
+      }
+    }
+  });
+  auto sendError = [&failure] {
+    std::lock_guard lock(failure->mutex);
+    return failure->error;
+  };
+  MethodInvokeResult result;
+  try {
+    result = MethodInvokeResult::Unmarshal(*stream);
+  } catch (const std::exception&) {
+    if (const boost::exception_ptr error = sendError()) {
+      boost::rethrow_exception(error);
+    }
+    throw;
+  }
   if (result.error.GetCode() != 0) {
     KCX_THROW(RuntimeError(result.error.GetCode(), result.error.GetMessage()));
   }

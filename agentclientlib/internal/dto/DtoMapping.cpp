@@ -1,6 +1,7 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -231,74 +232,130 @@ void RequireUtf8(const std::string& text, const SPath* path) {
     }
 }
 
-OrderedJson WriteSlot(const CTypeInfo& type, const void* slot, const SPath* path);
+// The text is written directly, byte for byte as nlohmann's compact dump (ensure_ascii off)
+// would write it, without building a document first: a list of large records then costs
+// about what its dump alone would.
 
-OrderedJson WriteObject(const SDtoInfo& dto, const void* object, const SPath* path) {
-    OrderedJson result = OrderedJson::object();
-    // ordered_json keeps the declaration order of the fields.
-    for (std::size_t i = 0; i < dto.count; ++i) {
-        const SFieldInfo& field = dto.fields[i];
-        const SPath fieldPath{path, field.key, 0};
-        result[field.key] = WriteSlot(field.type(), field.access(const_cast<void*>(object)), &fieldPath);
+// A JSON string: quotes, the short escapes, a six-character escape (lower-case hex) for the
+// other control characters; every other byte as it is (the text is valid UTF-8).
+void AppendString(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    static constexpr char kHex[] = "0123456789abcdef";
+                    out += "\\u00";
+                    out += kHex[static_cast<unsigned char>(c) >> 4];
+                    out += kHex[static_cast<unsigned char>(c) & 0x0F];
+                } else {
+                    out += c;
+                }
+        }
     }
-    return result;
+    out += '"';
 }
 
-OrderedJson WriteSlot(const CTypeInfo& type, const void* slot, const SPath* path) {
-    if (type.IsNull(slot)) return nullptr;
+template <class T>
+void AppendNumber(std::string& out, T number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+}
+
+void WriteSlot(const CTypeInfo& type, const void* slot, const SPath* path, std::string& out) {
+    if (type.IsNull(slot)) {
+        out += "null";
+        return;
+    }
     switch (type.Kind()) {
         case ETypeKind::String: {
             const std::string& text = static_cast<const CStringType&>(type).Get(slot);
             RequireUtf8(text, path);
-            return text;
+            AppendString(out, text);
+            return;
         }
         case ETypeKind::Boolean:
-            return static_cast<const CBooleanType&>(type).Get(slot);
+            out += static_cast<const CBooleanType&>(type).Get(slot) ? "true" : "false";
+            return;
         case ETypeKind::Integer: {
             const auto& integerType = static_cast<const CIntegerType&>(type);
             const std::int64_t number = integerType.Get(slot);
-            if (integerType.IsSigned()) return number;
-            return static_cast<std::uint64_t>(number);
+            if (integerType.IsSigned())
+                AppendNumber(out, number);
+            else
+                AppendNumber(out, static_cast<std::uint64_t>(number));
+            return;
         }
         case ETypeKind::Enum: {
             const auto& enumType = static_cast<const CEnumType&>(type);
-            return std::string(EnumEntryName(enumType.Info(), enumType.Get(slot)));
+            AppendString(out, EnumEntryName(enumType.Info(), enumType.Get(slot)));
+            return;
         }
         case ETypeKind::Object: {
             const auto& objectType = static_cast<const CObjectType&>(type);
-            return WriteObject(objectType.Dto(), objectType.Get(slot), path);
+            const SDtoInfo& dto = objectType.Dto();
+            const void* object = objectType.Get(slot);
+            // The fields in declaration order.
+            out += '{';
+            for (std::size_t i = 0; i < dto.count; ++i) {
+                const SFieldInfo& field = dto.fields[i];
+                const SPath fieldPath{path, field.key, 0};
+                if (i != 0) out += ',';
+                AppendString(out, field.key);
+                out += ':';
+                WriteSlot(field.type(), field.access(const_cast<void*>(object)), &fieldPath, out);
+            }
+            out += '}';
+            return;
         }
         case ETypeKind::Vector: {
             const auto& vectorType = static_cast<const CVectorType&>(type);
             const CTypeInfo& element = vectorType.Element();
-            OrderedJson result = OrderedJson::array();
             const std::size_t size = vectorType.Size(slot);
+            out += '[';
             for (std::size_t i = 0; i < size; ++i) {
                 const SPath itemPath{path, nullptr, i};
-                result.push_back(WriteSlot(element, vectorType.At(slot, i), &itemPath));
+                if (i != 0) out += ',';
+                WriteSlot(element, vectorType.At(slot, i), &itemPath, out);
             }
-            return result;
+            out += ']';
+            return;
         }
         case ETypeKind::Map: {
             const auto& mapType = static_cast<const CMapType&>(type);
             struct SContext {
                 const CTypeInfo& element;
                 const SPath* path;
-                OrderedJson result;
-            } context{mapType.Element(), path, OrderedJson::object()};
+                std::string& out;
+                bool first;
+            } context{mapType.Element(), path, out, true};
+            out += '{';
             mapType.ForEach(
                 slot,
                 [](void* raw, const std::string& key, const void* element) {
                     auto& ctx = *static_cast<SContext*>(raw);
                     const SPath itemPath{ctx.path, key.c_str(), 0};
                     RequireUtf8(key, &itemPath);
-                    ctx.result[key] = WriteSlot(ctx.element, element, &itemPath);
+                    if (!ctx.first) ctx.out += ',';
+                    ctx.first = false;
+                    AppendString(ctx.out, key);
+                    ctx.out += ':';
+                    WriteSlot(ctx.element, element, &itemPath, ctx.out);
                 },
                 &context);
-            return std::move(context.result);
+            out += '}';
+            return;
         }
     }
-    return nullptr;
+    out += "null";
 }
 
 // ---- descriptors of the scalar kinds ----------------------------------------------
@@ -396,8 +453,9 @@ AGENTCLIENTLIB_INTEGER_TYPE_(UInt64, std::uint64_t)
 #undef AGENTCLIENTLIB_INTEGER_TYPE_
 
 std::string SerializeSlot(const CTypeInfo& type, const void* slot) {
-    // Every text was checked while building, so dump cannot meet invalid UTF-8.
-    return WriteSlot(type, slot, nullptr).dump();
+    std::string out;
+    WriteSlot(type, slot, nullptr, out);
+    return out;
 }
 
 namespace {
@@ -431,12 +489,15 @@ void ParseAndRead(const CTypeInfo& type, std::string_view text, void* slot) {
     J value;
     try {
         value = J::parse(text.begin(), text.end());
-    } catch (const typename J::parse_error& e) {
+    } catch (const typename J::exception& e) {
+        // A syntax error, or a number beyond the range of a double (1e400), which the parser
+        // refuses as out of range.
         std::string reason = e.what();
         // Keep the parser's reason, without its exception-id prefix.
         if (const auto close = reason.find("] "); close != std::string::npos)
             reason.erase(0, close + 2);
-        throw ParsingError("Malformed JSON body: " + reason, kMalformed, e.byte);
+        const auto* syntax = dynamic_cast<const typename J::parse_error*>(&e);
+        throw ParsingError("Malformed JSON body: " + reason, kMalformed, syntax ? syntax->byte : 0);
     }
     if (value.is_null()) throw ParsingError("The JSON body is null.", kTopLevelNull, 0);
     ReadSlot(type, value, slot, nullptr);

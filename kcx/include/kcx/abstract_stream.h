@@ -85,19 +85,23 @@ private:
 
 // Turns an asynchronous operation into a blocking one. Never wait on the
 // servant's I/O thread: that thread delivers the completion.
+//
+// The promise is made when the handler is requested: an operation that completes at
+// once never asks for it, and an unused promise would throw broken_promise inside its
+// destructor.
 template <class T>
 class CompletionWaiter {
 public:
-    CompletionWaiter() : promise_(std::make_shared<boost::promise<T>>()), future_(promise_->get_future()) {}
-
     // The handler moves its result (value or error) into the waiter; it may be
     // taken once.
     CompletionHandler<T> GetHandler()
     {
-        if (!promise_) {
+        if (future_.valid()) {
             KCX_THROW(std::runtime_error("The handler has already been requested."));
         }
-        return [promise = std::move(promise_)](boost::future<T> result) {
+        auto promise = std::make_shared<boost::promise<T>>();
+        future_ = promise->get_future();
+        return [promise = std::move(promise)](boost::future<T> result) {
             if (result.has_exception()) {
                 promise->set_exception(result.get_exception_ptr());
                 return;
@@ -116,10 +120,15 @@ public:
     }
 
     // Blocks until the handler has run; returns its value or rethrows its error.
-    T Wait() { return future_.get(); }
+    T Wait()
+    {
+        if (!future_.valid()) {
+            KCX_THROW(std::logic_error("Nothing to wait for: the handler was never requested."));
+        }
+        return future_.get();
+    }
 
 private:
-    std::shared_ptr<boost::promise<T>> promise_;
     boost::future<T> future_;
 };
 

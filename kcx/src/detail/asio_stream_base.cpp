@@ -12,7 +12,11 @@
 #include <boost/asio/write.hpp>
 #include <boost/system/system_error.hpp>
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +27,22 @@ namespace {
 std::string ErrorText(const boost::system::error_code& error)
 {
     return std::string(error.category().name()) + ":" + std::to_string(error.value());
+}
+
+// Sends what the socket takes at once, without blocking; 0 when it takes nothing or fails
+// (the asynchronous write then meets the same condition and reports it).
+template <class TAsioStream>
+std::size_t SendNow(TAsioStream& socket, const void* data, std::size_t count)
+{
+    for (;;) {
+        const ssize_t sent = ::send(socket.native_handle(), data, count, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent >= 0) {
+            return static_cast<std::size_t>(sent);
+        }
+        if (errno != EINTR) {
+            return 0;
+        }
+    }
 }
 
 void RequireNotIoThread(ServantInterface* servant)
@@ -152,19 +172,33 @@ void AsioStreamBase<TAsioStream>::WriteAsync(const void* data, std::size_t count
     auto self = GetSharedSelf();
     auto context =
         std::make_shared<WriteContext>(GetName() + "::Write", GetServant(), std::move(handler), data, count);
-    pendingWrite_ = context;
     KCX_LOG(GetLogger(), 1, GetName(), "write request (size: {})", count);
-    boost::asio::post(strand_, [self, context, data, count] {
+    // With no write pending, the bytes go out at once from the calling thread: a call's
+    // packet then reaches the peer without first waking the I/O thread. The descriptor stays
+    // valid meanwhile: Close marks the stream closed under this mutex before it closes it.
+    // Only what the socket does not take (a full buffer) goes the asynchronous way; the
+    // completion is posted as always.
+    const std::size_t sentNow = count > 0 ? SendNow(GetSocket(), data, count) : 0;
+    if (sentNow == count) {
+        KCX_LOG(GetLogger(), 1, GetName(), "write complete (err:{}, count:{}, fulfilled: {})",
+                ErrorText(boost::system::error_code()), count, context->fulfilled);
+        context->fulfilled = true;
+        detail::PostCompleteWithValue<std::size_t>(io, std::move(context->handler), count);
+        return;
+    }
+    pendingWrite_ = context;
+    const auto* rest = static_cast<const std::uint8_t*>(data) + sentNow;
+    boost::asio::post(strand_, [self, context, rest, left = count - sentNow, sentNow] {
         auto& socket = self->GetSocket();
         if (!socket.is_open()) {
-            self->OnWriteComplete(boost::asio::error::operation_aborted, 0, context);
+            self->OnWriteComplete(boost::asio::error::operation_aborted, sentNow, context);
             return;
         }
-        boost::asio::async_write(socket, boost::asio::buffer(data, count),
-                                 boost::asio::bind_executor(self->strand_, [self, context](
+        boost::asio::async_write(socket, boost::asio::buffer(rest, left),
+                                 boost::asio::bind_executor(self->strand_, [self, context, sentNow](
                                                                                const boost::system::error_code& error,
                                                                                std::size_t total) {
-                                     self->OnWriteComplete(error, total, context);
+                                     self->OnWriteComplete(error, sentNow + total, context);
                                  }));
     });
     if (const auto timeout = GetWriteTimeoutNs(); timeout != 0) {

@@ -16,6 +16,7 @@
 #include "agentclientlib/types/Uuid.h"
 #include "http/RestApiClient.h"
 #include "scopes/internal/login/LoginDtos.h"
+#include "scopes/internal/login/SecretFile.h"
 
 namespace agentclientlib::internal {
 
@@ -41,8 +42,9 @@ private:
     int m_fd;
 };
 
-// The whole content of the secret file, byte for byte (a final newline included).
-std::string ReadAllFile(const std::string& path) {
+}  // namespace
+
+std::string ReadSecretFile(const std::string& path) {
     try {
         if (path.empty()) throw std::runtime_error("The secret file path is empty.");
         CFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -81,6 +83,8 @@ std::string ReadAllFile(const std::string& path) {
     }
 }
 
+namespace {
+
 std::string LookUpUserName(uid_t userId) {
     long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
@@ -118,7 +122,7 @@ SRestLoginInfo CRestLoginScope::Login(const std::string& existingSessionId) {
         const std::string userName = LookUpUserName(userId);
         const auto session = CreateSession(userId, userName, existingSessionId);
         const std::string token =
-            Authorize(userId, userName, session.authSessionId, ReadAllFile(session.secretKeyPath));
+            Authorize(userId, userName, session.authSessionId, ReadSecretFile(session.secretKeyPath));
         GetClientData()->SetSession(token, session.authSessionId);
         return SRestLoginInfo{session.authSessionId, session.secretKeyPath, session.timeoutMinutes};
     } catch (const std::exception& e) {

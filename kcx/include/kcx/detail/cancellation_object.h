@@ -1,16 +1,16 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
-#include <mutex>
-
-#include <boost/thread/future.hpp>
 
 namespace kcx {
 
-// The state behind a cancellation handle: ready once cancellation is requested.
+// The state behind a cancellation handle: ready once cancellation is requested. A flag, not a
+// promise: every stream operation owns one, and a promise left unset throws broken_promise
+// inside its destructor (an exception per operation, for nothing).
 class CancellationObject {
  public:
-  CancellationObject();
+  CancellationObject() = default;
 
   // Requests cancellation; later requests change nothing.
   void Cancel();
@@ -19,9 +19,7 @@ class CancellationObject {
   void ThrowIfReady() const;
 
  private:
-  boost::promise<void> promise_;
-  boost::shared_future<void> state_;
-  std::once_flag once_;
+  std::atomic<bool> cancelled_{false};
 };
 
 // The caller's cancellation handle, given to operations that can be cancelled.
