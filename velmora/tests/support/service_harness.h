@@ -136,6 +136,7 @@ class ServiceProcess {
   // (-signal when a signal ended it).
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
   bool Running();
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
