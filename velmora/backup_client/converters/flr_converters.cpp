@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "backup_client/converters/common_converters.h"
 #include "common/error.h"
 #include "project_common/backup_client_types.h"
 #include "project_common/types.h"
@@ -12,11 +13,6 @@ namespace velmora::backup_client {
 namespace {
 
 namespace flr = agent::DTO::FLR;
-
-google::protobuf::Timestamp TimestampFromUnixSeconds(std::int64_t seconds) {
-  return project_common::ConvertMADateTimeTo<google::protobuf::Timestamp>(
-      project_common::ConvertMADateTimeFrom<long int>(seconds));
-}
 
 std::shared_ptr<std::int64_t> UnixSecondsFromTimestamp(const google::protobuf::Timestamp& timestamp) {
   return std::make_shared<std::int64_t>(project_common::ConvertMADateTimeTo<long int>(
@@ -29,9 +25,9 @@ void FillShortInfo(Message& message, const Record& record) {
   message.set_file_type(MapFileType(record.fileType));
   message.set_original_path(record.originalPath);
   message.set_size(record.size);
-  *message.mutable_creation_time_utc() = TimestampFromUnixSeconds(record.creationTimeUtc);
-  *message.mutable_modification_time_utc() = TimestampFromUnixSeconds(record.modificationTimeUtc);
-  *message.mutable_access_time_utc() = TimestampFromUnixSeconds(record.accessTimeUtc);
+  *message.mutable_creation_time_utc() = ConvertTimeFromBackup(record.creationTimeUtc);
+  *message.mutable_modification_time_utc() = ConvertTimeFromBackup(record.modificationTimeUtc);
+  *message.mutable_access_time_utc() = ConvertTimeFromBackup(record.accessTimeUtc);
 }
 
 }  // namespace
@@ -83,10 +79,9 @@ flr::FlrRestoreTaskError ConvertFlrRestoreTaskErrorFromBackup(const agentclientl
 
 flr::FileSearchResult ConvertFileSearchResultFromBackup(const agentclientlib::SFileSearchResult& result) {
   flr::FileSearchResult message;
-  *message.mutable_oib_id() = project_common::ConvertMAGuidTo<proto::common::UUID>(
-      common::types::ConvertMAGuidFrom<agentclientlib::CUuid>(result.oibId));
-  *message.mutable_backup_time_utc() = TimestampFromUnixSeconds(result.backupTimeUtc);
-  *message.mutable_modification_time_utc() = TimestampFromUnixSeconds(result.modificationTimeUtc);
+  *message.mutable_oib_id() = ConvertGuidFromBackup(result.oibId);
+  *message.mutable_backup_time_utc() = ConvertTimeFromBackup(result.backupTimeUtc);
+  *message.mutable_modification_time_utc() = ConvertTimeFromBackup(result.modificationTimeUtc);
   message.set_file_type(MapFileType(result.fileType));
   message.set_original_path(result.originalPath);
   message.set_owner(result.owner);
@@ -120,8 +115,7 @@ agentclientlib::SIndexSearchRequest ConvertIndexSearchRequestToBackup(const flr:
   search.recursive = criteria.recursive();
   record.oibIds.reserve(static_cast<std::size_t>(request.oib_ids_size()));
   for (const auto& oibId : request.oib_ids()) {
-    record.oibIds.push_back(
-        project_common::ConvertMAGuidTo<agentclientlib::CUuid>(common::types::ConvertMAGuidFrom<proto::common::UUID>(oibId)));
+    record.oibIds.push_back(ConvertGuidToBackup(oibId));
   }
   return record;
 }

@@ -1,5 +1,7 @@
 #include "backup_client/converters/job_config_converters.h"
 
+#include "backup_client/converters/common_converters.h"
+
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -88,14 +90,6 @@ Duration TimeFromBackup(const rest::SCalendarInfo& calendar) {
 }
 
 // --- identifiers ------------------------------------------------------------------------------------------------
-
-rest::CUuid IdToBackup(const proto::common::UUID& id) {
-  return ConvertMAGuidTo<rest::CUuid>(ConvertMAGuidFrom<proto::common::UUID>(id));
-}
-
-proto::common::UUID IdFromBackup(const rest::CUuid& id) {
-  return ConvertMAGuidTo<proto::common::UUID>(ConvertMAGuidFrom<rest::CUuid>(id));
-}
 
 template <class T>
 std::shared_ptr<T> Shared(T value) {
@@ -506,7 +500,7 @@ std::shared_ptr<rest::SBackupJobCommonData> ConvertJobConfigToBackup(const pb::A
     data = std::make_shared<rest::SBackupJobCommonData>();
   }
   data->shortInfo.name = config.job_name();
-  data->shortInfo.repoId = IdToBackup(config.repository_id());
+  data->shortInfo.repoId = ConvertGuidToBackup(config.repository_id());
   data->shortInfo.mode = mode;
   FillStorageToBackup(config.storage_info(), *data);
   FillIndexingToBackup(config.indexing_info(), data->indexing);
@@ -584,7 +578,7 @@ pb::AgentBackupJobConfig ConvertJobCommonDataFromBackup(const rest::SBackupJobCo
   pb::AgentBackupJobConfig config;
   config.set_job_name(data.shortInfo.name);
   config.set_user_data(std::move(userData));
-  *config.mutable_repository_id() = IdFromBackup(data.shortInfo.repoId);
+  *config.mutable_repository_id() = ConvertGuidFromBackup(data.shortInfo.repoId);
   FillStorageFromBackup(data, *config.mutable_storage_info());
   FillIndexingFromBackup(data.indexing, *config.mutable_indexing_info());
   FillScriptsFromBackup(data.scripts, *config.mutable_script_info_opt());
@@ -670,14 +664,14 @@ pb::BackupSourceInfoVolume ConvertVolumeObjectFromBackup(const rest::SVolumeBack
 pb::BackupJobInfo ConvertBackupJobInfoFromBackup(const rest::SBackupJobShortInfo& info,
                                                  const std::shared_ptr<const rest::SJobSessionData>& lastSession) {
   pb::BackupJobInfo job;
-  *job.mutable_id() = IdFromBackup(info.id);
+  *job.mutable_id() = ConvertGuidFromBackup(info.id);
   job.set_name(info.name);
   if (lastSession) {
     *job.mutable_last_backup_time_utc_opt() = project_common::ConvertMADateTimeTo<google::protobuf::Timestamp>(
         project_common::ConvertMADateTimeFrom<long int>(lastSession->endTimeUtc));
   }
   job.set_enabled(true);
-  *job.mutable_repository_id() = IdFromBackup(info.repoId);
+  *job.mutable_repository_id() = ConvertGuidFromBackup(info.repoId);
   return job;
 }
 

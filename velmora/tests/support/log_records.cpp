@@ -4,7 +4,6 @@
 #include <mutex>
 #include <utility>
 
-#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include "common/logger.h"
@@ -13,22 +12,7 @@ namespace velmora::testing_support {
 
 namespace {
 
-class RecordingSink final : public spdlog::sinks::base_sink<std::mutex> {
- public:
-  std::vector<LogRecord> Take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(records_, {});
-  }
-
- protected:
-  void sink_it_(const spdlog::details::log_msg& message) override {
-    records_.push_back({static_cast<int>(message.level), std::string(message.payload.data(), message.payload.size())});
-  }
-  void flush_() override {}
-
- private:
-  std::vector<LogRecord> records_;
-};
+using project_common::testing::RecordingSink;
 
 std::shared_ptr<RecordingSink>& Sink() {
   static auto sink = std::make_shared<RecordingSink>();

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "recording_sink.h"
+
 namespace velmora::testing_support {
 
-struct LogRecord {
-  int level = 0;
-  std::string text;  // "{category}.{function}: {message}"
-};
+// Level and text "{category}.{function}: {message}".
+using LogRecord = project_common::testing::Record;
 
 // Starts recording on first use (for the rest of the program); Take() hands out and forgets
 // what was recorded since the last Take().
