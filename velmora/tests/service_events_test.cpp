@@ -1,6 +1,7 @@
 // The backup agent's events as the management agent receives them through the service, and
 // what the service does with the events that concern itself.
 
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
@@ -220,6 +221,40 @@ TEST_F(ServiceTest, RebuildsItsBackupAgentSideOnceForUnknownEvents) {
             1);
   ASSERT_TRUE(managementAgent_->WaitForEvents(1)) << ReadServiceLog();
   EXPECT_FALSE(managementAgent_->WaitForEvents(2, 2s)) << "an event was forwarded twice";
+  EXPECT_TRUE(service_->Running());
+  StopByEventStreamEnd();
+}
+
+// A call that is waiting for the backup agent while the service rebuilds its backup-agent side
+// ends on the side it started on (its scope objects and REST client live until it is done) or
+// fails cleanly; the calls after it run on the new side.
+TEST_F(ServiceTest, ACallRunningThroughTheRebuildEndsOnItsOwnSide) {
+  StartConnected();
+  ASSERT_TRUE(WaitForLogSequence({"Client is started"}));
+  backupAgent_->Control("POST", "clear");
+  backupAgent_->Script({{"method", "GET"},
+                        {"path", "/backup-jobs"},
+                        {"status", 200},
+                        {"hang", 2},
+                        {"body", R"([{"id":{"uuidStr":"{0f8fad5b-d9cb-469f-a165-70867728950e}"},"name":"Held",)"
+                                 R"("repoId":{"uuidStr":"{6fa459ea-ee8a-4ca4-894e-db77e160355e}"},"mode":"FileLevel"}])"}});
+  auto held = std::async(std::launch::async, [&] { return managementAgent_->Call(ContractUri("IJobScope"), "FindAll"); });
+  ASSERT_TRUE(WaitUntil([&] { return backupAgent_->CountRequests("GET", "/backup-jobs") == 1; }));
+
+  ASSERT_EQ(backupAgent_->WsSend(EventText("com.zandrel.Agent.NoSuchEvent", nlohmann::json::object())), 1);
+  ASSERT_TRUE(WaitForLogSequence({"Backup agent client was recreated"})) << ReadServiceLog();
+  const auto result = held.get();
+  RecordProperty("held_call_code", result.code);
+  if (result.code == 0) {
+    EXPECT_GT(result.payload.GetSize(), 0u);
+  } else {
+    EXPECT_EQ(result.code, -1);
+    EXPECT_FALSE(result.message.empty());
+  }
+
+  backupAgent_->Script({{"method", "GET"}, {"path", "/backup-jobs"}, {"status", 200}, {"body", "[]"}});
+  const auto after = managementAgent_->Call(ContractUri("IJobScope"), "FindAll");
+  EXPECT_EQ(after.code, 0) << after.message;
   EXPECT_TRUE(service_->Running());
   StopByEventStreamEnd();
 }
