@@ -91,8 +91,8 @@ TEST(FlrBytes, EveryByteValueRoundTrips) {
     EXPECT_EQ(ReadJsonByteArray(json), every);
 }
 
-// Under the thread sanitizer every memory access is checked: no bound there.
-#if defined(__SANITIZE_THREAD__)
+// Under a sanitizer every memory access is checked: no bound there.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;

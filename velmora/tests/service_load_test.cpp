@@ -37,6 +37,14 @@ namespace {
 
 namespace ts = testing_support;
 
+// The sanitizers keep freed memory in quarantine and shadow every byte: the service's resident
+// size says nothing about leaks there (the leak checker does).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 constexpr int kCallers = 8;
 constexpr int kCallsPerCaller = 500;
 constexpr std::size_t kBlockSize = 4096;
@@ -219,8 +227,10 @@ TEST_F(ServiceLoadTest, EightCallersOfFiveHundredMixedCallsEachCompleteAndTheMem
   // Near the resting size: what the load leaves behind is small against it (allocator caches),
   // and a second round of the same load adds next to nothing, where a leak of even a hundred
   // bytes per call would show.
-  EXPECT_LT(afterFirst, resting + resting / 4) << "resting " << resting << ", after " << afterFirst;
-  EXPECT_LT(afterSecond, afterFirst + 400 * 1024) << "after one round " << afterFirst << ", after two " << afterSecond;
+  if (!kSanitized) {
+    EXPECT_LT(afterFirst, resting + resting / 4) << "resting " << resting << ", after " << afterFirst;
+    EXPECT_LT(afterSecond, afterFirst + 400 * 1024) << "after one round " << afterFirst << ", after two " << afterSecond;
+  }
   StopByEventStreamEnd();
 }
 
