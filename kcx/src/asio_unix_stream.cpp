@@ -5,7 +5,6 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/error.hpp>
-#include <boost/exception/diagnostic_information.hpp>
 #include <boost/system/system_error.hpp>
 
 #include <future>
@@ -128,13 +127,13 @@ void AsioUnixStream::CloseJob()
         socket_.shutdown(UnixSocket::shutdown_both, error);
         if (error && error != boost::asio::error::not_connected) {
             KCX_LOG(GetLogger(), 2, GetName(), "failed to shutdown.\n{}",
-                    boost::diagnostic_information(boost::system::system_error(error, "shutdown")));
+                    DiagnosticText(boost::system::system_error(error, "shutdown")));
         }
     }
     socket_.close(error);
     if (error) {
         KCX_LOG(GetLogger(), 4, GetName(), "{} failed to close.\n{}", GetName(),
-                boost::diagnostic_information(boost::system::system_error(error, "close")));
+                DiagnosticText(boost::system::system_error(error, "close")));
     }
 }
 

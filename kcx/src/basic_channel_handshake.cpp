@@ -6,7 +6,6 @@
 #include <kcx/stream_interface.h>
 
 #include <boost/algorithm/string/case_conv.hpp>
-#include <boost/exception/diagnostic_information.hpp>
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/stream.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -182,7 +181,7 @@ BasicChannelHandshake::Response BasicChannelHandshake::ParseResponse(std::string
     } catch (const HandshakeError&) {
         throw;
     } catch (const std::exception& error) {
-        KCX_THROW(HandshakeError(-1, "Invalid xml response.\n" + boost::diagnostic_information(error)));
+        KCX_THROW(HandshakeError(-1, "Invalid xml response.\n" + DiagnosticText(error)));
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include <boost/exception/diagnostic_information.hpp>
 
 #include "kcx/channel_info.h"
 #include "kcx/completion.h"
@@ -15,7 +14,7 @@ namespace {
 
 std::string Diagnostic(const boost::exception_ptr& error)
 {
-    return boost::diagnostic_information(error);
+    return DiagnosticText(error);
 }
 
 } // namespace

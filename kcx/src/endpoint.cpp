@@ -3,7 +3,6 @@
 #include <limits>
 #include <thread>
 
-#include <boost/exception/diagnostic_information.hpp>
 
 #include "kcx/advanced_serialization.h"
 #include "kcx/blocking_virtual_stream.h"
@@ -109,7 +108,7 @@ void Endpoint::Start() {
       endpoint->OnInvoke(*packet);
     } catch (const std::exception& e) {
       KCX_LOG(endpoint->GetLogger(), 5, endpoint->GetName(), "failed to process invoke packet.\n{}",
-              boost::diagnostic_information(e));
+              DiagnosticText(e));
     }
   });
   streamDispatcher_->Start();
@@ -139,7 +138,7 @@ void Endpoint::OnDisconnectPacket(ChannelPacket& packet) {
     OnDisconnect(std::move(reason));
   } catch (const std::exception& e) {
     KCX_LOG(GetLogger(), 5, GetName(), "exception occurred while processing disconnect packet.\n{}",
-            boost::diagnostic_information(e));
+            DiagnosticText(e));
   }
 }
 
@@ -181,7 +180,7 @@ void Endpoint::OnDisconnect(boost::future<void> reason) {
   try {
     SubmitToExecutor(*GetServant(), [handler, shared] { handler(std::move(*shared)); });
   } catch (const std::exception& e) {
-    KCX_LOG(GetLogger(), 4, GetName(), "failed to submit disconnect callback.\n{}", boost::diagnostic_information(e));
+    KCX_LOG(GetLogger(), 4, GetName(), "failed to submit disconnect callback.\n{}", DiagnosticText(e));
   }
 }
 
@@ -224,7 +223,7 @@ void Endpoint::Stop() {
       KCX_LOG(GetLogger(), 1, GetName(), "sent disconnect packet successfully");
     } catch (const std::exception& e) {
       KCX_LOG(GetLogger(), 2, GetName(), "exception occurred while sending disconnect packet.\n{}",
-              boost::diagnostic_information(e));
+              DiagnosticText(e));
     }
     channel_->Stop();
     // Gives the peer time to read the packet before the stream closes.
@@ -260,7 +259,7 @@ void Endpoint::CloseVirtualEndpoints() {
       endpoint->Stop();
     } catch (const std::exception& e) {
       KCX_LOG(GetLogger(), 4, GetName(), "Failed to stop virtual endpoint {}: {}", endpoint->GetName(),
-              boost::diagnostic_information(e));
+              DiagnosticText(e));
     }
   }
 }
@@ -287,7 +286,7 @@ void Endpoint::WatchdogProc() {
       endpoint->Stop();
     } catch (const std::exception& e) {
       KCX_LOG(GetLogger(), 4, GetName(), "Failed to stop virtual endpoint {}: {}", endpoint->GetName(),
-              boost::diagnostic_information(e));
+              DiagnosticText(e));
     }
   }
   due.clear();
@@ -313,7 +312,7 @@ void Endpoint::StopWatchdog() {
   try {
     detail::RunOnIoContextAndWait(GetServant()->GetIoContext(), [this] { sweepTimer_.cancel(); });
   } catch (const std::exception& e) {
-    KCX_LOG(GetLogger(), 5, GetName(), "Failed to stop watchdog: {}", boost::diagnostic_information(e));
+    KCX_LOG(GetLogger(), 5, GetName(), "Failed to stop watchdog: {}", DiagnosticText(e));
   }
 }
 
@@ -357,7 +356,7 @@ void Endpoint::SimpleInvoke(MethodInvokePacketV4 packet, std::shared_ptr<NonBloc
     SubmitToExecutor(*GetServant(), [self, call, stream] { self->Serve(*call, stream); });
   } catch (const std::exception& e) {
     KCX_LOG(GetLogger(), 5, GetName(), "failed to submit invoke {}::{} routine.\n{}", contract, method,
-            boost::diagnostic_information(e));
+            DiagnosticText(e));
   }
 }
 
@@ -455,7 +454,7 @@ void Endpoint::Serve(MethodInvokePacketV4& packet, const std::shared_ptr<NonBloc
                        } catch (const std::exception& e) {
                          KCX_LOG(stream->GetLogger(), 5, stream->GetName(),
                                  "exception occurred while sending invoke result for {}::{}.\n{}", contractName, method,
-                                 boost::diagnostic_information(e));
+                                 DiagnosticText(e));
                        }
                        try {
                          stream->Close();

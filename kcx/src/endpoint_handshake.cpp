@@ -9,7 +9,6 @@
 #include <thread>
 #include <utility>
 
-#include <boost/exception/diagnostic_information.hpp>
 
 #include "kcx/abstract_stream.h"
 #include "kcx/advanced_serialization.h"
@@ -209,7 +208,7 @@ bool OnEndOfHandshake(HandshakeRun& run, ChannelPacket& packet, const std::share
       run.promise.set_exception(KCX_ERROR_PTR(HandshakeError(code, message)));
     }
   } catch (const std::exception& e) {
-    KCX_LOG(logger, 5, name, "endpoint handshake failed.\n{}", boost::diagnostic_information(e));
+    KCX_LOG(logger, 5, name, "endpoint handshake failed.\n{}", DiagnosticText(e));
     run.Fail(boost::current_exception());
   }
   return false;

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include <boost/exception/diagnostic_information.hpp>
 
 #include "kcx/basic_channel.h"
 #include "kcx/basic_channel_handshake.h"
@@ -112,7 +111,7 @@ void RpcClient::Start(std::shared_ptr<CancellationFuture> cancellation) {
     KCX_LOG(GetLogger(), 2, stream->GetName(), "channel handshake complete (peer_info={})", ToString(info));
     channel = channelFactory_->CreateChannel(stream, info);
   } catch (const std::exception& e) {
-    KCX_LOG(GetLogger(), 5, stream->GetName(), "failed to initialize channel.\n{}", boost::diagnostic_information(e));
+    KCX_LOG(GetLogger(), 5, stream->GetName(), "failed to initialize channel.\n{}", DiagnosticText(e));
     CloseQuietly(*stream);
     throw;
   }
@@ -130,7 +129,7 @@ void RpcClient::Start(std::shared_ptr<CancellationFuture> cancellation) {
     stream->SetWriteTimeout(writeTimeout);
     endpoint = std::make_shared<Endpoint>(config_, channel, invokeFilter_, contractRepository_);
   } catch (const std::exception& e) {
-    KCX_LOG(GetLogger(), 5, stream->GetName(), "failed to initialize endpoint.\n{}", boost::diagnostic_information(e));
+    KCX_LOG(GetLogger(), 5, stream->GetName(), "failed to initialize endpoint.\n{}", DiagnosticText(e));
     CloseQuietly(*stream);
     throw;
   }

@@ -5,7 +5,6 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/exception/diagnostic_information.hpp>
 
 #include "kcx/completion.h"
 #include "kcx/detail/log.h"
@@ -28,7 +27,7 @@ std::string IndentedDiagnostic(const boost::exception_ptr& error)
     if (!error) {
         return "<empty>";
     }
-    std::string text = boost::diagnostic_information(error);
+    std::string text = DiagnosticText(error);
     std::string out = "\n";
     for (char c : text) {
         out += c;

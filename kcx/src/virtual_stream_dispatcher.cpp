@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include <boost/exception/diagnostic_information.hpp>
 
 #include "kcx/channel_dispatcher.h"
 #include "kcx/completion.h"
@@ -22,7 +21,7 @@ VirtualStreamDispatcher::~VirtualStreamDispatcher()
         Stop();
     } catch (const std::exception&) {
         KCX_LOG(GetLogger(), 5, GetName(), "failed to stop\n{}",
-                boost::diagnostic_information(detail::CurrentErrorPtr()));
+                DiagnosticText(detail::CurrentErrorPtr()));
     }
 }
 

@@ -123,6 +123,26 @@ TEST(ErrorLocationTest, NamesTheThrowingFunctionFileAndLine)
     }
 }
 
+// The framework's own diagnostic text reads as boost's, for a located framework error, a plain
+// standard error, both through an exception pointer, and an empty pointer.
+TEST(ErrorLocationTest, DiagnosticTextReadsAsBoostsDiagnosticInformation)
+{
+    const boost::exception_ptr located = KCX_ERROR_PTR(IoStreamOperationTimeoutError());
+    const boost::exception_ptr plain = boost::copy_exception(std::runtime_error("plain"));
+    for (const auto& error : {located, plain}) {
+        const std::string expected = boost::diagnostic_information(boost::exception_ptr(error));
+        EXPECT_EQ(DiagnosticText(error), expected);
+        try {
+            boost::rethrow_exception(error);
+        } catch (const std::exception& caught) {
+            EXPECT_EQ(DiagnosticText(caught), boost::diagnostic_information(caught));
+        }
+    }
+    EXPECT_THAT(DiagnosticText(located), HasSubstr("Throw in function "));
+    EXPECT_THAT(DiagnosticText(located), HasSubstr("std::exception::what: I/O stream operation timeout\n"));
+    EXPECT_EQ(DiagnosticText(boost::exception_ptr()), "<empty>");
+}
+
 // An error handed to a completion handler comes out of get() as it went in.
 TEST(ErrorLocationTest, ErrorInFutureKeepsTypeMessageAndLocation)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/exception/exception.hpp>
+#include <boost/exception_ptr.hpp>
 #include <boost/throw_exception.hpp>
 
 #include <cstdint>
@@ -150,5 +151,13 @@ public:
         : Exception(std::move(message)) {}
     KCX_DETAIL_VIRTUAL_ERROR_COPY(IoStreamOperationAbortError, IoDeviceError(other), IoStreamError(other), OperationAbortError(other));
 };
+
+// The text boost::diagnostic_information gives for an error (throw location, dynamic type, what),
+// built without writing into the error: boost caches that text in a container that every copy
+// of the error shares under a plain reference count, and the framework's errors are copied
+// across threads (futures, completions). Errors carrying boost::error_info values are written
+// without them; the framework attaches none. "<empty>" for an empty pointer.
+std::string DiagnosticText(const std::exception& error);
+std::string DiagnosticText(const boost::exception_ptr& error);
 
 }  // namespace kcx
