@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         SParseRow{"trailing_blank", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf0102 ", false},
         SParseRow{"no_hyphens", "0f1e2d3c4b5a69788a9bacbdcedf0102", false},
         SParseRow{"non_hex_digit", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf010g", false},
+        SParseRow{"non_hex_first_of_a_pair", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf0x02", false},
+        SParseRow{"sign_in_a_group", "0f1e2d3c-+b5a-6978-8a9b-acbdcedf0102", false},
         SParseRow{"too_short", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf010", false},
         SParseRow{"too_long", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf01020", false},
         SParseRow{"nul_then_garbage",

@@ -3,6 +3,7 @@
 #include <uuid/uuid.h>
 
 #include <stdexcept>
+#include <string_view>
 
 #include "agentclientlib/exc/RestExceptions.h"
 
@@ -23,16 +24,48 @@ CUuid& CUuid::operator=(const CUuid& other) noexcept {
     return *this;
 }
 
+namespace {
+
+int HexValue(char c) noexcept {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "8-4-4-4-12" hex digits of either case into the 16 bytes in text order; false for anything
+// else. Every answer naming a record carries identifiers, so this avoids libuuid's parse,
+// which reads each group through strtoul.
+bool ParseBare(std::string_view text, unsigned char (&bytes)[16]) noexcept {
+    if (text.size() != 36) return false;
+    std::size_t byte = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text[i] != '-') return false;
+            ++i;
+            continue;
+        }
+        const int high = HexValue(text[i]);
+        const int low = HexValue(text[i + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes[byte++] = static_cast<unsigned char>(high << 4 | low);
+        i += 2;
+    }
+    return true;
+}
+
+}  // namespace
+
 CUuid::CUuid(const std::string& text) {
     uuid_clear(m_value);
     try {
-        std::string bare = text;
+        std::string_view bare = text;
         // At most one brace goes at each end, each end on its own.
         if (bare.size() > 1) {
-            if (bare.front() == '{') bare.erase(0, 1);
-            if (!bare.empty() && bare.back() == '}') bare.pop_back();
+            if (bare.front() == '{') bare.remove_prefix(1);
+            if (!bare.empty() && bare.back() == '}') bare.remove_suffix(1);
         }
-        if (uuid_parse(bare.c_str(), m_value) != 0 || bare.size() != 36)
+        if (!ParseBare(bare, m_value))
             throw std::invalid_argument("Failed to convert [" + text + "] to UUID.");
     } catch (const std::exception& e) {
         uuid_clear(m_value);

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include <boost/exception/get_error_info.hpp>
+#include <boost/throw_exception.hpp>
 #include <gtest/gtest.h>
 
 #include "backup/common/BackupEnums.pb.h"
@@ -97,6 +99,37 @@ TEST(MapEnumTest, ARefusedValueIsNamedInTheTextWhenItHasAName) {
   // No name: the text keeps its blank before the placeholder.
   EXPECT_EQ(ErrorOf([] { MapEnum(kTargets, static_cast<pb::BackupTargetType>(9), "Unknown type. {}"); }),
             "Unknown type. ");
+}
+
+// Both directions: the error names the line, file and function of the call, not the header's.
+TEST(MapEnumTest, ARefusalIsRaisedAtTheCallersPlace) {
+  const std::function<void(int&)> calls[] = {
+      [](int& line) {
+        line = __LINE__ + 1;
+        MapEnum(kTargets, pb::BTT_NONE, "refused {}");
+      },
+      [](int& line) {
+        line = __LINE__ + 1;
+        MapEnum(kTargets, EBackupRepositoryType::ExternalRepository, "refused {}");
+      },
+  };
+  for (const auto& call : calls) {
+    int line = 0;
+    try {
+      call(line);
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& error) {
+      const auto* thrownLine = boost::get_error_info<boost::throw_line>(error);
+      const auto* thrownFile = boost::get_error_info<boost::throw_file>(error);
+      const auto* thrownFunction = boost::get_error_info<boost::throw_function>(error);
+      ASSERT_NE(thrownLine, nullptr);
+      ASSERT_NE(thrownFile, nullptr);
+      ASSERT_NE(thrownFunction, nullptr);
+      EXPECT_EQ(*thrownLine, line);
+      EXPECT_NE(std::string(*thrownFile).find("converters_common_test.cpp"), std::string::npos) << *thrownFile;
+      EXPECT_NE(std::string(*thrownFunction), "MapEnum");
+    }
+  }
 }
 
 }  // namespace

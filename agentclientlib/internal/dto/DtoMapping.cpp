@@ -74,11 +74,17 @@ std::string IntegerKindText(const CIntegerType& type) {
 template <class J>
 void ReadSlot(const CTypeInfo& type, const J& value, void* slot, const SPath* path);
 
+// The texts of a failure are only composed once it happens: a read that succeeds allocates
+// nothing beyond its values.
+[[noreturn]] void FailRange(const std::string& number, const CIntegerType& type, const SPath* path) {
+    throw ParsingError("Number " + number + Where(path) + " is out of the range of " + IntegerKindText(type) + ".",
+                       kWrongValue, 0);
+}
+
 template <class J>
 void ReadInteger(const CIntegerType& type, const J& value, void* slot, const SPath* path) {
-    const std::string expected = IntegerKindText(type);
     // Only integral JSON numbers: no booleans, no fractions, nothing converted.
-    if (!value.is_number_integer()) FailType(expected.c_str(), value, path);
+    if (!value.is_number_integer()) FailType(IntegerKindText(type).c_str(), value, path);
     const int bits = type.Bits();
     if (value.is_number_unsigned()) {
         const auto number = value.template get<std::uint64_t>();
@@ -86,10 +92,7 @@ void ReadInteger(const CIntegerType& type, const J& value, void* slot, const SPa
                                       ? (std::uint64_t{1} << (bits - 1)) - 1
                                       : (bits == 64 ? std::numeric_limits<std::uint64_t>::max()
                                                     : (std::uint64_t{1} << bits) - 1);
-        if (number > max)
-            throw ParsingError("Number " + std::to_string(number) + Where(path) +
-                                   " is out of the range of " + expected + ".",
-                               kWrongValue, 0);
+        if (number > max) FailRange(std::to_string(number), type, path);
         type.Set(slot, static_cast<std::int64_t>(number));
         return;
     }
@@ -105,10 +108,7 @@ void ReadInteger(const CIntegerType& type, const J& value, void* slot, const SPa
         fits = number >= 0 &&
                (bits == 64 || static_cast<std::uint64_t>(number) < (std::uint64_t{1} << bits));
     }
-    if (!fits)
-        throw ParsingError("Number " + std::to_string(number) + Where(path) +
-                               " is out of the range of " + expected + ".",
-                           kWrongValue, 0);
+    if (!fits) FailRange(std::to_string(number), type, path);
     type.Set(slot, number);
 }
 
@@ -144,8 +144,8 @@ void ReadSlot(const CTypeInfo& type, const J& value, void* slot, const SPath* pa
         case ETypeKind::Enum: {
             const auto& enumType = static_cast<const CEnumType&>(type);
             const SEnumInfo& info = enumType.Info();
-            const std::string expected = "a member name of " + std::string(info.typeName);
-            if (!value.is_string()) FailType(expected.c_str(), value, path);
+            if (!value.is_string())
+                FailType(("a member name of " + std::string(info.typeName)).c_str(), value, path);
             const auto& name = value.template get_ref<const std::string&>();
             const SEnumEntry* entry = FindEnumEntryByName(info, name);
             if (!entry)

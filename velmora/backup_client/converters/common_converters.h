@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -122,10 +121,17 @@ struct EnumPair {
 
 namespace detail {
 
+// The caller's place, taken by the default arguments where the call stands. The builtins
+// rather than std::source_location: clang 14 (the fuzz build) has no std::source_location.
+struct CallSite {
+  const char* function;
+  const char* file;
+  int line;
+};
+
 template <typename E>
-[[noreturn]] void ThrowUnmapped(fmt::format_string<std::string> text, E value, const std::source_location& where) {
-  common::detail::ThrowRuntimeError(fmt::format(text, EnumeratorName(value)), where.function_name(), where.file_name(),
-                                    static_cast<int>(where.line()));
+[[noreturn]] void ThrowUnmapped(fmt::format_string<std::string> text, E value, const CallSite& where) {
+  common::detail::ThrowRuntimeError(fmt::format(text, EnumeratorName(value)), where.function, where.file, where.line);
 }
 
 }  // namespace detail
@@ -135,20 +141,22 @@ template <typename E>
 // the caller's location.
 template <typename A, typename B, std::size_t N>
 B MapEnum(const EnumPair<A, B> (&table)[N], A value, fmt::format_string<std::string> text,
-          const std::source_location& where = std::source_location::current()) {
+          const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
+          int line = __builtin_LINE()) {
   for (const auto& row : table) {
     if (row.a == value) return row.b;
   }
-  detail::ThrowUnmapped(text, value, where);
+  detail::ThrowUnmapped(text, value, {function, file, line});
 }
 
 template <typename A, typename B, std::size_t N>
 A MapEnum(const EnumPair<A, B> (&table)[N], B value, fmt::format_string<std::string> text,
-          const std::source_location& where = std::source_location::current()) {
+          const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
+          int line = __builtin_LINE()) {
   for (const auto& row : table) {
     if (row.b == value) return row.a;
   }
-  detail::ThrowUnmapped(text, value, where);
+  detail::ThrowUnmapped(text, value, {function, file, line});
 }
 
 }  // namespace velmora::backup_client

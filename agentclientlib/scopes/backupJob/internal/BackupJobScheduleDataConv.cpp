@@ -38,6 +38,11 @@ struct SGfsPartFields {
     dto::Enum<W> (*toDto)(P);
 };
 
+// Spelled out for compilers without deduction from an aggregate's initialiser (clang 14).
+template <class R, class D, class P, class W>
+SGfsPartFields(std::int32_t R::*, dto::Int32 D::*, P R::*, dto::Enum<W> D::*, P (*)(const dto::Enum<W>&),
+               dto::Enum<W> (*)(P)) -> SGfsPartFields<R, D, P, W>;
+
 constexpr SGfsPartFields kWeekly{&SGfsWeeklyInfo::keepBackupsForNumberOfWeeks,
                                  &dto::CGfsWeeklyInfoDto::keepBackupsForNumberOfWeeks,
                                  &SGfsWeeklyInfo::dayOfWeek,
