@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -72,9 +73,12 @@ struct RpcRig {
   kcx::types::Guid Call(const kcx::types::Guid& id) { return agent->Call<kcx::types::Guid>(uri, "Find", id); }
 };
 
+// Made on first use and shared by the benchmarks of every thread count; main() ends it.
+std::unique_ptr<RpcRig> rig;
+std::once_flag rigMade;
+
 RpcRig& Rig() {
-  // Lives until the process ends: benchmarks of several thread counts share it.
-  static auto* rig = new RpcRig();
+  std::call_once(rigMade, [] { rig = std::make_unique<RpcRig>(); });
   return *rig;
 }
 
@@ -176,4 +180,12 @@ BENCHMARK(BM_RpcThroughput)->Threads(1)->Threads(2)->Threads(8)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The connection and the agent's threads end before the program does, not with its statics.
+  rig.reset();
+  return 0;
+}
