@@ -153,7 +153,9 @@ TEST(OibConversion, SensitiveInfoIsStrict) {
         {"hasSql", kNullFlag},     {"hasPostgresql", kNullFlag},
         {"osName", kNullText},     {"osType", kNullText}, {"toolsStatus", kNullText}, {"toolsVersionStatus", kNullText},
     };
-    for (const auto& [key, text] : rows) {
+    for (const auto& row : rows) {
+        const char* const key = row.first;
+        const char* const text = row.second;
         SCOPED_TRACE(key);
         ExpectRuntimeError([&] { Sensitive(Without(kSensitive, key)); }, text);
         ExpectRuntimeError([&] { Sensitive(Without(kSensitive, key, std::string("\"") + key + "\":null")); }, text);

@@ -96,8 +96,8 @@ TEST_F(RpcClientTest, ServesItsContractsAndCallsThePeers) {
   RegisterTestScope<ScopeA>(*client->GetContractRepository(), Contract::Type::Stateless, log);
   RegisterTestScope<ScopeA>(*peer->Repository(), Contract::Type::Stateless, log);
   std::shared_ptr<StreamInterface> stream;
-  const auto writeTimeout = 1234u;
-  client->SetStreamHandler([&, writeTimeout](StreamInterface& s) {
+  constexpr auto writeTimeout = 1234u;
+  client->SetStreamHandler([&](StreamInterface& s) {
     s.SetWriteTimeout(writeTimeout);
     stream = std::shared_ptr<StreamInterface>(&s, [](auto*) {});
   });
