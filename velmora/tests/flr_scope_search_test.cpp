@@ -22,7 +22,7 @@ namespace flr = agent::DTO::FLR;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const nlohmann::json kServerError = {{"type", "Failure"}, {"message", "Index unavailable"}, {"stackTrace", ""}};
+const nlohmann::json kServerError = AgentError("Index unavailable", "Failure");
 
 proto::common::UUID Uuid(const std::string& text) {
   proto::common::UUID uuid;
@@ -162,7 +162,7 @@ TEST_F(FlrScopeTest, SearchIsActiveIsFalseForAnUnknownHandleAndAsksAKnownOne) {
   const auto unknown = VELMORA_CALL(IFlrScope, SearchIsActive, kHandle.guid);
   ASSERT_TRUE(unknown.Ok()) << unknown.message;
   EXPECT_FALSE(*unknown.value);
-  EXPECT_THAT(Lines(), ElementsAre("GET " + kHandlePath));
+  EXPECT_THAT(SentLines(), ElementsAre("GET " + kHandlePath));
 
   for (const bool active : {true, false}) {
     Forget();
@@ -171,7 +171,7 @@ TEST_F(FlrScopeTest, SearchIsActiveIsFalseForAnUnknownHandleAndAsksAKnownOne) {
     const auto asked = VELMORA_CALL(IFlrScope, SearchIsActive, kHandle.guid);
     ASSERT_TRUE(asked.Ok()) << asked.message;
     EXPECT_EQ(*asked.value, active);
-    EXPECT_THAT(Lines(), ElementsAre("GET " + kHandlePath, "GET " + kHandlePath + "/is-active"));
+    EXPECT_THAT(SentLines(), ElementsAre("GET " + kHandlePath, "GET " + kHandlePath + "/is-active"));
   }
 
   // Other failures are not read as "inactive".
@@ -191,7 +191,7 @@ TEST_F(FlrScopeTest, CancelSearchCancelsTheHandleItLookedUp) {
   AnswerText("POST", kHandlePath + "/cancel", 200, "");
   const auto cancelled = VELMORA_CALL(IFlrScope, CancelSearch, kHandle.guid);
   ASSERT_TRUE(cancelled.Ok()) << cancelled.message;
-  EXPECT_THAT(Lines(), ElementsAre("GET " + kHandlePath, "POST " + kHandlePath + "/cancel"));
+  EXPECT_THAT(SentLines(), ElementsAre("GET " + kHandlePath, "POST " + kHandlePath + "/cancel"));
   EXPECT_THAT(ScopeRecords(), ElementsAre("2 BackupClient_FlrScope.CancelSearch: Handle id: " + kHandle.bare));
 }
 

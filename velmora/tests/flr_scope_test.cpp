@@ -40,7 +40,7 @@ TEST_F(FlrScopeTest, AFailedMountPassesTheBackupAgentsErrorOnAndLogsItsDuration)
   Answer("POST", "/file-restore/mount", 500, kServerError);
   const std::string expected =
       RestFailure([&] { Client().GetFileLevelRestoreScope()->MountOib({agentclientlib::CUuid(kOib.bare), ""}); });
-  common::testing::LogCapture::Instance().Clear();
+  testing_support::LogRecords::Instance().Take();
   Answer("POST", "/file-restore/mount", 500, kServerError);
   const auto mounted = VELMORA_CALL(IFlrScope, MountOib, kOib.guid);
   EXPECT_EQ(mounted.code, -1);
@@ -61,7 +61,7 @@ TEST_F(FlrScopeTest, FindMounterReturnsTheAnsweredMounterOrNothing) {
   const auto missing = VELMORA_CALL(IFlrScope, FindMounter, kMounter.guid);
   ASSERT_TRUE(missing.Ok()) << missing.message;
   EXPECT_FALSE(missing.value->has_value());
-  EXPECT_THAT(Lines(), ElementsAre("GET " + kMounterPath, "GET " + kMounterPath));
+  EXPECT_THAT(SentLines(), ElementsAre("GET " + kMounterPath, "GET " + kMounterPath));
   EXPECT_THAT(ScopeRecords(), ElementsAre("2 BackupClient_FlrScope.FindMounter: Mounter id: " + kMounter.bare,
                                           "2 BackupClient_FlrScope.FindMounter: Mounter id: " + kMounter.bare));
 
@@ -75,7 +75,7 @@ TEST_F(FlrScopeTest, TheEmptyGuidIsLookedUpAsTheNilIdentifier) {
   const auto found = VELMORA_CALL(IFlrScope, FindMounter, common::Guid());
   ASSERT_TRUE(found.Ok()) << found.message;
   EXPECT_FALSE(found.value->has_value());
-  EXPECT_THAT(Lines(), ElementsAre("GET /file-restore/mounter/00000000-0000-0000-0000-000000000000"));
+  EXPECT_THAT(SentLines(), ElementsAre("GET /file-restore/mounter/00000000-0000-0000-0000-000000000000"));
 }
 
 TEST_F(FlrScopeTest, GetOibIdAsksTheMounterItLookedUp) {
@@ -84,7 +84,7 @@ TEST_F(FlrScopeTest, GetOibIdAsksTheMounterItLookedUp) {
   const auto oib = VELMORA_CALL(IFlrScope, GetOibId, kMounter.guid);
   ASSERT_TRUE(oib.Ok()) << oib.message;
   EXPECT_EQ(*oib.value, kOib.guid);
-  EXPECT_THAT(Lines(), ElementsAre("GET " + kMounterPath, "GET " + kMounterPath + "/oib-id"));
+  EXPECT_THAT(SentLines(), ElementsAre("GET " + kMounterPath, "GET " + kMounterPath + "/oib-id"));
   EXPECT_THAT(ScopeRecords(), ElementsAre("2 BackupClient_FlrScope.GetOibId: Mounter id: " + kMounter.bare));
 }
 
@@ -93,11 +93,11 @@ TEST_F(FlrScopeTest, ReleaseReleasesTheMounterItLookedUpAndTimesIt) {
   AnswerText("POST", kMounterPath + "/release", 200, "");
   const auto released = VELMORA_CALL(IFlrScope, Release, kMounter.guid);
   ASSERT_TRUE(released.Ok()) << released.message;
-  EXPECT_THAT(Lines(), ElementsAre("GET " + kMounterPath, "POST " + kMounterPath + "/release"));
+  EXPECT_THAT(SentLines(), ElementsAre("GET " + kMounterPath, "POST " + kMounterPath + "/release"));
   EXPECT_THAT(ScopeRecords(), ElementsAre("2 BackupClient_FlrScope.Release: Enter. Mounter id: " + kMounter.bare,
                                           "2 BackupClient_FlrScope.Release: Leave, duration < 0.1 sec"));
 
-  common::testing::LogCapture::Instance().Clear();
+  testing_support::LogRecords::Instance().Take();
   const auto unknown = VELMORA_CALL(IFlrScope, Release, kMounter.guid);
   EXPECT_EQ(unknown.code, -1);
   EXPECT_EQ(unknown.message, MounterNotFound());
@@ -332,7 +332,7 @@ TEST_F(FlrScopeTest, APathWithANulByteIsRefusedBeforeItIsSent) {
   KnowMounter();
   const auto refused = VELMORA_CALL(IFlrScope, GetFileInfo, kMounter.guid, std::string("/a\0b", 4));
   EXPECT_EQ(refused.code, -1);
-  EXPECT_THAT(Lines(), ElementsAre("GET " + kMounterPath));
+  EXPECT_THAT(SentLines(), ElementsAre("GET " + kMounterPath));
 }
 
 // ---- restore tasks ------------------------------------------------------------------------
@@ -411,7 +411,7 @@ TEST_F(FlrScopeTest, TaskStatsErrorsAndAbortGoToTheTaskOfTheMounter) {
   EXPECT_EQ((*errors.value)[0].path_on_target_host(), "/t/a");
   EXPECT_EQ((*errors.value)[0].failure_reason(), "denied");
   EXPECT_EQ((*errors.value)[1].failure_reason(), "full");
-  EXPECT_THAT(Lines(), ElementsAre("GET " + kMounterPath, "GET " + kTaskPath, "GET " + kTaskPath + "/results"));
+  EXPECT_THAT(SentLines(), ElementsAre("GET " + kMounterPath, "GET " + kTaskPath, "GET " + kTaskPath + "/results"));
 
   Forget();
   KnowMounter();
@@ -419,7 +419,7 @@ TEST_F(FlrScopeTest, TaskStatsErrorsAndAbortGoToTheTaskOfTheMounter) {
   AnswerText("POST", kTaskPath + "/abort", 200, "");
   const auto aborted = VELMORA_CALL(IFlrScope, AbortRestoreTask, kMounter.guid, kTask.guid);
   ASSERT_TRUE(aborted.Ok()) << aborted.message;
-  EXPECT_THAT(Lines(), ElementsAre("GET " + kMounterPath, "GET " + kTaskPath, "POST " + kTaskPath + "/abort"));
+  EXPECT_THAT(SentLines(), ElementsAre("GET " + kMounterPath, "GET " + kTaskPath, "POST " + kTaskPath + "/abort"));
 }
 
 TEST_F(FlrScopeTest, AnUnknownTaskOfAKnownMounterFailsWithTheTasksText) {
@@ -472,7 +472,7 @@ TEST_F(FlrScopeTest, ReaderSizeOpennessAndCloseGoToTheReaderOfTheMounter) {
   const auto size = VELMORA_CALL(IFlrScope, FileReaderGetSize, kMounter.guid, kReader.guid);
   ASSERT_TRUE(size.Ok()) << size.message;
   EXPECT_EQ(*size.value, 0xFFFFFFFFFFFFFFFFull);
-  EXPECT_THAT(Lines(), ElementsAre("GET " + kMounterPath, "GET " + kReaderPath, "GET " + kReaderPath + "/size"));
+  EXPECT_THAT(SentLines(), ElementsAre("GET " + kMounterPath, "GET " + kReaderPath, "GET " + kReaderPath + "/size"));
 
   Forget();
   KnowMounter();
@@ -481,7 +481,7 @@ TEST_F(FlrScopeTest, ReaderSizeOpennessAndCloseGoToTheReaderOfTheMounter) {
   const auto opened = VELMORA_CALL(IFlrScope, FileReaderIsOpened, kMounter.guid, kReader.guid);
   ASSERT_TRUE(opened.Ok()) << opened.message;
   EXPECT_TRUE(*opened.value);
-  EXPECT_THAT(Lines(), ElementsAre("GET " + kMounterPath, "GET " + kReaderPath, "GET " + kReaderPath + "/is-opened"));
+  EXPECT_THAT(SentLines(), ElementsAre("GET " + kMounterPath, "GET " + kReaderPath, "GET " + kReaderPath + "/is-opened"));
 
   Forget();
   KnowMounter();
@@ -489,7 +489,7 @@ TEST_F(FlrScopeTest, ReaderSizeOpennessAndCloseGoToTheReaderOfTheMounter) {
   AnswerText("POST", kReaderPath + "/close", 200, "");
   const auto closed = VELMORA_CALL(IFlrScope, CloseFileReader, kMounter.guid, kReader.guid);
   ASSERT_TRUE(closed.Ok()) << closed.message;
-  EXPECT_THAT(Lines(), ElementsAre("GET " + kMounterPath, "GET " + kReaderPath, "POST " + kReaderPath + "/close"));
+  EXPECT_THAT(SentLines(), ElementsAre("GET " + kMounterPath, "GET " + kReaderPath, "POST " + kReaderPath + "/close"));
 }
 
 TEST_F(FlrScopeTest, AnUnknownReaderOfAKnownMounterFailsWithTheReadersText) {

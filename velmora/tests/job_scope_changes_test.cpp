@@ -95,7 +95,7 @@ TEST_F(JobChangeTest, CreateOfAnInvalidKindSendsNothing) {
 
 TEST_F(JobChangeTest, AUserDataFailureIsAWarningOnCreateButAnErrorOnUpdate) {
   AnswerJob("POST", kFileLevelPath, true);
-  Answer("PUT", jobPath_ + "/user-data", 500, ServerError("Internal", "disk full"));
+  Answer("PUT", jobPath_ + "/user-data", 500, AgentError("disk full", "Internal"));
   const auto created = VELMORA_CALL(IJobScope, CreateBackupJob, FullJobConfig(pb::JBM_FOLDER));
   ASSERT_TRUE(created.Ok()) << created.message;
   EXPECT_EQ(*created.value, jobId_);
@@ -107,7 +107,7 @@ TEST_F(JobChangeTest, AUserDataFailureIsAWarningOnCreateButAnErrorOnUpdate) {
 
   Forget();
   AnswerJob("PUT", kFileLevelPath, true);
-  Answer("PUT", jobPath_ + "/user-data", 500, ServerError("Internal", "disk full"));
+  Answer("PUT", jobPath_ + "/user-data", 500, AgentError("disk full", "Internal"));
   const auto updated = VELMORA_CALL(IJobScope, UpdateConfigurationInfo, jobId_, FullJobConfig(pb::JBM_FOLDER));
   EXPECT_EQ(updated.code, -1);
   EXPECT_THAT(updated.message, StartsWith("disk full"));
@@ -159,7 +159,7 @@ TEST_P(ServerErrorMappingTest, TwoRefusalsAreRenamedTheOthersPassUnchanged) {
   const auto& row = GetParam();
   for (const bool create : {true, false}) {
     SCOPED_TRACE(create ? "create" : "update");
-    Answer(create ? "POST" : "PUT", kFileLevelPath, 409, ServerError(row.type, "Job 'x' {0} is running"));
+    Answer(create ? "POST" : "PUT", kFileLevelPath, 409, AgentError("Job 'x' {0} is running", row.type));
     const auto called = create ? VELMORA_CALL(IJobScope, CreateBackupJob, FullJobConfig(pb::JBM_FOLDER))
                                : [&] {
                                    const auto updated = VELMORA_CALL(IJobScope, UpdateConfigurationInfo, jobId_,
@@ -203,7 +203,7 @@ TEST_F(JobChangeTest, SetUserDataAndDeleteAreTracedAndForwarded) {
   const std::string context = std::string("Job id: ") + samples::kJobIdNoBraces;
   EXPECT_EQ(ScopeRecords(), (std::vector<LogRecord>{Info("SetUserData", context), Info("DeleteBackupJob", context)}));
 
-  Answer("DELETE", jobPath_, 404, ServerError("NotFound", "No such job"));
+  Answer("DELETE", jobPath_, 404, AgentError("No such job", "NotFound"));
   const auto deleted = VELMORA_CALL(IJobScope, DeleteBackupJob, jobId_);
   EXPECT_EQ(deleted.code, -1);
   EXPECT_THAT(deleted.message, StartsWith("No such job"));
@@ -263,7 +263,7 @@ TEST_F(JobChangeTest, StartPassesThreeOptionsAndNeverThePriority) {
 }
 
 TEST_F(JobChangeTest, AFailedStartAnswersTheErrorWithoutTraceLines) {
-  Answer("POST", jobPath_ + "/start", 500, ServerError("Internal", "line one {}\n--tr:in the middle\nline three"));
+  Answer("POST", jobPath_ + "/start", 500, AgentError("line one {}\n--tr:in the middle\nline three", "Internal"));
   const auto started = VELMORA_CALL(IJobScope, Start, jobId_, pb::JobStartOptions());
   EXPECT_EQ(started.code, -1);
   EXPECT_EQ(started.message, "line one {}\nline three");

@@ -35,19 +35,19 @@ TEST_F(JobScopeTest, FindAnswersTheIdOrNothing) {
   ExpectOnlyRequest("GET", jobPath_);
 
   Forget();
-  Answer("GET", jobPath_, 404, ServerError("NotFound", "No such job"));
+  Answer("GET", jobPath_, 404, AgentError("No such job", "NotFound"));
   found = VELMORA_CALL(IJobScope, Find, jobId_);
   ASSERT_TRUE(found.Ok()) << found.message;
   EXPECT_FALSE(found.value->has_value());
 
-  Answer("GET", jobPath_, 500, ServerError("Internal", "database locked"));
+  Answer("GET", jobPath_, 500, AgentError("database locked", "Internal"));
   found = VELMORA_CALL(IJobScope, Find, jobId_);
   EXPECT_EQ(found.code, -1);
   EXPECT_THAT(found.message, StartsWith("database locked"));
 
   // The empty GUID is not refused beforehand: it goes to the backup agent as the nil id.
   Forget();
-  Answer("GET", "/backup-job/00000000-0000-0000-0000-000000000000", 404, ServerError("NotFound", ""));
+  Answer("GET", "/backup-job/00000000-0000-0000-0000-000000000000", 404, AgentError("", "NotFound"));
   EXPECT_TRUE(VELMORA_CALL(IJobScope, Find, common::Guid()).Ok());
   EXPECT_EQ(OnlyRequest().path, "/backup-job/00000000-0000-0000-0000-000000000000");
   EXPECT_TRUE(ScopeRecords().empty()) << "a forwarding method writes no record";
@@ -61,7 +61,7 @@ TEST_F(JobScopeTest, FindIdByNameSendsTheNameEncoded) {
   EXPECT_EQ(**found.value, jobId_);
   ExpectOnlyRequest("GET", path);
 
-  Answer("GET", path, 404, ServerError("NotFound", "no job of that name"));
+  Answer("GET", path, 404, AgentError("no job of that name", "NotFound"));
   found = VELMORA_CALL(IJobScope, FindIdByName, std::string("Daily job/1"));
   ASSERT_TRUE(found.Ok()) << found.message;
   EXPECT_FALSE(found.value->has_value());
@@ -99,7 +99,7 @@ TEST_F(JobScopeTest, GetInfoConvertsTheShortInformationOrFailsForAMissingJob) {
   EXPECT_FALSE(info.value->has_last_backup_time_utc_opt());
   ExpectOnlyRequest("GET", jobPath_);
 
-  Answer("GET", jobPath_, 404, ServerError("NotFound", "No such job"));
+  Answer("GET", jobPath_, 404, AgentError("No such job", "NotFound"));
   const auto missing = VELMORA_CALL(IJobScope, GetInfo, jobId_);
   EXPECT_EQ(missing.code, -1);
   EXPECT_EQ(missing.message, std::string("Failed to get backup job short info by id #[") + samples::kJobId + "]");
@@ -139,7 +139,7 @@ TEST_P(JobConfigurationTest, ReadsTheShortInformationTheUserDataThenTheJobOfItsK
 
 TEST_P(JobConfigurationTest, AUserDataFailureStopsBeforeTheJobIsRead) {
   Answer("GET", jobPath_, 200, ShortInfo(GetParam().mode));
-  Answer("GET", jobPath_ + "/user-data", 500, ServerError("Internal", "no user data"));
+  Answer("GET", jobPath_ + "/user-data", 500, AgentError("no user data", "Internal"));
   const auto config = VELMORA_CALL(IJobScope, GetConfigurationInfo, jobId_);
   EXPECT_EQ(config.code, -1);
   EXPECT_THAT(config.message, StartsWith("no user data"));
@@ -171,7 +171,7 @@ TEST_F(JobScopeTest, CheckValidityValidatesTheStoredJobWithEveryCheck) {
   Answer("GET", jobPath_, 200, ShortInfo("VolumeLevel"));
   AnswerText("GET", kindPath, 200, samples::FullVolumeLevelJobJson());
   Answer("POST", "/backup-job/volume-level/validate", 200,
-         nlohmann::json::array({{{"info", "fine"}, {"warn", "few weeks"}, {"error", ServerError("Bad", "no target")}},
+         nlohmann::json::array({{{"info", "fine"}, {"warn", "few weeks"}, {"error", AgentError("no target", "Bad")}},
                                 {{"warn", ""}}}));
   const auto validity = VELMORA_CALL(IJobScope, CheckValidity, jobId_);
   ASSERT_TRUE(validity.Ok()) << validity.message;

@@ -17,8 +17,11 @@ agentclientlib::CUuid ConvertGuidToBackup(const common::Guid& id) {
 }
 
 proto::common::UUID ConvertGuidFromBackup(const agentclientlib::CUuid& id) {
-  return project_common::ConvertMAGuidTo<proto::common::UUID>(
-      project_common::ConvertMAGuidFrom<agentclientlib::CUuid>(id));
+  return project_common::ConvertMAGuidTo<proto::common::UUID>(GuidFromBackup(id));
+}
+
+common::Guid GuidFromBackup(const agentclientlib::CUuid& id) {
+  return project_common::ConvertMAGuidFrom<agentclientlib::CUuid>(id);
 }
 
 google::protobuf::Timestamp ConvertTimeFromBackup(std::int64_t unixSeconds) {

@@ -77,6 +77,7 @@ std::string EnumeratorName(E value) {
 agentclientlib::CUuid ConvertGuidToBackup(const proto::common::UUID& id);
 agentclientlib::CUuid ConvertGuidToBackup(const common::Guid& id);
 proto::common::UUID ConvertGuidFromBackup(const agentclientlib::CUuid& id);
+common::Guid GuidFromBackup(const agentclientlib::CUuid& id);
 // Unix seconds of the backup agent as a UTC timestamp, held within the years 1 to 9999 (a number
 // outside them gives the nearer end).
 google::protobuf::Timestamp ConvertTimeFromBackup(std::int64_t unixSeconds);

@@ -5,9 +5,9 @@
 
 #include "agentclientlib/scopes/fileLevelRestore/RestFileLevelRestoreScope.h"
 #include "agentclientlib/scopes/search/RestSearchScope.h"
+#include "backup_client/converters/common_converters.h"
 #include "backup_client/converters/flr_converters.h"
 #include "common/logger.h"
-#include "project_common/backup_client_types.h"
 
 namespace velmora::backup_client {
 
@@ -17,17 +17,13 @@ namespace flr = agent::DTO::FLR;
 
 const common::LogCategory kLog("BackupClient_FlrScope");
 
-agentclientlib::CUuid ToRest(const common::Guid& id) { return project_common::ConvertMAGuidTo<agentclientlib::CUuid>(id); }
-
-common::Guid FromRest(const agentclientlib::CUuid& id) { return common::types::ConvertMAGuidFrom<agentclientlib::CUuid>(id); }
-
 // The identifier of what the backup agent made or found; none when nothing came back.
 template <class Scope>
 std::optional<common::Guid> IdOf(const std::shared_ptr<Scope>& scope) {
   if (!scope) {
     return std::nullopt;
   }
-  return FromRest(scope->GetId());
+  return GuidFromBackup(scope->GetId());
 }
 
 // Every record in the backup agent's order; one that does not convert fails the whole list.
@@ -50,38 +46,38 @@ FlrScope::FlrScope(const std::shared_ptr<agentclientlib::CRestFileLevelRestoreSc
 FlrScope::~FlrScope() = default;
 
 std::shared_ptr<agentclientlib::CRestFlrMounterScope> FlrScope::Mounter(const common::Guid& mounterId) const {
-  return fileLevelRestoreScope_->GetMounter(ToRest(mounterId));
+  return fileLevelRestoreScope_->GetMounter(ConvertGuidToBackup(mounterId));
 }
 
 std::shared_ptr<agentclientlib::IRestFlrFileReaderScope> FlrScope::Reader(const common::Guid& mounterId,
                                                                           const common::Guid& readerId) const {
-  return Mounter(mounterId)->GetFileReader(ToRest(readerId));
+  return Mounter(mounterId)->GetFileReader(ConvertGuidToBackup(readerId));
 }
 
 std::shared_ptr<agentclientlib::IRestFlrRestoreTaskScope> FlrScope::Task(const common::Guid& mounterId,
                                                                         const common::Guid& taskId) const {
-  return Mounter(mounterId)->GetRestoreTask(ToRest(taskId));
+  return Mounter(mounterId)->GetRestoreTask(ConvertGuidToBackup(taskId));
 }
 
 std::shared_ptr<agentclientlib::IRestSearchHandleScope> FlrScope::Handle(const common::Guid& handleId) const {
-  return searchScope_->GetSearchHandle(ToRest(handleId));
+  return searchScope_->GetSearchHandle(ConvertGuidToBackup(handleId));
 }
 
 std::optional<common::Guid> FlrScope::MountOib(common::Guid oibId) {
   COMMON_TRACE_SCOPE_CTX(kLog, "Oib id: {}", oibId.ToString());
   agentclientlib::SFlrMountOibRequest request;  // no mount directory: the backup agent chooses
-  request.id = ToRest(oibId);
+  request.id = ConvertGuidToBackup(oibId);
   return IdOf(fileLevelRestoreScope_->MountOib(request));
 }
 
 std::optional<common::Guid> FlrScope::FindMounter(common::Guid mounterId) {
   COMMON_LOG_INFO(kLog, "Mounter id: {}", mounterId.ToString());
-  return IdOf(fileLevelRestoreScope_->FindMounter(ToRest(mounterId)));
+  return IdOf(fileLevelRestoreScope_->FindMounter(ConvertGuidToBackup(mounterId)));
 }
 
 common::Guid FlrScope::GetOibId(common::Guid mounterId) {
   COMMON_LOG_INFO(kLog, "Mounter id: {}", mounterId.ToString());
-  return FromRest(Mounter(mounterId)->GetOibId());
+  return GuidFromBackup(Mounter(mounterId)->GetOibId());
 }
 
 flr::FlrFileInfo FlrScope::GetFileInfo(common::Guid mounterId, const std::string& path) {
@@ -185,7 +181,7 @@ std::vector<flr::FileSearchResult> FlrScope::GetNextPage(common::Guid handleId, 
 
 bool FlrScope::SearchIsActive(common::Guid handleId) {
   COMMON_LOG_INFO(kLog, "Handle id: {}", handleId.ToString());
-  const auto handle = searchScope_->FindSearchHandle(ToRest(handleId));
+  const auto handle = searchScope_->FindSearchHandle(ConvertGuidToBackup(handleId));
   return handle && handle->IsActive();
 }
 

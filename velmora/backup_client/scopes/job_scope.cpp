@@ -7,10 +7,10 @@
 #include <boost/throw_exception.hpp>
 #include <fmt/format.h>
 
+#include "backup_client/converters/common_converters.h"
 #include "backup_client/converters/job_config_converters.h"
 #include "common/error.h"
 #include "common/logger.h"
-#include "project_common/backup_client_types.h"
 
 namespace velmora::backup_client {
 
@@ -23,10 +23,6 @@ const common::LogCategory kLog("BackupClient_BackupJobScope");
 
 // Every check the backup agent knows; what each bit means is the backup agent's matter.
 constexpr uint32_t kAllValidationChecks = 0xFFFFFFFF;
-
-rest::CUuid ToRest(const common::Guid& id) { return project_common::ConvertMAGuidTo<rest::CUuid>(id); }
-
-common::Guid FromRest(const rest::CUuid& id) { return project_common::ConvertMAGuidFrom<rest::CUuid>(id); }
 
 // An answer element the backup agent sent as null.
 template <class T>
@@ -112,29 +108,29 @@ JobScope::JobScope(std::shared_ptr<rest::CRestBackupJobScope> scope)
 JobScope::~JobScope() = default;
 
 std::optional<common::Guid> JobScope::Find(common::Guid jobId) {
-  const auto info = scope_->Find(ToRest(jobId));
+  const auto info = scope_->Find(ConvertGuidToBackup(jobId));
   if (!info) return std::nullopt;
-  return FromRest(info->id);
+  return GuidFromBackup(info->id);
 }
 
 std::optional<common::Guid> JobScope::FindIdByName(const std::string& name) {
   const auto id = scope_->FindIdByName(name);
   if (!id) return std::nullopt;
-  return FromRest(*id);
+  return GuidFromBackup(*id);
 }
 
 std::vector<common::Guid> JobScope::FindAll() {
   std::vector<common::Guid> ids;
-  for (const auto& info : scope_->FindAll(rest::EFindAllSort::No, false)) ids.push_back(FromRest(Present(info).id));
+  for (const auto& info : scope_->FindAll(rest::EFindAllSort::No, false)) ids.push_back(GuidFromBackup(Present(info).id));
   return ids;
 }
 
 pb::BackupJobInfo JobScope::GetInfo(common::Guid jobId) {
-  return ConvertBackupJobInfoFromBackup(Present(scope_->Get(ToRest(jobId))), nullptr);
+  return ConvertBackupJobInfoFromBackup(Present(scope_->Get(ConvertGuidToBackup(jobId))), nullptr);
 }
 
 pb::AgentBackupJobConfig JobScope::GetConfigurationInfo(common::Guid jobId) {
-  const auto id = ToRest(jobId);
+  const auto id = ConvertGuidToBackup(jobId);
   const auto mode = Present(scope_->Get(id)).mode;
   return WithJobKind(*scope_, mode, kInvalidBackupType, [&](const auto& kindScope) {
     // The user data first: when it cannot be read, the job itself is not read either.
@@ -145,7 +141,7 @@ pb::AgentBackupJobConfig JobScope::GetConfigurationInfo(common::Guid jobId) {
 
 std::vector<pb::BackupJobValidityMessage> JobScope::CheckValidity(common::Guid jobId) {
   COMMON_LOG_INFO(kLog, "Job id: {}", jobId.ToString());
-  const auto id = ToRest(jobId);
+  const auto id = ConvertGuidToBackup(jobId);
   const auto mode = Present(scope_->Get(id)).mode;
   if (mode != rest::EBackupJobMode::FileLevel && mode != rest::EBackupJobMode::VolumeLevel) return {};
   const auto results = WithJobKind(*scope_, mode, kInvalidBackupType, [&](const auto& kindScope) {
@@ -163,7 +159,7 @@ std::vector<pb::BackupJobValidityMessage> JobScope::CheckValidity(common::Guid j
 
 std::string JobScope::GetUserData(common::Guid jobId) {
   COMMON_LOG_INFO(kLog, "Job id: {}", jobId.ToString());
-  return scope_->GetUserData(ToRest(jobId));
+  return scope_->GetUserData(ConvertGuidToBackup(jobId));
 }
 
 std::vector<pb::ResolvedVolumeObjectInfo> JobScope::ResolveObjects(
@@ -196,12 +192,12 @@ common::Guid JobScope::CreateBackupJob(const pb::AgentBackupJobConfig& config) {
   });
   // The job exists now: losing its user data must not report the creation as failed.
   TrySetUserData(scope_, newId, config.user_data());
-  return FromRest(newId);
+  return GuidFromBackup(newId);
 }
 
 void JobScope::UpdateConfigurationInfo(common::Guid jobId, const pb::AgentBackupJobConfig& config) {
   COMMON_LOG_INFO(kLog, "Job id: {}", jobId.ToString());
-  const auto id = ToRest(jobId);
+  const auto id = ConvertGuidToBackup(jobId);
   const auto mode = ConvertBackupModeToBackup(config.source_info().backup_mode());
   if (mode == rest::EBackupJobMode::Unknown) COMMON_THROW("The specified backup job type is invalid.");
   const auto data = ConvertJobConfigToBackup(config);
@@ -215,12 +211,12 @@ void JobScope::UpdateConfigurationInfo(common::Guid jobId, const pb::AgentBackup
 
 void JobScope::SetUserData(common::Guid jobId, const std::string& userData) {
   COMMON_LOG_INFO(kLog, "Job id: {}", jobId.ToString());
-  scope_->SetUserData(ToRest(jobId), userData);
+  scope_->SetUserData(ConvertGuidToBackup(jobId), userData);
 }
 
 void JobScope::DeleteBackupJob(common::Guid jobId) {
   COMMON_LOG_INFO(kLog, "Job id: {}", jobId.ToString());
-  scope_->Delete(ToRest(jobId), true);
+  scope_->Delete(ConvertGuidToBackup(jobId), true);
 }
 
 common::Guid JobScope::Start(common::Guid jobId, const pb::JobStartOptions& options) {
@@ -232,7 +228,7 @@ common::Guid JobScope::Start(common::Guid jobId, const pb::JobStartOptions& opti
   startOptions.snapshotRequired = OptionalFlag(options.has_snapshot_required(), options.snapshot_required());
   std::shared_ptr<rest::SBackupJobStartResult> started;
   try {
-    started = scope_->Start(ToRest(jobId), startOptions);
+    started = scope_->Start(ConvertGuidToBackup(jobId), startOptions);
   } catch (const std::exception& error) {
     // The management agent shows this text to a user: without the library's trace lines.
     COMMON_THROW("{}", rest::exc::CutTrace(error.what()));
@@ -240,7 +236,7 @@ common::Guid JobScope::Start(common::Guid jobId, const pb::JobStartOptions& opti
   switch (Present(started).result) {
     case rest::EStartJobResult::JobJustHasStarted:
       if (!started->sessionId) COMMON_THROW("The backup job has started, but the backup agent named no session.");
-      return FromRest(*started->sessionId);
+      return GuidFromBackup(*started->sessionId);
     case rest::EStartJobResult::JobWasAddedToQueue:
       COMMON_THROW("JobWasAddedToQueueException");
     case rest::EStartJobResult::JobQueueIsFull:

@@ -18,20 +18,16 @@ const common::LogCategory kLog("BackupClient_JobSessionScope");
 using agentclientlib::EDbSortType;
 using agentclientlib::EJobSessionType;
 
-agentclientlib::CUuid ToRestId(const common::Guid& id) {
-  return project_common::ConvertMAGuidTo<agentclientlib::CUuid>(id);
-}
-
 std::optional<common::Guid> IdOf(const std::shared_ptr<agentclientlib::SJobSessionData>& session) {
   if (!session) {
     return std::nullopt;
   }
-  return common::ConvertMAGuidFrom<agentclientlib::CUuid>(session->id);
+  return GuidFromBackup(session->id);
 }
 
 std::vector<common::Guid> IdsOf(const agentclientlib::CRestJobSessionScope::Sessions& sessions) {
   return ConvertList(sessions, "job session", [](const agentclientlib::SJobSessionData& session) {
-    return common::ConvertMAGuidFrom<agentclientlib::CUuid>(session.id);
+    return GuidFromBackup(session.id);
   });
 }
 
@@ -44,22 +40,22 @@ JobSessionScope::~JobSessionScope() = default;
 
 std::optional<common::Guid> JobSessionScope::Find(common::Guid sessionId) {
   COMMON_LOG_INFO(kLog, "Session id: {}", sessionId.ToString());
-  return IdOf(jobSessionScope_->Find(ToRestId(sessionId)));
+  return IdOf(jobSessionScope_->Find(ConvertGuidToBackup(sessionId)));
 }
 
 std::optional<common::Guid> JobSessionScope::FindLastByJobId(common::Guid jobId) {
   COMMON_LOG_INFO(kLog, "Job id: {}", jobId.ToString());
-  return IdOf(jobSessionScope_->FindLastByJobId(ToRestId(jobId)));
+  return IdOf(jobSessionScope_->FindLastByJobId(ConvertGuidToBackup(jobId)));
 }
 
 std::optional<common::Guid> JobSessionScope::FindLastByPointId(common::Guid restorePointId) {
   COMMON_LOG_INFO(kLog, "Point id: {}", restorePointId.ToString());
-  return IdOf(jobSessionScope_->FindLastByPointId(ToRestId(restorePointId)));
+  return IdOf(jobSessionScope_->FindLastByPointId(ConvertGuidToBackup(restorePointId)));
 }
 
 std::vector<common::Guid> JobSessionScope::FindNByJobId(common::Guid jobId, std::uint64_t usn, std::uint64_t limit) {
   COMMON_LOG_INFO(kLog, "Job id: {}, ust {}, limit {}", jobId.ToString(), usn, limit);
-  return IdsOf(jobSessionScope_->FindAllByJobId(ToRestId(jobId), limit, usn, EDbSortType::Desc));
+  return IdsOf(jobSessionScope_->FindAllByJobId(ConvertGuidToBackup(jobId), limit, usn, EDbSortType::Desc));
 }
 
 std::vector<common::Guid> JobSessionScope::FindNFromTime(const common::DateTime& start, std::uint64_t limit) {
@@ -70,7 +66,7 @@ std::vector<common::Guid> JobSessionScope::FindNFromTime(const common::DateTime&
 
 agent::DTO::Backup::BackupJobSessionInfo JobSessionScope::GetInfo(common::Guid sessionId) {
   COMMON_LOG_INFO(kLog, "Session id: {}", sessionId.ToString());
-  const agentclientlib::CUuid id = ToRestId(sessionId);
+  const agentclientlib::CUuid id = ConvertGuidToBackup(sessionId);
   const auto session = jobSessionScope_->Get(id);
   const auto progress = jobSessionScope_->GetProgressDetails(id);
   const auto lines = jobSessionScope_->GetLogs(id);
@@ -101,7 +97,7 @@ std::vector<agent::DTO::Backup::RestoreSession> JobSessionScope::GetRestoreSessi
 bool JobSessionScope::Stop(common::Guid sessionId, const std::string& message) {
   try {
     COMMON_LOG_INFO(kLog, "Session id: {}, message: {}", sessionId.ToString(), message);
-    jobSessionScope_->Stop(ToRestId(sessionId), false, message);
+    jobSessionScope_->Stop(ConvertGuidToBackup(sessionId), false, message);
     return true;
   } catch (const std::exception& error) {
     COMMON_LOG_ERROR(kLog, "Failed to stop session {}: {}", sessionId.ToString(), error.what());

@@ -5,7 +5,6 @@
 #include "common/error.h"
 #include "common/logger.h"
 #include "common/string.h"
-#include "project_common/backup_client_types.h"
 
 namespace velmora::backup_client {
 
@@ -118,7 +117,7 @@ bool NimbrelScope::TryDelete(common::Guid providerId) {
   std::vector<std::string> texts;
   for (const auto& repository : leftOver) {
     texts.push_back(fmt::format("RepositoryID: {} Error: {}",
-                                project_common::ConvertMAGuidFrom<agentclientlib::CUuid>(repository.repoId).ToString(),
+                                GuidFromBackup(repository.repoId).ToString(),
                                 repository.errMessage));
   }
   COMMON_LOG_ERROR(kLog, "Error during deletion cloud server: {}", common::string::Join(",", texts));

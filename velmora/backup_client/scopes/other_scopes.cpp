@@ -7,7 +7,6 @@
 #include "backup_client/converters/common_converters.h"
 #include "backup_client/rest_client_wrapper.h"
 #include "common/logger.h"
-#include "project_common/backup_client_types.h"
 
 namespace velmora::backup_client {
 
@@ -17,8 +16,6 @@ namespace pb = agent::DTO::Backup;
 using agentclientlib::CUuid;
 
 const common::LogCategory kLog("BackupClient_OtherScopes");
-
-common::Guid FromBackup(const CUuid& id) { return project_common::ConvertMAGuidFrom<CUuid>(id); }
 
 // The restorable OIBs of one backup's restore points: those that are not corrupted, each with
 // its point's type.
@@ -81,7 +78,7 @@ std::vector<common::Guid> OtherScopes::FindAllRestorePoints(common::Guid reposit
   COMMON_TRACE_SCOPE_CTX(kLog, "Repository id: {} Backup id: {}", repositoryId.ToString(), backupId.ToString());
   return ConvertList(
       points_->FindAllFromRepoByBackupId(ConvertGuidToBackup(repositoryId), ConvertGuidToBackup(backupId), sort),
-      "restore point", [](const agentclientlib::SPointData& point) { return FromBackup(point.id); });
+      "restore point", [](const agentclientlib::SPointData& point) { return GuidFromBackup(point.id); });
 }
 
 std::vector<pb::BackupInfo> OtherScopes::GetAllBackups() {

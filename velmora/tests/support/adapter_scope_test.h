@@ -9,11 +9,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "kcx/contract_repository.h"
 #include "support/ScopeTest.h"
 #include "support/contract_testing.h"
+#include "support/log_records.h"
 
 namespace velmora::contracts_testing {
 
@@ -66,6 +71,24 @@ Called<std::remove_cvref_t<R>> CallMethod(const kcx::ContractRepository& reposit
 
 class AdapterScopeTest : public agentclientlib::testing::CScopeTest {
  protected:
+  // Log records written before the test are forgotten.
+  void SetUp() override {
+    CScopeTest::SetUp();
+    testing_support::LogRecords::Instance().Take();
+  }
+
+  // "METHOD target" of each request sent since SetUp (or the last Forget), in order.
+  std::vector<std::string> SentLines() {
+    std::vector<std::string> lines;
+    for (const auto& request : Sent()) lines.push_back(request.method + " " + request.target);
+    return lines;
+  }
+
+  // The service's own records of the category since the last call; the others are dropped.
+  static std::vector<testing_support::LogRecord> RecordsOf(std::string_view category) {
+    return testing_support::LogRecords::Instance().Take(std::string(category) + ".");
+  }
+
   // Serves `scope` for its contract (stateless: one object for every call).
   template <class Interface>
   void Serve(std::shared_ptr<Interface> scope) {
@@ -78,6 +101,11 @@ class AdapterScopeTest : public agentclientlib::testing::CScopeTest {
  private:
   kcx::ContractRepository repository_;
 };
+
+// The backup agent's error answer.
+inline nlohmann::json AgentError(const std::string& message, const std::string& type = "InternalError") {
+  return {{"type", type}, {"message", message}, {"stackTrace", ""}};
+}
 
 }  // namespace velmora::contracts_testing
 

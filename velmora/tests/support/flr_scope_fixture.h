@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../../../common/tests/helpers_log_capture.h"
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/scopes/fileLevelRestore/RestFileLevelRestoreScope.h"
 #include "agentclientlib/scopes/search/RestSearchScope.h"
@@ -45,7 +44,6 @@ class FlrScopeTest : public AdapterScopeTest {
     AdapterScopeTest::SetUp();
     Serve<communication::contracts::IFlrScope>(
         std::make_shared<backup_client::FlrScope>(Client().GetFileLevelRestoreScope(), Client().GetSearchScope()));
-    common::testing::LogCapture::Instance().Clear();
   }
 
   static std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -61,28 +59,19 @@ class FlrScopeTest : public AdapterScopeTest {
   static std::string TaskNotFound() { return "Failed to get copy item task #[" + kTask.braced + "]"; }
   static std::string HandleNotFound() { return "Failed get search handle #[" + kHandle.braced + "]"; }
 
-  // "METHOD target" of each request sent, in order.
-  std::vector<std::string> Lines() {
-    std::vector<std::string> lines;
-    for (const auto& request : Sent()) {
-      lines.push_back(request.method + " " + request.target);
-    }
-    return lines;
-  }
-
   // The call failed with exactly `text` after exactly these requests; they are forgotten then.
   template <class Outcome>
   void ExpectFailedAfter(const Outcome& called, const std::string& text, const std::vector<std::string>& lines) {
     EXPECT_EQ(called.code, -1);
     EXPECT_EQ(called.message, text);
-    EXPECT_EQ(Lines(), lines);
+    EXPECT_EQ(SentLines(), lines);
     Forget();
   }
 
   // The scope's records ("{level} {Category.Method: text}"), in order.
   static std::vector<std::string> ScopeRecords() {
     std::vector<std::string> texts;
-    for (const auto& record : common::testing::LogCapture::Instance().RecordsStartingWith("BackupClient_FlrScope.")) {
+    for (const auto& record : RecordsOf("BackupClient_FlrScope")) {
       texts.push_back(std::to_string(record.level) + " " + record.text);
     }
     return texts;

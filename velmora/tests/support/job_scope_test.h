@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "backup_client/scopes/job_scope.h"
+#include "common/logger.h"
 #include "common/types/guid.h"
 #include "support/BackupJobSamples.h"
 #include "support/adapter_scope_test.h"
-#include "log_capture.h"
 
 namespace velmora::contracts_testing {
 
@@ -24,18 +24,9 @@ class JobScopeTest : public AdapterScopeTest {
     AdapterScopeTest::SetUp();
     Serve<communication::contracts::IJobScope>(
         std::make_shared<backup_client::JobScope>(Client().GetBackupJobScope()));
-    project_common::testing::LogRecorder::Instance().Take();
   }
 
-  // The service's own records of the job scope's category since the last call; the others are
-  // dropped.
-  static std::vector<project_common::testing::Record> ScopeRecords() {
-    std::vector<project_common::testing::Record> kept;
-    for (auto& record : project_common::testing::LogRecorder::Instance().Take()) {
-      if (record.text.rfind("BackupClient_BackupJobScope.", 0) == 0) kept.push_back(std::move(record));
-    }
-    return kept;
-  }
+  static std::vector<testing_support::LogRecord> ScopeRecords() { return RecordsOf("BackupClient_BackupJobScope"); }
 
   static common::Guid Id(const char* text) { return *common::Guid::TryParse(text); }
 
@@ -49,10 +40,6 @@ class JobScopeTest : public AdapterScopeTest {
             {"mode", mode},
             {"displayMode", "shown"},
             {"creationTimeUtc", 5}};
-  }
-
-  static nlohmann::json ServerError(const std::string& type, const std::string& message) {
-    return {{"type", type}, {"message", message}, {"stackTrace", ""}};
   }
 };
 

@@ -13,7 +13,6 @@ namespace velmora::contracts_testing {
 void ServedScopeTest::SetUp() {
   AdapterScopeTest::SetUp();
   ServeScopesOf(Client());
-  testing_support::LogRecords::Instance().Take();
 }
 
 void ServedScopeTest::ServeScopesOf(agentclientlib::CRestClient& client) {
@@ -40,14 +39,10 @@ std::vector<std::string> ServedScopeTest::Targets() {
 std::vector<std::string> ServedScopeTest::Records(std::string_view category) {
   const std::string prefix = std::string(category) + ".";
   std::vector<std::string> texts;
-  for (const auto& record : testing_support::LogRecords::Instance().Take(prefix)) {
+  for (const auto& record : RecordsOf(category)) {
     texts.push_back(std::to_string(record.level) + " " + record.text.substr(prefix.size()));
   }
   return texts;
-}
-
-nlohmann::json AgentError(const std::string& message) {
-  return {{"type", "InternalError"}, {"message", message}, {"stackTrace", ""}};
 }
 
 }  // namespace velmora::contracts_testing

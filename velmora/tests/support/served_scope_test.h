@@ -18,7 +18,7 @@ namespace velmora::contracts_testing {
 
 class ServedScopeTest : public AdapterScopeTest {
  protected:
-  // The scopes are served on Client(); log records written before the test are forgotten.
+  // The scopes are served on Client().
   void SetUp() override;
 
   // Builds the four scopes on the client's REST scopes and serves them.
@@ -29,8 +29,5 @@ class ServedScopeTest : public AdapterScopeTest {
   // The records of the category since the last call, each as "level Function: message".
   static std::vector<std::string> Records(std::string_view category);
 };
-
-// The backup agent's error answer.
-nlohmann::json AgentError(const std::string& message);
 
 }  // namespace velmora::contracts_testing
