@@ -98,7 +98,7 @@ std::vector<bool> FromDtoBoolVector(const dto::Vector<dto::Boolean>& list, std::
 }
 
 dto::Vector<dto::Boolean> ToDtoBoolVector(const std::vector<bool>& flags) {
-    return ConvertEachToDto<dto::Boolean>(flags, &CCommonDataConv::ToDtoBoolean);
+    return ToDtoList<dto::Boolean>(flags, &CCommonDataConv::ToDtoBoolean);
 }
 
 std::shared_ptr<SScheduleTimeInfo> CBackupJobDataConv::FromDto(const dto::Object<dto::CScheduleTimeDto>& dto) {

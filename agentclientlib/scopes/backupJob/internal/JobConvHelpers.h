@@ -42,13 +42,4 @@ const D& RequireDto(const dto::Object<D>& object) {
     return *object;
 }
 
-// Every record converted, in order; always a list, never null.
-template <class W, class T, class F>
-dto::Vector<W> ConvertEachToDto(const std::vector<T>& values, F convert) {
-    dto::Vector<W> result(std::in_place);
-    result->reserve(values.size());
-    for (const T& value : values) result->push_back(convert(value));
-    return result;
-}
-
 }  // namespace agentclientlib::internal

@@ -29,7 +29,7 @@ namespace dto = internal::dto;
 std::vector<SResolvedObjectInfo> CRestVolumeLevelBackupJobScope::ResolveUserInput(
     const std::vector<SVolumeBackupObjectInfo>& objects) {
     // The body is a bare array: an empty input still asks, with [].
-    auto body = internal::SRequestBody::Json(internal::ConvertEachToDto<dto::Object<dto::CVolumeBackupObjectInfoDto>>(
+    auto body = internal::SRequestBody::Json(internal::ToDtoList<dto::Object<dto::CVolumeBackupObjectInfoDto>>(
         objects, &CVolumeLevelBackupJobDataConv::ToDtoVolumeBackupObjectInfo));
     return internal::FromDtoList(
         m_api->CallRead<dto::Vector<dto::Object<dto::CResolvedObjectInfoDto>>>(

@@ -69,7 +69,7 @@ dto::Object<dto::CVolumeBackupObjectsSetInfoDto> CVolumeLevelBackupJobDataConv::
     const SVolumeBackupObjectsSetInfo& info) {
     auto dto = std::make_shared<dto::CVolumeBackupObjectsSetInfoDto>();
     dto->shouldBackupEntireMachine = CCommonDataConv::ToDtoBoolean(info.shouldBackupEntireMachine);
-    dto->objects = ConvertEachToDto<dto::Object<dto::CVolumeBackupObjectInfoDto>>(info.objects,
+    dto->objects = ToDtoList<dto::Object<dto::CVolumeBackupObjectInfoDto>>(info.objects,
                                                                                  &ToDtoVolumeBackupObjectInfo);
     return dto;
 }
