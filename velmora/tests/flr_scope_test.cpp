@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/BackupJobSamples.h"
 #include "support/flr_scope_fixture.h"
 
 namespace velmora::contracts_testing {
@@ -38,8 +39,9 @@ TEST_F(FlrScopeTest, MountOibMountsWithAnEmptyDirectoryAndReturnsTheNewMounter) 
 
 TEST_F(FlrScopeTest, AFailedMountPassesTheBackupAgentsErrorOnAndLogsItsDuration) {
   Answer("POST", "/file-restore/mount", 500, kServerError);
-  const std::string expected =
-      RestFailure([&] { Client().GetFileLevelRestoreScope()->MountOib({agentclientlib::CUuid(kOib.bare), ""}); });
+  // What the REST library itself throws: the scope passes it on unchanged.
+  const std::string expected = agentclientlib::testing::ErrorOf(
+      [&] { Client().GetFileLevelRestoreScope()->MountOib({agentclientlib::CUuid(kOib.bare), ""}); });
   testing_support::LogRecords::Instance().Take();
   Answer("POST", "/file-restore/mount", 500, kServerError);
   const auto mounted = VELMORA_CALL(IFlrScope, MountOib, kOib.guid);
@@ -514,7 +516,7 @@ TEST_F(FlrScopeTest, AFailingReadPassesTheBackupAgentsErrorOnUnchanged) {
     Answer("POST", kReaderPath + "/read", 500, kServerError);
   };
   script();
-  const std::string expected = RestFailure([&] {
+  const std::string expected = agentclientlib::testing::ErrorOf([&] {
     Client()
         .GetFileLevelRestoreScope()
         ->GetMounter(agentclientlib::CUuid(kMounter.bare))

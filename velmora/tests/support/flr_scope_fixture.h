@@ -4,7 +4,6 @@
 // agent: the objects it looks up (mounter, reader, task, search handle), scripted answers for
 // those look-ups, the requests sent as "METHOD target" lines and the scope's own log records.
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,18 +74,6 @@ class FlrScopeTest : public AdapterScopeTest {
       texts.push_back(std::to_string(record.level) + " " + record.text);
     }
     return texts;
-  }
-
-  // The what() text that the REST library itself throws for `call`: what the scope must pass on
-  // unchanged.
-  static std::string RestFailure(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    ADD_FAILURE() << "the REST call did not fail";
-    return {};
   }
 };
 
