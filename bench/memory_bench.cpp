@@ -8,9 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -26,37 +24,6 @@ namespace harness = velmora::service_testing;
 using namespace std::chrono_literals;
 
 constexpr int kCalls = 10000;
-
-// VmRSS of a process in bytes; 0 when it cannot be read.
-double ResidentBytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      std::istringstream fields(line.substr(6));
-      double kib = 0;
-      fields >> kib;
-      return kib * 1024;
-    }
-  }
-  return 0;
-}
-
-// The child of this process that runs the service program.
-pid_t ServicePid() {
-  const std::string binary = harness::ServiceBinary();
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream children(task.path() / "children");
-    pid_t pid = 0;
-    while (children >> pid) {
-      std::error_code error;
-      if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string() == binary) {
-        return pid;
-      }
-    }
-  }
-  return -1;
-}
 
 void SetDefaultEnvironment() {
   // Where the harness finds the service program and the fake backup agent.
@@ -92,10 +59,10 @@ void BM_ServiceMemory(benchmark::State& state) {
       state.SkipWithError(("no connection: " + agent->AcceptError()).c_str());
       break;
     }
-    const pid_t pid = ServicePid();
+    const pid_t pid = service->Pid();
     // Start-up work (the first REST calls, the event stream) settles first.
     std::this_thread::sleep_for(2s);
-    const double resting = ResidentBytes(pid);
+    const double resting = static_cast<double>(harness::ResidentBytes(pid));
 
     velmora::bench::Samples latency;
     latency.Reserve(kCalls);
@@ -103,13 +70,13 @@ void BM_ServiceMemory(benchmark::State& state) {
       latency.Add(velmora::bench::Time([&] { agent->Call(uri, "FindAll"); }));
     }
     std::this_thread::sleep_for(1s);
-    const double after = ResidentBytes(pid);
+    const double after = static_cast<double>(harness::ResidentBytes(pid));
     // A second round tells a leak (it grows again) from pools that fill once.
     for (int i = 0; i < kCalls; ++i) {
       agent->Call(uri, "FindAll");
     }
     std::this_thread::sleep_for(1s);
-    const double afterSecond = ResidentBytes(pid);
+    const double afterSecond = static_cast<double>(harness::ResidentBytes(pid));
 
     state.counters["resting_MB"] = resting / 1e6;
     state.counters["after_calls_MB"] = after / 1e6;

@@ -9,11 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,21 +46,6 @@ constexpr bool kSanitized = false;
 constexpr int kCallers = 8;
 constexpr int kCallsPerCaller = 500;
 constexpr std::size_t kBlockSize = 4096;
-
-// VmRSS of a process in bytes; 0 when it cannot be read.
-std::size_t ResidentBytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      std::istringstream fields(line.substr(6));
-      std::size_t kib = 0;
-      fields >> kib;
-      return kib * 1024;
-    }
-  }
-  return 0;
-}
 
 double Megabytes(std::size_t bytes) { return static_cast<double>(bytes) / 1e6; }
 

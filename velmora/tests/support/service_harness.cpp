@@ -498,6 +498,20 @@ bool ServiceProcess::Running() {
 
 // ---- helpers ----
 
+std::size_t ResidentBytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      std::istringstream fields(line.substr(6));
+      std::size_t kib = 0;
+      fields >> kib;
+      return kib * 1024;
+    }
+  }
+  return 0;
+}
+
 std::string ServiceBinary() {
   // The program is built beside the test programs of its component.
   std::error_code error;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -145,6 +146,8 @@ class ServiceProcess {
 
 // The service binary of this build tree; empty when it was not built.
 std::string ServiceBinary();
+// The resident size (VmRSS) of a process in bytes; 0 when it cannot be read.
+std::size_t ResidentBytes(pid_t pid);
 std::string ReadServiceLog();
 // Waits until the log holds every text, each after the one before.
 bool WaitForLogSequence(const std::vector<std::string>& texts, std::chrono::milliseconds timeout = 20s);
