@@ -12,7 +12,7 @@
 
 namespace {
 
-const common::LogCategory kLog("BackupClientTypes");
+const common::LogCategory kBackupClientTypesLog("BackupClientTypes");
 
 bool FitsInt32(long int value) {
   return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
@@ -28,7 +28,7 @@ Guid ConvertMAGuidFrom<agentclientlib::CUuid>(agentclientlib::CUuid uuid) {
   if (auto guid = Guid::TryParse(text)) {
     return *guid;
   }
-  PROJECT_COMMON_LOG_IN(kLog, "ConvertMAGuidFrom<agentclientlib::CUuid>", log_level::kError, "Failed to parse guid: {}",
+  PROJECT_COMMON_LOG_IN(kBackupClientTypesLog, "ConvertMAGuidFrom<agentclientlib::CUuid>", log_level::kError, "Failed to parse guid: {}",
                         text);
   return Guid();
 }
@@ -58,7 +58,7 @@ long int ConvertMADateTimeTo<long int>(const common::DateTime& dateTime) {
 template <>
 common::TimeSpan ConvertMATimeSpanFrom<long int>(const long int& seconds) {
   if (!FitsInt32(seconds)) {
-    PROJECT_COMMON_LOG_IN(kLog, "ConvertMATimeSpanFrom<long int>", common::log_level::kError,
+    PROJECT_COMMON_LOG_IN(kBackupClientTypesLog, "ConvertMATimeSpanFrom<long int>", common::log_level::kError,
                           "Wrong unix time seconds value: {}", seconds);
   }
   return common::TimeSpan(static_cast<int32_t>(seconds), 0);
@@ -93,7 +93,7 @@ agentclientlib::SScheduleTimeInfo ConvertMATimeSpanTo<agentclientlib::SScheduleT
     COMMON_THROW_IN(kFunction, "Time {} is negative", span.ToString());
   }
   if (static_cast<int32_t>(span.TotalMicroseconds() / 86'400'000'000LL) > 1) {
-    PROJECT_COMMON_LOG_IN(kLog, kFunction, common::log_level::kWarning, "Time {} is longer than a day",
+    PROJECT_COMMON_LOG_IN(kBackupClientTypesLog, kFunction, common::log_level::kWarning, "Time {} is longer than a day",
                           span.ToString());
   }
   agentclientlib::SScheduleTimeInfo time;

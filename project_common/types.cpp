@@ -12,7 +12,7 @@
 
 namespace {
 
-const common::LogCategory kLog("ProjectCommonTypes");
+const common::LogCategory kTypesLog("ProjectCommonTypes");
 
 constexpr int64_t kNanosecondsPerMillisecond = 1'000'000;
 using project_common::detail::kEarliestTimestampSeconds;
@@ -28,11 +28,11 @@ Guid ConvertMAGuidFrom<proto::common::UUID>(proto::common::UUID uuid) {
   std::string text = std::move(*uuid.mutable_value());
   // The management agent should send the bare form; a braced one is still understood.
   if (text.starts_with('{')) {
-    PROJECT_COMMON_LOG_IN(kLog, kFunction, log_level::kError, "Guid string '{}' should not start with {{", text);
+    PROJECT_COMMON_LOG_IN(kTypesLog, kFunction, log_level::kError, "Guid string '{}' should not start with {{", text);
     std::erase(text, '{');
   }
   if (text.ends_with('}')) {
-    PROJECT_COMMON_LOG_IN(kLog, kFunction, log_level::kError, "Guid string '{}' should not end with }}", text);
+    PROJECT_COMMON_LOG_IN(kTypesLog, kFunction, log_level::kError, "Guid string '{}' should not end with }}", text);
     std::erase(text, '}');
   }
   return ConvertMAGuidFrom<std::string>(std::move(text));
@@ -67,7 +67,7 @@ google::protobuf::Timestamp ConvertMADateTimeTo<google::protobuf::Timestamp>(con
   if (milliseconds >= 0 && milliseconds <= 999) {
     nanos = static_cast<int32_t>(milliseconds * kNanosecondsPerMillisecond);
   } else {
-    PROJECT_COMMON_LOG_IN(kLog, "ConvertMADateTimeTo<google::protobuf::Timestamp>", common::log_level::kWarning,
+    PROJECT_COMMON_LOG_IN(kTypesLog, "ConvertMADateTimeTo<google::protobuf::Timestamp>", common::log_level::kWarning,
                           "Wrong ms value: {}", milliseconds);
     nanos = milliseconds < 0 ? 0 : 999'999'999;
   }

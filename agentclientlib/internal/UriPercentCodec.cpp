@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "agentclientlib/internal/CommonDataConv.h"
+#include "internal/HexDigit.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ struct SEncodeTable {
 };
 
 constexpr SEncodeTable kEncodeTable;
-
-int HexValue(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -56,8 +50,8 @@ extern "C" std::size_t uri_percent_decode(const unsigned char* input, std::size_
     std::size_t i = 0;
     while (i < length) {
         if (input[i] == '%' && i + 2 < length) {
-            const int high = HexValue(input[i + 1]);
-            const int low = HexValue(input[i + 2]);
+            const int high = agentclientlib::internal::HexDigitValue(input[i + 1]);
+            const int low = agentclientlib::internal::HexDigitValue(input[i + 2]);
             if (high >= 0 && low >= 0) {
                 output[written++] = static_cast<char>((high << 4) | low);
                 i += 3;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "agentclientlib/exc/RestExceptions.h"
+#include "internal/HexDigit.h"
 
 namespace agentclientlib {
 
@@ -26,13 +27,6 @@ CUuid& CUuid::operator=(const CUuid& other) noexcept {
 
 namespace {
 
-int HexValue(char c) noexcept {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // "8-4-4-4-12" hex digits of either case into the 16 bytes in text order; false for anything
 // else. Every answer naming a record carries identifiers, so this avoids libuuid's parse,
 // which reads each group through strtoul.
@@ -45,8 +39,8 @@ bool ParseBare(std::string_view text, unsigned char (&bytes)[16]) noexcept {
             ++i;
             continue;
         }
-        const int high = HexValue(text[i]);
-        const int low = HexValue(text[i + 1]);
+        const int high = internal::HexDigitValue(text[i]);
+        const int low = internal::HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) return false;
         bytes[byte++] = static_cast<unsigned char>(high << 4 | low);
         i += 2;

@@ -42,7 +42,7 @@ using std::chrono::milliseconds;
 using utilities::helpers::LoopMode;
 using utilities::helpers::TimedLoop;
 
-const LogCategory kCategory("Process");
+const LogCategory kProcessCategory("Process");
 
 // A record that carries a given function name, for records written inside the read loops'
 // predicates, which are lambdas.
@@ -51,7 +51,7 @@ const LogCategory kCategory("Process");
     const int processLogLevel_ = (level);                                                                         \
     if (::common::ShouldLog(processLogLevel_)) {                                                                  \
       ::common::LogContext processLogContext_(                                                                    \
-          kCategory, ::common::SourceLocation{__LINE__, std::string_view(__FILE__), std::string_view(function)}); \
+          kProcessCategory, ::common::SourceLocation{__LINE__, std::string_view(__FILE__), std::string_view(function)}); \
       processLogContext_.Write(processLogLevel_, ::fmt::format(__VA_ARGS__));                                     \
     }                                                                                                             \
   } while (false)
@@ -108,7 +108,7 @@ void ReadAvailable(int fd, std::string& text) {
 void ExecFcntl(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags == -1 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == -1) {
-    COMMON_LOG_ERROR(kCategory, "fcntl failed: {}", std::strerror(errno));
+    COMMON_LOG_ERROR(kProcessCategory, "fcntl failed: {}", std::strerror(errno));
     COMMON_THROW("Failed to read the process output. Please review the debug logs for more information.");
   }
 }
@@ -242,7 +242,7 @@ void ProcessInstance::Execute(const std::string& path, const Process::Arguments&
   // The child's end is tracked here, not by the Boost handle, which must neither reap nor
   // kill it behind our back.
   child_.detach();
-  COMMON_LOG(kCategory, logLevel_, "Child process is created: {} [{}]", path, pid_);
+  COMMON_LOG(kProcessCategory, logLevel_, "Child process is created: {} [{}]", path, pid_);
 }
 
 ProcessInstance::~ProcessInstance() {
@@ -260,11 +260,11 @@ ProcessInstance::~ProcessInstance() {
     if (!handedOver && logErrorsOnExit_) {
       const std::string text = ReadToEnd(errors_, milliseconds::max()).first;
       if (!text.empty()) {
-        COMMON_LOG_ERROR(kCategory, "Error happened during process {} execution: {}", pid_, text);
+        COMMON_LOG_ERROR(kProcessCategory, "Error happened during process {} execution: {}", pid_, text);
       }
     }
   } catch (const std::exception& caught) {
-    COMMON_LOG_ERROR(kCategory, "Error happened during process {} execution: {}", pid_, caught.what());
+    COMMON_LOG_ERROR(kProcessCategory, "Error happened during process {} execution: {}", pid_, caught.what());
   }
 }
 
@@ -298,7 +298,7 @@ void ProcessInstance::UpdateExitCode() {
 }
 
 void ProcessInstance::Terminate() {
-  COMMON_LOG(kCategory, logLevel_, "Terminate process: {}", pid_);
+  COMMON_LOG(kProcessCategory, logLevel_, "Terminate process: {}", pid_);
   bool running = false;
   try {
     running = IsRunning();
@@ -319,7 +319,7 @@ void ProcessInstance::Terminate() {
   }
   terminated_ = true;
   exitCode_ = process_exit_code::kTerminated;
-  COMMON_LOG_TRACE(kCategory, "Process {} is terminated", pid_);
+  COMMON_LOG_TRACE(kProcessCategory, "Process {} is terminated", pid_);
 }
 
 bool ProcessInstance::WaitFor(milliseconds timeout) {
@@ -409,7 +409,7 @@ std::pair<std::string, bool> ProcessInstance::ReadToEnd(bp::ipstream& stream, mi
         },
         LoopMode::UntilTrue, kDrainTime, milliseconds(1));
     if (!closed) {
-      COMMON_LOG_TRACE(kCategory, "Pipe has not been closed");
+      COMMON_LOG_TRACE(kProcessCategory, "Pipe has not been closed");
     }
     ReadAvailable(fd, text);
   }
@@ -486,7 +486,7 @@ ProcessResult ProcessInstance::ReadToEndByLine(milliseconds timeout, const LineC
         },
         LoopMode::UntilTrue, kDrainTime, milliseconds(1));
     if (!closed) {
-      COMMON_LOG_TRACE(kCategory, "Pipes has not been closed");
+      COMMON_LOG_TRACE(kProcessCategory, "Pipes has not been closed");
     }
     readBoth();
   }
@@ -536,7 +536,7 @@ std::string Process::ResolvePath() const {
   const std::vector<boost::filesystem::path> searched(directories.begin(), directories.end());
   const boost::filesystem::path found = bp::search_path(executable, searched);
   if (found.empty()) {
-    COMMON_LOG_ERROR(kCategory, "Executable {} not found in: {}", executable, string::Join(", ", directories));
+    COMMON_LOG_ERROR(kProcessCategory, "Executable {} not found in: {}", executable, string::Join(", ", directories));
     COMMON_THROW("Cannot find the executable file {}.", executable);
   }
   return found.string();
@@ -562,7 +562,7 @@ void Process::Spawn(const Arguments& arguments) const {
   const int pid = child.id();
   child.detach();
   ReapInBackground(pid);
-  COMMON_LOG(kCategory, logLevel, "Child process '{}' is spawned", executable);
+  COMMON_LOG(kProcessCategory, logLevel, "Child process '{}' is spawned", executable);
 }
 
 void Process::Spawn() const { Spawn({}); }
@@ -645,5 +645,7 @@ void LineSplitter::Finish() {
     onLine_(text_.substr(consumed_));
   }
 }
+
+#undef VELMORA_PROCESS_LOG_AS
 
 }  // namespace common

@@ -15,11 +15,12 @@
 #include <future>
 #include <stdexcept>
 
+#include "unix_socket_path.h"
+
 namespace kcx {
 
 namespace {
 
-constexpr std::size_t kMaxSocketPathLength = 107;
 constexpr int kBacklog = 128;
 
 using StreamHandler = CompletionHandler<std::shared_ptr<StreamInterface>>;
@@ -72,7 +73,7 @@ void AsioUnixServer::StartListen(const std::string& path)
     KCX_LOG(servant_->GetLogger(), 3, "unix_server(" + path + ")", "Starting listen");
     // A socket file left by an earlier run would make bind fail.
     ::unlink(path.c_str());
-    if (path.size() > kMaxSocketPathLength) {
+    if (path.size() > detail::kMaxSocketPathLength) {
         KCX_THROW(boost::system::system_error(boost::asio::error::name_too_long, "bind"));
     }
     const boost::asio::local::stream_protocol::endpoint endpoint(path);

@@ -10,14 +10,9 @@
 #include <future>
 #include <stdexcept>
 
+#include "unix_socket_path.h"
+
 namespace kcx {
-
-namespace {
-
-// sockaddr_un holds 108 bytes including the terminating zero.
-constexpr std::size_t kMaxSocketPathLength = 107;
-
-}  // namespace
 
 AsioUnixStream::AsioUnixStream(ServantInterface* servant)
     : AsioStreamBase<UnixSocket>(servant), socket_(servant->GetIoContext())
@@ -69,7 +64,7 @@ void AsioUnixStream::Open(std::string_view path)
         KCX_THROW(std::logic_error("The stream is already opened."));
     }
     KCX_LOG(GetLogger(), 2, "unix(" + std::string(path) + ")", "connecting");
-    if (path.size() > kMaxSocketPathLength) {
+    if (path.size() > detail::kMaxSocketPathLength) {
         KCX_THROW(boost::system::system_error(boost::asio::error::name_too_long, "connect"));
     }
     const boost::asio::local::stream_protocol::endpoint endpoint(path);

@@ -10,14 +10,6 @@
 #include "kcx/servant_interface.h"
 
 namespace kcx {
-namespace {
-
-std::string Diagnostic(const boost::exception_ptr& error)
-{
-    return DiagnosticText(error);
-}
-
-} // namespace
 
 ChannelDispatcher::ChannelDispatcher(std::shared_ptr<ChannelInterface> channel)
     : channel_(std::move(channel)), transform_(CryptoTransform::Algorithm::None, {}, {})
@@ -152,7 +144,7 @@ bool ChannelDispatcher::OnPacketReceive(boost::future<ChannelPacket> result)
             }
         } catch (const std::exception&) {
             KCX_LOG(GetLogger(), 5, GetName(), "stopping receive loop (channel packet prereceive hook failed)\n{}",
-                    Diagnostic(detail::CurrentErrorPtr()));
+                    DiagnosticText(detail::CurrentErrorPtr()));
             Stop();
             return false;
         }
@@ -173,7 +165,7 @@ bool ChannelDispatcher::OnPacketReceive(boost::future<ChannelPacket> result)
         handler(packet);
     } catch (const std::exception&) {
         KCX_LOG(GetLogger(), 5, GetName(), "channel packet subscriber handler failed.\n{}",
-                Diagnostic(detail::CurrentErrorPtr()));
+                DiagnosticText(detail::CurrentErrorPtr()));
     }
     return true;
 }
@@ -181,7 +173,7 @@ bool ChannelDispatcher::OnPacketReceive(boost::future<ChannelPacket> result)
 void ChannelDispatcher::EndLoopWithFailure(const boost::exception_ptr& error)
 {
     KCX_LOG(GetLogger(), 5, GetName(), "stopping receive loop (failed to receive/decrypt channel packet)\n{}",
-            Diagnostic(error));
+            DiagnosticText(error));
     Stop();
     if (errorHandler_) {
         errorHandler_(error);

@@ -19,12 +19,12 @@
 #include "kcx/stream_interface.h"
 #include "kcx/virtual_stream_dispatcher.h"
 #include "io_sync.h"
+#include "wire_integers.h"
 
 namespace kcx {
 namespace {
 
 constexpr std::uint32_t kUnsupportedFlags = 1 | 2 | 4;
-constexpr int kReservedBytes = 4;
 constexpr std::size_t kDisconnectHeadRoom = 128;
 
 std::int64_t SteadyNowNs() {
@@ -342,7 +342,7 @@ void Endpoint::OnInvoke(ChannelPacket& packet) {
     KCX_LOG(GetLogger(), 5, GetName(), "received unsupported invoke protocol version {}", version);
     return;
   }
-  header.payload.ShiftStartOffset(kReservedBytes);
+  header.payload.ShiftStartOffset(detail::kInvokeReservedBytes);
   SimpleInvoke(MethodInvokePacketV4::Unmarshal(header.payload), std::move(stream));
 }
 

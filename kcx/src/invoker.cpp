@@ -13,12 +13,12 @@
 #include "kcx/servant_interface.h"
 #include "kcx/virtual_stream_dispatcher.h"
 #include "io_sync.h"
+#include "wire_integers.h"
 
 namespace kcx {
 namespace {
 
 constexpr std::uint32_t kInvokeProtocolVersion = 4;
-constexpr int kReservedBytes = 4;
 
 // The failure of a call's send, kept for the caller, whose wait for the answer it ends.
 struct SendFailure {
@@ -66,9 +66,9 @@ ResizableBuffer Invoker::InvokeImpl(std::string_view contract, std::string_view 
   KCX_LOG(GetLogger(), 2, stream->GetName(), "going to invoke {}", ToString(packet));
 
   ResizableBuffer body = MethodInvokePacketV4::Marshal(std::move(packet));
-  body.ShiftStartOffset(-kReservedBytes);
+  body.ShiftStartOffset(-detail::kInvokeReservedBytes);
   body.SetPosition(0);
-  const std::array<std::uint8_t, kReservedBytes> reserved{};
+  const std::array<std::uint8_t, detail::kInvokeReservedBytes> reserved{};
   body.Write(reserved.data(), reserved.size());
   InvocationHeader header;
   header.stream_id = streamId;

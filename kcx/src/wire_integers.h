@@ -1,10 +1,13 @@
 #pragma once
 
-// Little-endian integers of the endpoint layer's wire formats.
+// Little-endian integers and fixed sizes of the endpoint layer's wire formats.
 
 #include <cstdint>
 
 namespace kcx::detail {
+
+// Bytes ahead of a method-invoke packet in its payload: zero when sent, skipped when read.
+inline constexpr int kInvokeReservedBytes = 4;
 
 inline void PutLe32(unsigned char* out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) {

@@ -19,7 +19,7 @@ namespace velmora::backup_client {
 
 namespace {
 
-const common::LogCategory kLog("BackupClient");
+const common::LogCategory kBackupClientLog("BackupClient");
 
 // The management agent stores the variable under this name, final blank included.
 constexpr const char* kReadOnlyVariable = "QUORLIN_ADAPTER_READONLY_MODE ";
@@ -58,22 +58,22 @@ BackupClient::BackupClient(EventHandler handler, bool requestOwnership, bool rea
   scopes_.jobSession = std::move(jobSessionScope);
   scopes_.other = std::move(otherScopes);
   scopes_.repository = std::move(repositoryScope);
-  COMMON_LOG_INFO(kLog, "BackupClient created");
+  COMMON_LOG_INFO(kBackupClientLog, "BackupClient created");
 }
 
 BackupClient::~BackupClient() {
-  COMMON_TRACE_SCOPE(kLog);
+  COMMON_TRACE_SCOPE(kBackupClientLog);
 }
 
 void BackupClient::SendKeepAlive() {
-  COMMON_LOG_INFO(kLog, "Send keep alive");
+  COMMON_LOG_INFO(kBackupClientLog, "Send keep alive");
   wrapper_->SendKeepAlive();
 }
 
 void BackupClient::ShutdownEventReceived() { wrapper_->ShutdownEventReceived(); }
 
 common::Guid BackupClient::GetSessionId() {
-  COMMON_TRACE_SCOPE(kLog);
+  COMMON_TRACE_SCOPE(kBackupClientLog);
   return common::types::ConvertMAGuidFrom<agentclientlib::CUuid>(
       agentclientlib::CUuid::FromStr(wrapper_->GetSessionId()));
 }

@@ -6,7 +6,7 @@ namespace velmora::backup_client {
 
 namespace {
 
-const common::LogCategory kLog("RestClientWrapper");
+const common::LogCategory kBackupLogWriterLog("RestClientWrapper");
 
 }  // namespace
 
@@ -35,7 +35,7 @@ void BackupLogWriter::WriteOutputMsgImpl(agentclientlib::ELogLevel level, const 
       return;
   }
   // The text is data, never a format string: library lines may hold braces.
-  COMMON_LOG(kLog, mapped, "{}", text);
+  COMMON_LOG(kBackupLogWriterLog, mapped, "{}", text);
 }
 
 }  // namespace velmora::backup_client

@@ -17,7 +17,7 @@ namespace velmora::backup_client {
 
 namespace {
 
-const common::LogCategory kLog("BackupAgentEvents");
+const common::LogCategory kEventsLog("BackupAgentEvents");
 
 using agent::DTO::Backup::Event;
 using agent::DTO::Backup::EventType;
@@ -36,7 +36,7 @@ void ReadGuid(const agentclientlib::CRestEvent& event, const std::string& key, s
     set(project_common::ConvertMAGuidTo<proto::common::UUID>(*guid));
     return;
   }
-  COMMON_LOG_ERROR(kLog, "{} was not parsed: {}", kind, text);
+  COMMON_LOG_ERROR(kEventsLog, "{} was not parsed: {}", kind, text);
 }
 
 template <class Args>
@@ -172,18 +172,18 @@ RestEventProcessor::RestEventProcessor(EventHandler handler)
 RestEventProcessor::~RestEventProcessor() = default;
 
 void RestEventProcessor::OnEvent(const std::shared_ptr<agentclientlib::CRestEvent>& event) {
-  COMMON_TRACE_SCOPE(kLog);
+  COMMON_TRACE_SCOPE(kEventsLog);
   const std::string typeName = event->GetEventData().type;
-  COMMON_LOG_INFO(kLog, "Event type: {}", typeName);
+  COMMON_LOG_INFO(kEventsLog, "Event type: {}", typeName);
   try {
     ProcessEvent(ConvertEvent(event));
   } catch (const std::exception&) {
-    COMMON_LOG_CURRENT_EXCEPTION(kLog, common::log_level::kError, "");
+    COMMON_LOG_CURRENT_EXCEPTION(kEventsLog, common::log_level::kError, "");
   }
 }
 
 void RestEventProcessor::ProcessEvent(const Event& event) {
-  COMMON_LOG_INFO(kLog, "Process: {}", TypeName(event.type()));
+  COMMON_LOG_INFO(kEventsLog, "Process: {}", TypeName(event.type()));
   if (handler_) {
     handler_(event);
   }

@@ -18,7 +18,7 @@ namespace velmora::backup_client {
 
 namespace {
 
-const common::LogCategory kLog("RestClientWrapper");
+const common::LogCategory kRestClientWrapperLog("RestClientWrapper");
 
 constexpr std::uint16_t kBackupAgentPort = 10808;
 // Identifies this service to the backup agent when it opens a session.
@@ -38,23 +38,23 @@ RestClientWrapper::RestClientWrapper(bool requestOwnership, bool readOnly, Event
   CreateClient();
   if (requestOwnership) {
     const auto ownership = client_->GetOwnershipScope();
-    COMMON_LOG_INFO(kLog, "Request ownership with {} mode", readOnly ? "readonly" : "full");
+    COMMON_LOG_INFO(kRestClientWrapperLog, "Request ownership with {} mode", readOnly ? "readonly" : "full");
     ownership->Request(kOwnerName,
                        readOnly ? agentclientlib::EOwnershipMode::TOLVEX_ReadOnly : agentclientlib::EOwnershipMode::NotSet,
                        true);
   }
-  COMMON_LOG_INFO(kLog, "Connected to backup");
+  COMMON_LOG_INFO(kRestClientWrapperLog, "Connected to backup");
 }
 
 RestClientWrapper::~RestClientWrapper() {
   {
-    COMMON_TRACE_SCOPE(kLog);
+    COMMON_TRACE_SCOPE(kRestClientWrapperLog);
     if (client_) {
-      COMMON_LOG_INFO(kLog, "RestClient logout");
+      COMMON_LOG_INFO(kRestClientWrapperLog, "RestClient logout");
       try {
         client_->Logout();
       } catch (const std::exception& e) {
-        COMMON_LOG_WARNING(kLog, "Failed to perform rest client logout: {}", e.what());
+        COMMON_LOG_WARNING(kRestClientWrapperLog, "Failed to perform rest client logout: {}", e.what());
       }
     }
   }
@@ -63,7 +63,7 @@ RestClientWrapper::~RestClientWrapper() {
 }
 
 void RestClientWrapper::CreateClient() {
-  COMMON_TRACE_SCOPE(kLog);
+  COMMON_TRACE_SCOPE(kRestClientWrapperLog);
   agentclientlib::SRestConnectionInfo connectionInfo;
   connectionInfo.ownershipType = agentclientlib::EOwnershipType::TOLVEX;
   connectionInfo.clientId =
@@ -72,12 +72,12 @@ void RestClientWrapper::CreateClient() {
   client_ = std::make_unique<agentclientlib::CRestClient>(connectionInfo, kBackupAgentPort, std::move(logWriter));
 
   const agentclientlib::SRestLoginInfo& login = client_->Login();
-  COMMON_LOG_INFO(kLog, "Login creating new session id {}, timeout: {} minutes", login.authSessionId,
+  COMMON_LOG_INFO(kRestClientWrapperLog, "Login creating new session id {}, timeout: {} minutes", login.authSessionId,
                   login.timeoutMinutes);
 
-  COMMON_LOG_INFO(kLog, "Set event processor");
+  COMMON_LOG_INFO(kRestClientWrapperLog, "Set event processor");
   client_->GetEventsScope()->AddEventPerformer(eventProcessor_);
-  COMMON_LOG_INFO(kLog, "Event processor was set");
+  COMMON_LOG_INFO(kRestClientWrapperLog, "Event processor was set");
 }
 
 bool RestClientWrapper::CheckConnected() {
@@ -85,19 +85,19 @@ bool RestClientWrapper::CheckConnected() {
     client_->CheckConnected();
     return true;
   } catch (const std::exception& e) {
-    COMMON_LOG_ERROR(kLog, "CheckConnected failed whith error: {}", e.what());
+    COMMON_LOG_ERROR(kRestClientWrapperLog, "CheckConnected failed whith error: {}", e.what());
     return false;
   }
 }
 
 void RestClientWrapper::Reconnect() {
   if (cancelled_.load()) {
-    COMMON_LOG_INFO(kLog, "Reconnecting canceled");
+    COMMON_LOG_INFO(kRestClientWrapperLog, "Reconnecting canceled");
     return;
   }
-  COMMON_LOG_INFO(kLog, "Reconnecting");
+  COMMON_LOG_INFO(kRestClientWrapperLog, "Reconnecting");
   client_->Reconnect();
-  COMMON_LOG_INFO(kLog, "Backup agent client was reconnected");
+  COMMON_LOG_INFO(kRestClientWrapperLog, "Backup agent client was reconnected");
 }
 
 void RestClientWrapper::ReconnectIfNeeded() {
@@ -108,47 +108,47 @@ void RestClientWrapper::ReconnectIfNeeded() {
   try {
     Reconnect();
   } catch (const std::exception& e) {
-    COMMON_LOG_ERROR(kLog, "Reconnect failed whith error: {}", e.what());
+    COMMON_LOG_ERROR(kRestClientWrapperLog, "Reconnect failed whith error: {}", e.what());
     throw BackupClientNotAvailableException();
   }
 }
 
 void RestClientWrapper::TryRelogin() {
   if (cancelled_.load()) {
-    COMMON_LOG_INFO(kLog, "Relogin canceled");
+    COMMON_LOG_INFO(kRestClientWrapperLog, "Relogin canceled");
     return;
   }
   try {
-    COMMON_LOG_INFO(kLog, "Perform relogin");
+    COMMON_LOG_INFO(kRestClientWrapperLog, "Perform relogin");
     client_->Login();
   } catch (const std::exception& e) {
-    COMMON_LOG_ERROR(kLog, "Failed to relogin: {}", e.what());
+    COMMON_LOG_ERROR(kRestClientWrapperLog, "Failed to relogin: {}", e.what());
     try {
       Reconnect();
     } catch (const std::exception& reconnectError) {
       // The next keep-alive period tries again.
-      COMMON_LOG_ERROR(kLog, "Reconnect failed whith error: {}", reconnectError.what());
+      COMMON_LOG_ERROR(kRestClientWrapperLog, "Reconnect failed whith error: {}", reconnectError.what());
     }
   }
 }
 
 void RestClientWrapper::SendKeepAlive() {
-  COMMON_TRACE_SCOPE(kLog);
+  COMMON_TRACE_SCOPE(kRestClientWrapperLog);
   if (cancelled_.load()) {
-    COMMON_LOG_INFO(kLog, "Send keep alive canceled");
+    COMMON_LOG_INFO(kRestClientWrapperLog, "Send keep alive canceled");
     return;
   }
   try {
     ReconnectIfNeeded();
     client_->KeepAlive();
   } catch (const std::exception& e) {
-    COMMON_LOG_ERROR(kLog, "Keepalive failed: {}\nTrying to login.", e.what());
+    COMMON_LOG_ERROR(kRestClientWrapperLog, "Keepalive failed: {}\nTrying to login.", e.what());
     TryRelogin();
   }
 }
 
 void RestClientWrapper::ShutdownEventReceived() {
-  COMMON_LOG_INFO(kLog, "Shutdown event received");
+  COMMON_LOG_INFO(kRestClientWrapperLog, "Shutdown event received");
   cancelled_.exchange(true);
 }
 

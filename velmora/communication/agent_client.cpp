@@ -20,7 +20,7 @@ namespace velmora::communication {
 
 namespace {
 
-const common::LogCategory kLog("AgentClient");
+const common::LogCategory kAgentClientLog("AgentClient");
 
 constexpr const char* kSocketPathVariable = "QUORLIN_ADAPTER_SOCKET_PATH";
 constexpr unsigned kExecutors = 2;
@@ -45,7 +45,7 @@ AgentClient::AgentClient() {
     throw std::runtime_error("Failed to get socket path");
   }
   // The path comes from the process that starts the service, the management agent itself.
-  COMMON_LOG_INFO(kLog, "Configuring client on unix socket {}", path);
+  COMMON_LOG_INFO(kAgentClientLog, "Configuring client on unix socket {}", path);
   auto transport = std::make_shared<kcx::UnixTransport>(path);
   servant_ = std::make_unique<kcx::Servant>(kExecutors, [] {});
   auto role = std::make_shared<kcx::ConnectorChannelRole>();
@@ -63,7 +63,7 @@ AgentClient::AgentClient() {
 }
 
 AgentClient::~AgentClient() {
-  COMMON_TRACE_SCOPE(kLog);
+  COMMON_TRACE_SCOPE(kAgentClientLog);
   Stop();
   rpcClient_.reset();
   servant_.reset();
@@ -78,9 +78,9 @@ void AgentClient::SetDisconnectHandler(DisconnectHandler handler) {
 }
 
 void AgentClient::Start() {
-  COMMON_LOG_INFO(kLog, "Starting client");
+  COMMON_LOG_INFO(kAgentClientLog, "Starting client");
   rpcClient_->Start(nullptr);
-  COMMON_LOG_INFO(kLog, "Client is started");
+  COMMON_LOG_INFO(kAgentClientLog, "Client is started");
 }
 
 void AgentClient::Stop() {

@@ -17,11 +17,11 @@ namespace velmora {
 
 namespace {
 
-const common::LogCategory kLog("Main");
+const common::LogCategory kProgramLog("Main");
 
 // The program's records name the operation "main": this is main's work, kept apart only so
 // that the service library holds everything but the entry point.
-#define VELMORA_MAIN_LOG(level, ...) COMMON_LOG_AS(kLog, "main", level, __VA_ARGS__)
+#define VELMORA_MAIN_LOG(level, ...) COMMON_LOG_AS(kProgramLog, "main", level, __VA_ARGS__)
 
 constexpr const char* kLogFile = "/var/log/quorlin/velmora.log";
 constexpr int kLogLevel = common::log_level::kInfo;
@@ -79,5 +79,7 @@ int RunProgram(int argc, char* argv[]) {
   }
   return exitCode;
 }
+
+#undef VELMORA_MAIN_LOG
 
 }  // namespace velmora

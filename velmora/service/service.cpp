@@ -17,7 +17,7 @@ namespace velmora {
 
 namespace {
 
-const common::LogCategory kLog("Service");
+const common::LogCategory kServiceLog("Service");
 
 constexpr std::chrono::seconds kKeepAlivePeriod{60};
 // Around a rebuild both backup-agent sides may receive one event; within this span an event
@@ -71,7 +71,7 @@ Service::Service() : stop_(std::make_shared<StopState>()) {
     auto agentClient = std::make_shared<communication::AgentClient>();
     agentClient->SetDisconnectHandler([stop = stop_](const std::string& reason) {
       // The supervisor restarts the service; a deaf service would never be restarted.
-      COMMON_LOG_ERROR(kLog, "The connection to the management agent was lost: {}", reason);
+      COMMON_LOG_ERROR(kServiceLog, "The connection to the management agent was lost: {}", reason);
       stop->RequestStop(1);
     });
     {
@@ -86,7 +86,7 @@ Service::Service() : stop_(std::make_shared<StopState>()) {
     Teardown();
     throw;
   }
-  COMMON_LOG_INFO(kLog, "Connected to backup");
+  COMMON_LOG_INFO(kServiceLog, "Connected to backup");
 }
 
 Service::~Service() { Teardown(); }
@@ -108,7 +108,7 @@ void Service::Teardown() noexcept {
       agentClient.reset();
     }
   } catch (const std::exception& e) {
-    COMMON_LOG_ERROR(kLog, "Failed to stop the management agent client: {}", e.what());
+    COMMON_LOG_ERROR(kServiceLog, "Failed to stop the management agent client: {}", e.what());
   }
   // Logs out and joins the event listener, whose handler calls are silenced above.
   backupClient.reset();
@@ -119,7 +119,7 @@ backup_client::EventHandler Service::MakeHandler(std::uint64_t generation) {
 }
 
 void Service::RegisterContracts() {
-  COMMON_TRACE_SCOPE(kLog);
+  COMMON_TRACE_SCOPE(kServiceLog);
   std::shared_ptr<backup_client::BackupClient> client;
   {
     const std::lock_guard lock(mutex_);
@@ -138,11 +138,11 @@ int Service::Run() {
     agentClient_->Start();
   } catch (const std::exception& e) {
     if (stop_->StopRequested()) {
-      COMMON_LOG_INFO(kLog, "Run canceled. {}", e.what());
+      COMMON_LOG_INFO(kServiceLog, "Run canceled. {}", e.what());
       const std::lock_guard lock(stop_->mutex);
       return stop_->exitCode;
     }
-    COMMON_LOG_ERROR(kLog, "Run failed: {}", e.what());
+    COMMON_LOG_ERROR(kServiceLog, "Run failed: {}", e.what());
     return 1;
   }
 
@@ -176,33 +176,33 @@ int Service::Run() {
     }
   } catch (const std::exception& e) {
     if (stop_->StopRequested()) {
-      COMMON_LOG_INFO(kLog, "Run canceled. {}", e.what());
+      COMMON_LOG_INFO(kServiceLog, "Run canceled. {}", e.what());
       const std::lock_guard lock(stop_->mutex);
       return stop_->exitCode;
     }
-    COMMON_LOG_ERROR(kLog, "Run failed: {}", e.what());
+    COMMON_LOG_ERROR(kServiceLog, "Run failed: {}", e.what());
     return 1;
   }
 }
 
 void Service::HandleBackupAgentEvent(std::uint64_t generation, const Event& event) {
   try {
-    COMMON_LOG_INFO(kLog, "On backup agent event: {}", agent::DTO::Backup::EventType_Name(event.type()));
+    COMMON_LOG_INFO(kServiceLog, "On backup agent event: {}", agent::DTO::Backup::EventType_Name(event.type()));
     {
       const std::lock_guard lock(mutex_);
       if (generation != currentGeneration_) {
         // A replaced (or not yet installed) backup-agent side: the current one relays.
-        COMMON_LOG_INFO(kLog, "Event of an inactive backup agent client ignored");
+        COMMON_LOG_INFO(kServiceLog, "Event of an inactive backup agent client ignored");
         return;
       }
     }
     switch (event.type()) {
       case agent::DTO::Backup::ET_UNKNOWN:
-        COMMON_LOG_INFO(kLog, "Unknown event received - recreating backup agent client");
+        COMMON_LOG_INFO(kServiceLog, "Unknown event received - recreating backup agent client");
         RequestRebuild();
         break;
       case agent::DTO::Backup::ET_SOCKET_SHUTDOWN: {
-        COMMON_LOG_INFO(kLog, "Socket shutdown event received - stopping");
+        COMMON_LOG_INFO(kServiceLog, "Socket shutdown event received - stopping");
         stop_->RequestStop(0);
         std::shared_ptr<backup_client::BackupClient> client;
         {
@@ -215,12 +215,12 @@ void Service::HandleBackupAgentEvent(std::uint64_t generation, const Event& even
         break;
       }
       default:
-        COMMON_LOG_INFO(kLog, "Send event to quorlin");
+        COMMON_LOG_INFO(kServiceLog, "Send event to quorlin");
         Forward(generation, event);
         break;
     }
   } catch (const std::exception& e) {
-    COMMON_LOG_ERROR(kLog, "Failed to handle backup event: {}", e.what());
+    COMMON_LOG_ERROR(kServiceLog, "Failed to handle backup event: {}", e.what());
   }
 }
 
@@ -241,7 +241,7 @@ void Service::Forward(std::uint64_t generation, const Event& event) {
                                        [&bytes](const ForwardedEvent& e) { return e.bytes == bytes; });
         if (same != forwardedByReplaced_.end()) {
           forwardedByReplaced_.erase(same);
-          COMMON_LOG_INFO(kLog, "Event already sent by the replaced backup agent client");
+          COMMON_LOG_INFO(kServiceLog, "Event already sent by the replaced backup agent client");
           return;
         }
       }
@@ -267,7 +267,7 @@ void Service::RequestRebuild() {
       return;
     }
     if (stop_->rebuildRequested || stop_->rebuilding) {
-      COMMON_LOG_INFO(kLog, "The backup agent client is already being recreated");
+      COMMON_LOG_INFO(kServiceLog, "The backup agent client is already being recreated");
       return;
     }
     stop_->rebuildRequested = true;
@@ -288,14 +288,14 @@ void Service::Rebuild() {
     fresh = std::make_shared<backup_client::BackupClient>(MakeHandler(generation));
     RegisterContractsFor(*fresh);
   } catch (const std::exception& e) {
-    COMMON_LOG_ERROR(kLog, "Failed to handle backup event: {}", e.what());
+    COMMON_LOG_ERROR(kServiceLog, "Failed to handle backup event: {}", e.what());
     try {
       // A registration that failed half-way must not leave contracts on the discarded side.
       if (fresh && current) {
         RegisterContractsFor(*current);
       }
     } catch (const std::exception& restoreError) {
-      COMMON_LOG_ERROR(kLog, "Failed to register the contracts again: {}", restoreError.what());
+      COMMON_LOG_ERROR(kServiceLog, "Failed to register the contracts again: {}", restoreError.what());
     }
     return;
   }
@@ -311,7 +311,7 @@ void Service::Rebuild() {
   current.reset();
   // Logs the old session out and stops its event listener, here rather than on that listener's thread.
   replaced.reset();
-  COMMON_LOG_INFO(kLog, "Backup agent client was recreated");
+  COMMON_LOG_INFO(kServiceLog, "Backup agent client was recreated");
 }
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
 #include "agentclientlib/scopes/enums/healthCheckType/internal/HealthCheckTypeDataConv.h"
 #include "http/RestApiClient.h"
+#include "scopes/internal/ReadFlag.h"
 
 namespace agentclientlib {
 
@@ -15,6 +16,7 @@ using internal::CBackupRepositoryDataConv;
 using internal::CCommonDataConv;
 using internal::CRestApiClient;
 using internal::CRestTarget;
+using internal::ReadFlag;
 using internal::SRequestBody;
 namespace dto = internal::dto;
 
@@ -34,10 +36,6 @@ std::vector<std::shared_ptr<SBackupRepositoryData>> ReadRepositories(const CRest
                                                                      const CRestTarget& target) {
     return internal::FromDtoList(api.CallRead<dto::Vector<RepositoryDto>>("GET", target),
                                  &CBackupRepositoryDataConv::FromDto);
-}
-
-bool ReadFlag(const CRestApiClient& api, const CRestTarget& target) {
-    return CCommonDataConv::FromDto(api.CallRead<dto::Object<dto::CBooleanDto>>("GET", target));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "agentclientlib/types/Uuid.h"
 #include "http/RestApiClient.h"
+#include "internal/FoundOrThrow.h"
 
 namespace agentclientlib::internal {
 
@@ -51,6 +53,13 @@ private:
 // prefix + the identifier in braces + the place's text + "]."
 inline std::string MissingAtText(const char* prefix, const CUuid& id, const CStoragePlace& place) {
     return prefix + id.ToStr() + place.Text() + "].";
+}
+
+// A Get twin of a lookup at a place: what its Find gave, unless that is empty; then
+// std::runtime_error with the MissingAtText text.
+template <class P>
+P FoundAt(P found, const char* prefix, const CUuid& id, const CStoragePlace& place) {
+    return FoundOrThrow(std::move(found), [&] { return MissingAtText(prefix, id, place); });
 }
 
 }  // namespace agentclientlib::internal

@@ -4,7 +4,6 @@
 #include "agentclientlib/scopes/oib/internal/OibDataConv.h"
 #include "http/RestApiClient.h"
 #include "agentclientlib/internal/DataConvHelpers.h"
-#include "internal/FoundOrThrow.h"
 #include "scopes/internal/StoragePlace.h"
 
 namespace agentclientlib {
@@ -13,6 +12,7 @@ using internal::CCommonDataConv;
 using internal::COibDataConv;
 using internal::CRestApiClient;
 using internal::CRestTarget;
+using internal::FoundAt;
 namespace dto = internal::dto;
 
 namespace {
@@ -55,17 +55,12 @@ std::string ReadName(const CRestApiClient& api, const Place& place, const CUuid&
     return CCommonDataConv::FromDtoStringRequired(api.CallRead<dto::String>("GET", OibTarget("/oib/name", place, "id", id)));
 }
 
-template <class P>
-P Found(P found, const char* prefix, const CUuid& id, const Place& place) {
-    return internal::FoundOrThrow(std::move(found), [&] { return internal::MissingAtText(prefix, id, place); });
-}
-
-constexpr const char* kById = "Failed to get OIB by id #[";
-constexpr const char* kPrevious = "Failed to get previous OIB for id #[";
-constexpr const char* kNext = "Failed to get next OIB for id #[";
-constexpr const char* kLast = "Failed to get last OIB by point id #[";
-constexpr const char* kAux = "Failed to get OIB auxiliary data by id #[";
-constexpr const char* kSensitive = "Failed to get OIB sensitive info by id #[";
+constexpr const char* kOibById = "Failed to get OIB by id #[";
+constexpr const char* kOibPrevious = "Failed to get previous OIB for id #[";
+constexpr const char* kOibNext = "Failed to get next OIB for id #[";
+constexpr const char* kOibLast = "Failed to get last OIB by point id #[";
+constexpr const char* kOibAux = "Failed to get OIB auxiliary data by id #[";
+constexpr const char* kOibSensitive = "Failed to get OIB sensitive info by id #[";
 
 }  // namespace
 
@@ -78,13 +73,13 @@ std::shared_ptr<SOibData> CRestOibScope::Find(const CUuid& id) {
     return FindOib(*m_api, Place::Agent(), "id", id);
 }
 std::shared_ptr<SOibData> CRestOibScope::Get(const CUuid& id) {
-    return Found(Find(id), kById, id, Place::Agent());
+    return FoundAt(Find(id), kOibById, id, Place::Agent());
 }
 std::shared_ptr<SOibData> CRestOibScope::FindFromRepo(const CUuid& repoId, const CUuid& id) {
     return FindOib(*m_api, Place::Repo(repoId), "id", id);
 }
 std::shared_ptr<SOibData> CRestOibScope::GetFromRepo(const CUuid& repoId, const CUuid& id) {
-    return Found(FindFromRepo(repoId, id), kById, id, Place::Repo(repoId));
+    return FoundAt(FindFromRepo(repoId, id), kOibById, id, Place::Repo(repoId));
 }
 // The previous and next OIB have no paths of their own in the backup agent's interface:
 // these send exactly what Find sends.
@@ -92,31 +87,31 @@ std::shared_ptr<SOibData> CRestOibScope::FindPrevious(const CUuid& id) {
     return FindOib(*m_api, Place::Agent(), "id", id);
 }
 std::shared_ptr<SOibData> CRestOibScope::GetPrevious(const CUuid& id) {
-    return Found(FindPrevious(id), kPrevious, id, Place::Agent());
+    return FoundAt(FindPrevious(id), kOibPrevious, id, Place::Agent());
 }
 std::shared_ptr<SOibData> CRestOibScope::FindPreviousFromRepo(const CUuid& repoId, const CUuid& id) {
     return FindOib(*m_api, Place::Repo(repoId), "id", id);
 }
 std::shared_ptr<SOibData> CRestOibScope::GetPreviousFromRepo(const CUuid& repoId, const CUuid& id) {
-    return Found(FindPreviousFromRepo(repoId, id), kPrevious, id, Place::Repo(repoId));
+    return FoundAt(FindPreviousFromRepo(repoId, id), kOibPrevious, id, Place::Repo(repoId));
 }
 std::shared_ptr<SOibData> CRestOibScope::FindNext(const CUuid& id) {
     return FindOib(*m_api, Place::Agent(), "id", id);
 }
 std::shared_ptr<SOibData> CRestOibScope::GetNext(const CUuid& id) {
-    return Found(FindNext(id), kNext, id, Place::Agent());
+    return FoundAt(FindNext(id), kOibNext, id, Place::Agent());
 }
 std::shared_ptr<SOibData> CRestOibScope::FindNextFromRepo(const CUuid& repoId, const CUuid& id) {
     return FindOib(*m_api, Place::Repo(repoId), "id", id);
 }
 std::shared_ptr<SOibData> CRestOibScope::GetNextFromRepo(const CUuid& repoId, const CUuid& id) {
-    return Found(FindNextFromRepo(repoId, id), kNext, id, Place::Repo(repoId));
+    return FoundAt(FindNextFromRepo(repoId, id), kOibNext, id, Place::Repo(repoId));
 }
 std::shared_ptr<SOibData> CRestOibScope::FindLastByPointIdFromRepo(const CUuid& repoId, const CUuid& pointId) {
     return FindOib(*m_api, Place::Repo(repoId), "last-by-point-id", pointId);
 }
 std::shared_ptr<SOibData> CRestOibScope::GetLastByPointIdFromRepo(const CUuid& repoId, const CUuid& pointId) {
-    return Found(FindLastByPointIdFromRepo(repoId, pointId), kLast, pointId, Place::Repo(repoId));
+    return FoundAt(FindLastByPointIdFromRepo(repoId, pointId), kOibLast, pointId, Place::Repo(repoId));
 }
 std::shared_ptr<SOibData> CRestOibScope::FindLastByPointIdFromBackupServer(const CUuid& backupServerId,
                                                                            const CUuid& pointId) {
@@ -124,52 +119,52 @@ std::shared_ptr<SOibData> CRestOibScope::FindLastByPointIdFromBackupServer(const
 }
 std::shared_ptr<SOibData> CRestOibScope::GetLastByPointIdFromBackupServer(const CUuid& backupServerId,
                                                                           const CUuid& pointId) {
-    return Found(FindLastByPointIdFromBackupServer(backupServerId, pointId), kLast, pointId,
+    return FoundAt(FindLastByPointIdFromBackupServer(backupServerId, pointId), kOibLast, pointId,
                  Place::BackupServer(backupServerId));
 }
 std::shared_ptr<SOibData> CRestOibScope::FindLastByPointIdFromNimbrel(const CUuid& nimbrelId, const CUuid& pointId) {
     return FindOib(*m_api, Place::Nimbrel(nimbrelId), "last-by-point-id", pointId);
 }
 std::shared_ptr<SOibData> CRestOibScope::GetLastByPointIdFromNimbrel(const CUuid& nimbrelId, const CUuid& pointId) {
-    return Found(FindLastByPointIdFromNimbrel(nimbrelId, pointId), kLast, pointId, Place::Nimbrel(nimbrelId));
+    return FoundAt(FindLastByPointIdFromNimbrel(nimbrelId, pointId), kOibLast, pointId, Place::Nimbrel(nimbrelId));
 }
 
 std::shared_ptr<SOibAuxData> CRestOibScope::FindAux(const CUuid& id) {
     return FindAuxAt(*m_api, Place::Agent(), id);
 }
 std::shared_ptr<SOibAuxData> CRestOibScope::GetAux(const CUuid& id) {
-    return Found(FindAux(id), kAux, id, Place::Agent());
+    return FoundAt(FindAux(id), kOibAux, id, Place::Agent());
 }
 std::shared_ptr<SOibAuxData> CRestOibScope::FindAuxFromRepo(const CUuid& repoId, const CUuid& id) {
     return FindAuxAt(*m_api, Place::Repo(repoId), id);
 }
 std::shared_ptr<SOibAuxData> CRestOibScope::GetAuxFromRepo(const CUuid& repoId, const CUuid& id) {
-    return Found(FindAuxFromRepo(repoId, id), kAux, id, Place::Repo(repoId));
+    return FoundAt(FindAuxFromRepo(repoId, id), kOibAux, id, Place::Repo(repoId));
 }
 std::shared_ptr<SOibAuxData> CRestOibScope::FindAuxFromBackupServer(const CUuid& backupServerId, const CUuid& id) {
     return FindAuxAt(*m_api, Place::BackupServer(backupServerId), id);
 }
 std::shared_ptr<SOibAuxData> CRestOibScope::GetAuxFromBackupServer(const CUuid& backupServerId, const CUuid& id) {
-    return Found(FindAuxFromBackupServer(backupServerId, id), kAux, id, Place::BackupServer(backupServerId));
+    return FoundAt(FindAuxFromBackupServer(backupServerId, id), kOibAux, id, Place::BackupServer(backupServerId));
 }
 std::shared_ptr<SOibAuxData> CRestOibScope::FindAuxFromNimbrel(const CUuid& nimbrelId, const CUuid& id) {
     return FindAuxAt(*m_api, Place::Nimbrel(nimbrelId), id);
 }
 std::shared_ptr<SOibAuxData> CRestOibScope::GetAuxFromNimbrel(const CUuid& nimbrelId, const CUuid& id) {
-    return Found(FindAuxFromNimbrel(nimbrelId, id), kAux, id, Place::Nimbrel(nimbrelId));
+    return FoundAt(FindAuxFromNimbrel(nimbrelId, id), kOibAux, id, Place::Nimbrel(nimbrelId));
 }
 
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitive(const CUuid& id) {
     return FindSensitiveAt(*m_api, Place::Agent(), id);
 }
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitive(const CUuid& id) {
-    return Found(FindSensitive(id), kSensitive, id, Place::Agent());
+    return FoundAt(FindSensitive(id), kOibSensitive, id, Place::Agent());
 }
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitiveFromRepo(const CUuid& repoId, const CUuid& id) {
     return FindSensitiveAt(*m_api, Place::Repo(repoId), id);
 }
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitiveFromRepo(const CUuid& repoId, const CUuid& id) {
-    return Found(FindSensitiveFromRepo(repoId, id), kSensitive, id, Place::Repo(repoId));
+    return FoundAt(FindSensitiveFromRepo(repoId, id), kOibSensitive, id, Place::Repo(repoId));
 }
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitiveFromBackupServer(const CUuid& backupServerId,
                                                                                     const CUuid& id) {
@@ -177,7 +172,7 @@ std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitiveFromBackupSer
 }
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitiveFromBackupServer(const CUuid& backupServerId,
                                                                                    const CUuid& id) {
-    return Found(FindSensitiveFromBackupServer(backupServerId, id), kSensitive, id,
+    return FoundAt(FindSensitiveFromBackupServer(backupServerId, id), kOibSensitive, id,
                  Place::BackupServer(backupServerId));
 }
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitiveFromNimbrel(const CUuid& nimbrelId,
@@ -186,7 +181,7 @@ std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitiveFromNimbrel(c
 }
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitiveFromNimbrel(const CUuid& nimbrelId,
                                                                               const CUuid& id) {
-    return Found(FindSensitiveFromNimbrel(nimbrelId, id), kSensitive, id, Place::Nimbrel(nimbrelId));
+    return FoundAt(FindSensitiveFromNimbrel(nimbrelId, id), kOibSensitive, id, Place::Nimbrel(nimbrelId));
 }
 
 std::vector<std::shared_ptr<SOibData>> CRestOibScope::FindAllFromRepoByPointId(const CUuid& repoId,

@@ -4,7 +4,6 @@
 #include "agentclientlib/scopes/point/internal/PointDataConv.h"
 #include "http/RestApiClient.h"
 #include "agentclientlib/internal/DataConvHelpers.h"
-#include "internal/FoundOrThrow.h"
 #include "scopes/internal/StoragePlace.h"
 
 namespace agentclientlib {
@@ -13,6 +12,7 @@ using internal::CCommonDataConv;
 using internal::CPointDataConv;
 using internal::CRestApiClient;
 using internal::CRestTarget;
+using internal::FoundAt;
 using internal::CStoragePlace;
 namespace dto = internal::dto;
 
@@ -38,15 +38,10 @@ std::vector<std::shared_ptr<SPointData>> FindPoints(const CRestApiClient& api, c
     return internal::FromDtoList(points, CPointDataConv::FromDto);
 }
 
-std::shared_ptr<SPointData> Found(std::shared_ptr<SPointData> point, const char* prefix, const CUuid& id,
-                                  const Place& place) {
-    return internal::FoundOrThrow(std::move(point), [&] { return internal::MissingAtText(prefix, id, place); });
-}
-
-constexpr const char* kById = "Failed to get point by id #[";
-constexpr const char* kPrevious = "Failed to get previous point for point #[";
-constexpr const char* kNext = "Failed to get next point for point #[";
-constexpr const char* kLast = "Failed to get last point for backup #[";
+constexpr const char* kPointById = "Failed to get point by id #[";
+constexpr const char* kPointPrevious = "Failed to get previous point for point #[";
+constexpr const char* kPointNext = "Failed to get next point for point #[";
+constexpr const char* kPointLast = "Failed to get last point for backup #[";
 
 }  // namespace
 
@@ -59,43 +54,43 @@ std::shared_ptr<SPointData> CRestPointScope::Find(const CUuid& id) {
     return FindPoint(*m_api, "/point", Place::Agent(), "id", id);
 }
 std::shared_ptr<SPointData> CRestPointScope::Get(const CUuid& id) {
-    return Found(Find(id), kById, id, Place::Agent());
+    return FoundAt(Find(id), kPointById, id, Place::Agent());
 }
 std::shared_ptr<SPointData> CRestPointScope::FindFromRepo(const CUuid& repoId, const CUuid& id) {
     return FindPoint(*m_api, "/point", Place::Repo(repoId), "id", id);
 }
 std::shared_ptr<SPointData> CRestPointScope::GetFromRepo(const CUuid& repoId, const CUuid& id) {
-    return Found(FindFromRepo(repoId, id), kById, id, Place::Repo(repoId));
+    return FoundAt(FindFromRepo(repoId, id), kPointById, id, Place::Repo(repoId));
 }
 std::shared_ptr<SPointData> CRestPointScope::FindPrevious(const CUuid& id) {
     return FindPoint(*m_api, "/point/prev", Place::Agent(), "id", id);
 }
 std::shared_ptr<SPointData> CRestPointScope::GetPrevious(const CUuid& id) {
-    return Found(FindPrevious(id), kPrevious, id, Place::Agent());
+    return FoundAt(FindPrevious(id), kPointPrevious, id, Place::Agent());
 }
 std::shared_ptr<SPointData> CRestPointScope::FindPreviousFromRepo(const CUuid& repoId, const CUuid& id) {
     return FindPoint(*m_api, "/point/prev", Place::Repo(repoId), "id", id);
 }
 std::shared_ptr<SPointData> CRestPointScope::GetPreviousFromRepo(const CUuid& repoId, const CUuid& id) {
-    return Found(FindPreviousFromRepo(repoId, id), kPrevious, id, Place::Repo(repoId));
+    return FoundAt(FindPreviousFromRepo(repoId, id), kPointPrevious, id, Place::Repo(repoId));
 }
 std::shared_ptr<SPointData> CRestPointScope::FindNext(const CUuid& id) {
     return FindPoint(*m_api, "/point/next", Place::Agent(), "id", id);
 }
 std::shared_ptr<SPointData> CRestPointScope::GetNext(const CUuid& id) {
-    return Found(FindNext(id), kNext, id, Place::Agent());
+    return FoundAt(FindNext(id), kPointNext, id, Place::Agent());
 }
 std::shared_ptr<SPointData> CRestPointScope::FindNextFromRepo(const CUuid& repoId, const CUuid& id) {
     return FindPoint(*m_api, "/point/next", Place::Repo(repoId), "id", id);
 }
 std::shared_ptr<SPointData> CRestPointScope::GetNextFromRepo(const CUuid& repoId, const CUuid& id) {
-    return Found(FindNextFromRepo(repoId, id), kNext, id, Place::Repo(repoId));
+    return FoundAt(FindNextFromRepo(repoId, id), kPointNext, id, Place::Repo(repoId));
 }
 std::shared_ptr<SPointData> CRestPointScope::FindLastByBackupIdFromRepo(const CUuid& repoId, const CUuid& backupId) {
     return FindPoint(*m_api, "/point", Place::Repo(repoId), "last-by-backup-id", backupId);
 }
 std::shared_ptr<SPointData> CRestPointScope::GetLastByBackupIdFromRepo(const CUuid& repoId, const CUuid& backupId) {
-    return Found(FindLastByBackupIdFromRepo(repoId, backupId), kLast, backupId, Place::Repo(repoId));
+    return FoundAt(FindLastByBackupIdFromRepo(repoId, backupId), kPointLast, backupId, Place::Repo(repoId));
 }
 
 std::vector<std::shared_ptr<SPointData>> CRestPointScope::FindAllByBackupId(const CUuid& backupId, bool sort) {

@@ -3,23 +3,16 @@
 #include "agentclientlib/internal/CommonDataConv.h"
 #include "agentclientlib/scopes/product/internal/ProductDataConv.h"
 #include "http/RestApiClient.h"
+#include "scopes/internal/ReadFlag.h"
 
 namespace agentclientlib {
 
 using internal::CCommonDataConv;
 using internal::CProductDataConv;
 using internal::CRestTarget;
+using internal::ReadFlag;
 using internal::SRequestBody;
 namespace dto = internal::dto;
-
-namespace {
-
-// The three flag endpoints answer {"value":b}; a missing or null value reads false.
-bool ReadFlag(const internal::CRestApiClient& api, const CRestTarget& target) {
-    return CCommonDataConv::FromDto(api.CallRead<dto::Object<dto::CBooleanDto>>("GET", target));
-}
-
-}  // namespace
 
 CRestProductScope::CRestProductScope(const std::shared_ptr<internal::CRestClientData>& clientData)
     : CRestScope(clientData), m_api(std::make_shared<internal::CRestApiClient>(clientData)) {}

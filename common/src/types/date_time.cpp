@@ -10,12 +10,12 @@
 #include <Poco/Timezone.h>
 
 #include "common/error.h"
+#include "types/microseconds.h"
 
 namespace common::types {
 namespace {
 
 constexpr std::string_view kFormat = "%Y-%m-%dT%H:%M:%s%z";
-constexpr int64_t kMicrosecondsPerSecond = 1'000'000;
 
 int64_t FloorDiv(int64_t value, int64_t divisor) noexcept {
   const int64_t quotient = value / divisor;

@@ -3,17 +3,9 @@
 #include <fmt/format.h>
 
 #include "common/error.h"
+#include "types/microseconds.h"
 
 namespace common::types {
-namespace {
-
-constexpr int64_t kMicrosecondsPerMillisecond = 1'000;
-constexpr int64_t kMicrosecondsPerSecond = 1'000'000;
-constexpr int64_t kMicrosecondsPerMinute = 60'000'000;
-constexpr int64_t kMicrosecondsPerHour = 3'600'000'000;
-constexpr int64_t kMicrosecondsPerDay = 86'400'000'000;
-
-}  // namespace
 
 TimeSpan::TimeSpan(int days, int hours, int minutes, int seconds, int milliseconds) {
   COMMON_ASSERT(milliseconds >= -999 && milliseconds <= 999, "Bad milliseconds value: {}", milliseconds);

@@ -33,7 +33,7 @@
 namespace common::utilities::helpers {
 namespace {
 
-const LogCategory kCategory("CommonHelpersUtilities");
+const LogCategory kHelpersCategory("CommonHelpersUtilities");
 
 // Sleeps the whole period, resuming after signal interruptions.
 void SleepFor(std::chrono::milliseconds period) {
@@ -75,7 +75,7 @@ constexpr std::size_t kPkcs1PaddingSize = 11;
   do {                                                   \
     const std::string openSslError_ = GetOpenSslError(); \
     ERR_clear_error();                                   \
-    COMMON_LOG_ERROR(kCategory, message, openSslError_); \
+    COMMON_LOG_ERROR(kHelpersCategory, message, openSslError_); \
     COMMON_THROW("Encryption error.");                   \
   } while (false)
 
@@ -164,10 +164,10 @@ bool TimedLoop(const std::function<bool()>& predicate, LoopMode mode, std::chron
   const int64_t milliseconds = timeout.count();
   int64_t budgetUs = 0;
   if (milliseconds > kMaxMilliseconds) {
-    COMMON_LOG_TRACE(kCategory, "microseconds overloading, ms: {}", milliseconds);
+    COMMON_LOG_TRACE(kHelpersCategory, "microseconds overloading, ms: {}", milliseconds);
     budgetUs = kMaxMilliseconds * 1000;
   } else if (milliseconds < -kMaxMilliseconds) {
-    COMMON_LOG_TRACE(kCategory, "microseconds overloading, ms: {}", milliseconds);
+    COMMON_LOG_TRACE(kHelpersCategory, "microseconds overloading, ms: {}", milliseconds);
     budgetUs = -kMaxMilliseconds * 1000;
   } else {
     budgetUs = milliseconds * 1000;
@@ -222,7 +222,7 @@ std::string GetExceptionMessage(const boost::exception_ptr& exception) {
 
 bool RetryingCall(RetryableOperation& operation, int attempts, std::chrono::milliseconds delay) {
   for (int attempt = 1; attempt <= attempts; ++attempt) {
-    COMMON_LOG_INFO(kCategory, "Perform ({}/{}) {}...", attempt, attempts, operation.name);
+    COMMON_LOG_INFO(kHelpersCategory, "Perform ({}/{}) {}...", attempt, attempts, operation.name);
     bool succeeded = false;
     try {
       if (operation.call) {
@@ -232,22 +232,22 @@ bool RetryingCall(RetryableOperation& operation, int attempts, std::chrono::mill
         succeeded = true;
       }
     } catch (const std::exception& caught) {
-      COMMON_LOG_CURRENT_EXCEPTION(kCategory, log_level::kError, operation.name);
+      COMMON_LOG_CURRENT_EXCEPTION(kHelpersCategory, log_level::kError, operation.name);
       operation.lastError = caught.what();
       operation.lastException = GetCurrentException();
     }
     if (succeeded) {
-      COMMON_LOG_INFO(kCategory, "Completed: {}", operation.name);
+      COMMON_LOG_INFO(kHelpersCategory, "Completed: {}", operation.name);
       return true;
     }
     if (attempt == attempts) {
       break;
     }
-    COMMON_LOG_INFO(kCategory, "Retry ({}/{}), sleep for {} sec...", attempt, attempts - 1, delay.count() / 1000);
+    COMMON_LOG_INFO(kHelpersCategory, "Retry ({}/{}), sleep for {} sec...", attempt, attempts - 1, delay.count() / 1000);
     SleepFor(delay);
   }
   // Also reached without any attempt: no attempt is no success.
-  COMMON_LOG_ERROR(kCategory, "Failed: {}. Attempts are over", operation.name);
+  COMMON_LOG_ERROR(kHelpersCategory, "Failed: {}. Attempts are over", operation.name);
   return false;
 }
 
@@ -488,7 +488,7 @@ std::string GetFileSha256Hash(std::string_view path) {
 
 void FixDefaultLocale() {
   if (::setenv("LC_ALL", "C", 1) != 0) {
-    COMMON_LOG_ERROR(kCategory, "Set LC_ALL failed: {}", std::strerror(errno));
+    COMMON_LOG_ERROR(kHelpersCategory, "Set LC_ALL failed: {}", std::strerror(errno));
   }
 }
 
@@ -505,7 +505,7 @@ bool InputYesOrNot(std::string_view prompt) {
     if (answer == "N" || answer == "NO") {
       return false;
     }
-    COMMON_LOG_INFO(kCategory, "User input: {}", answer);
+    COMMON_LOG_INFO(kHelpersCategory, "User input: {}", answer);
     if (!prompt.empty()) {
       std::cout << prompt << std::endl;
     }
@@ -532,9 +532,9 @@ std::string GetExecutableType(std::string_view path) {
       const std::string description = text.substr(path.size() + 2);
       return description.substr(0, description.find(','));
     }
-    COMMON_LOG_ERROR(kCategory, "Cannot read 'file' result: {}", text);
+    COMMON_LOG_ERROR(kHelpersCategory, "Cannot read 'file' result: {}", text);
   } catch (const std::exception&) {
-    COMMON_LOG_CURRENT_EXCEPTION(kCategory, log_level::kError, "");
+    COMMON_LOG_CURRENT_EXCEPTION(kHelpersCategory, log_level::kError, "");
   }
   return {};
 }
@@ -623,7 +623,7 @@ std::vector<int> MakeRange(int first, int end) {
 
 void __ThrowCopyWrapperMessage(std::string_view file, int line, std::string_view typeName) {
   if (!file.empty()) {
-    COMMON_LOG_ERROR(kCategory, "Copy value of type: {}, wrapped at {}:{}", typeName, file, line);
+    COMMON_LOG_ERROR(kHelpersCategory, "Copy value of type: {}, wrapped at {}:{}", typeName, file, line);
   }
   COMMON_THROW("Failed to copy the type value: {}. Please contact the technical support team for assistance.",
                typeName);

@@ -29,7 +29,7 @@
 namespace common::utilities::system {
 namespace {
 
-const LogCategory kCategory("CommonSystemUtilities");
+const LogCategory kSystemCategory("CommonSystemUtilities");
 
 constexpr std::size_t kMaxThreadNameLength = 15;
 constexpr std::string_view kZeroMac = "00:00:00:00:00:00";
@@ -103,7 +103,7 @@ std::string GetFQDN() {
     return host;
   }
   if (names.size() > 1) {
-    COMMON_LOG_WARNING(kCategory, "Some of names will be skipped: {}",
+    COMMON_LOG_WARNING(kSystemCategory, "Some of names will be skipped: {}",
                        string::Join(", ", std::vector<std::string>(names.begin(), names.end())));
   }
   return *names.begin();
@@ -112,7 +112,7 @@ std::string GetFQDN() {
 std::vector<NetworkInterface> GetNetworkInterfaces() {
   ifaddrs* list = nullptr;
   if (::getifaddrs(&list) == -1) {
-    COMMON_LOG_ERROR(kCategory, "getifaddrs failed: {}", std::strerror(errno));
+    COMMON_LOG_ERROR(kSystemCategory, "getifaddrs failed: {}", std::strerror(errno));
     return {};
   }
   const std::unique_ptr<ifaddrs, AddressListDeleter> owner(list);
@@ -180,7 +180,7 @@ bool IsLocalhost(std::string_view text) {
     }
     return address.to_v6() == boost::asio::ip::address_v6::loopback();
   } catch (const std::exception& caught) {
-    COMMON_LOG_ERROR(kCategory, "Failed interpret string '{}' as ip address. Error: {}", text, caught.what());
+    COMMON_LOG_ERROR(kSystemCategory, "Failed interpret string '{}' as ip address. Error: {}", text, caught.what());
     return false;
   }
 }
@@ -214,7 +214,7 @@ std::string GetCurrentThreadName() {
   std::array<char, kMaxThreadNameLength + 1> buffer{};
   const int error = ::pthread_getname_np(::pthread_self(), buffer.data(), buffer.size());
   if (error != 0) {
-    COMMON_LOG_ERROR(kCategory, "Cannot get thread name, error code: {}", error);
+    COMMON_LOG_ERROR(kSystemCategory, "Cannot get thread name, error code: {}", error);
     return {};
   }
   return std::string(buffer.data());
@@ -222,13 +222,13 @@ std::string GetCurrentThreadName() {
 
 bool SetCurrentThreadName(std::string_view name) {
   if (name.size() > kMaxThreadNameLength) {
-    COMMON_LOG_INFO(kCategory, "Thread name {} is too long, it'll be cut", name);
+    COMMON_LOG_INFO(kSystemCategory, "Thread name {} is too long, it'll be cut", name);
     name = name.substr(0, kMaxThreadNameLength);
   }
   const std::string cut(name);
   const int error = ::pthread_setname_np(::pthread_self(), cut.c_str());
   if (error != 0) {
-    COMMON_LOG_ERROR(kCategory, "Cannot set thread name '{}', error code: {}", cut, error);
+    COMMON_LOG_ERROR(kSystemCategory, "Cannot set thread name '{}', error code: {}", cut, error);
     return false;
   }
   return true;

@@ -70,5 +70,14 @@ std::string ProtoEnumeratorName(const google::protobuf::EnumDescriptor* descript
 
 VELMORA_REST_ENUM_ROWS_(VELMORA_DEFINE_REST_ENUMERATORS_)
 
+#undef VELMORA_DEFINE_REST_ENUMERATORS_
+#undef VELMORA_ENUMERATOR_TAG_PUBLIC_AS_Unknown
+#undef VELMORA_ENUMERATOR_TAG_WIRE_ONLY
+#undef VELMORA_ENUMERATOR_TAGGED_
+#undef VELMORA_ENUMERATOR_PLAIN_
+#undef VELMORA_ENUMERATOR_PICK_
+#undef VELMORA_ENUMERATOR_I_
+#undef VELMORA_ENUMERATOR_
+
 }  // namespace detail
 }  // namespace velmora::backup_client

@@ -26,7 +26,7 @@ using project_common::ConvertMATimeSpanTo;
 
 namespace {
 
-const common::LogCategory kLog("Converters");
+const common::LogCategory kJobConfigConvertersLog("Converters");
 
 constexpr std::size_t kDaysInWeek = 7;
 constexpr std::size_t kMonthsInYear = 12;
@@ -544,7 +544,7 @@ T ArrayToEnumValue(const std::vector<bool>& array) {
   }
   const auto first = std::find(array.begin(), array.end(), true);
   if (first == array.end()) {
-    COMMON_LOG_ERROR(kLog, "Array doesn't contain TRUE value");
+    COMMON_LOG_ERROR(kJobConfigConvertersLog, "Array doesn't contain TRUE value");
     return static_cast<T>(0);
   }
   return static_cast<T>(first - array.begin());

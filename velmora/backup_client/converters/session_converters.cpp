@@ -16,7 +16,7 @@ namespace velmora::backup_client {
 
 namespace {
 
-const common::LogCategory kLog("Converters");
+const common::LogCategory kSessionConvertersLog("Converters");
 
 namespace pb = agent::DTO::Backup;
 using agentclientlib::EJobSessionLogSeverity;
@@ -128,7 +128,7 @@ pb::BackupJobSessionInfo ConvertBackupJobSessionInfoFromBackup(
   const common::DateTime startUtc = FromUnixSeconds(start);
   const common::DateTime end = FromUnixSeconds(session.endTimeUtc);
   const common::DateTime startLocal = start > 0 ? startUtc.ToLocalTime() : startUtc;
-  COMMON_LOG_TRACE(kLog, "JobSessionDetailsData oibId: {}, start time: {} ({}), end time {} ({})",
+  COMMON_LOG_TRACE(kSessionConvertersLog, "JobSessionDetailsData oibId: {}, start time: {} ({}), end time {} ({})",
                    details.oibId.ToStr(), startUtc.ToString(), session.startTimeUtc, end.ToString(),
                    session.endTimeUtc);
   *data.mutable_start_time_utc() = ToTimestamp(startUtc);

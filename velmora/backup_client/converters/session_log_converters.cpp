@@ -13,7 +13,7 @@ namespace velmora::backup_client {
 
 namespace {
 
-const common::LogCategory kLog("CommonConverters");
+const common::LogCategory kSessionLogConvertersLog("CommonConverters");
 
 using agent::DTO::Backup::LogDetail;
 using agent::DTO::Backup::LogDetailType;
@@ -48,7 +48,7 @@ std::string CutGuidFromMessage(const std::string& message) {
     return message;
   }
   const std::string cut = match["session_id"].str();
-  COMMON_LOG_INFO(kLog, "Guid {} from this message will be cut: {}", cut, message);
+  COMMON_LOG_INFO(kSessionLogConvertersLog, "Guid {} from this message will be cut: {}", cut, message);
   return common::string::Replace(message, cut, "");
 }
 

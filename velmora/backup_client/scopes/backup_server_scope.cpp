@@ -11,7 +11,7 @@ namespace {
 
 namespace pb = agent::DTO::Backup;
 
-const common::LogCategory kLog("BackupClient_BackupServerScope");
+const common::LogCategory kBackupServerScopeLog("BackupClient_BackupServerScope");
 
 }  // namespace
 
@@ -49,7 +49,7 @@ void BackupServerScope::Update(const pb::BackupServerInfo& server) {
 void BackupServerScope::SetMainHaskorFlag(common::Guid serverId, bool isMain) {
   const auto server = servers_->Find(ConvertGuidToBackup(serverId));
   if (!server) {
-    COMMON_LOG_INFO(kLog, "HASKOR server with id {} was not found", serverId.ToString());
+    COMMON_LOG_INFO(kBackupServerScopeLog, "HASKOR server with id {} was not found", serverId.ToString());
     return;
   }
   server->isOnlyForRestore = !isMain;

@@ -15,7 +15,7 @@ namespace {
 
 namespace flr = agent::DTO::FLR;
 
-const common::LogCategory kLog("BackupClient_FlrScope");
+const common::LogCategory kFlrScopeLog("BackupClient_FlrScope");
 
 // The identifier of what the backup agent made or found; none when nothing came back.
 template <class Scope>
@@ -64,34 +64,34 @@ std::shared_ptr<agentclientlib::IRestSearchHandleScope> FlrScope::Handle(const c
 }
 
 std::optional<common::Guid> FlrScope::MountOib(common::Guid oibId) {
-  COMMON_TRACE_SCOPE_CTX(kLog, "Oib id: {}", oibId.ToString());
+  COMMON_TRACE_SCOPE_CTX(kFlrScopeLog, "Oib id: {}", oibId.ToString());
   agentclientlib::SFlrMountOibRequest request;  // no mount directory: the backup agent chooses
   request.id = ConvertGuidToBackup(oibId);
   return IdOf(fileLevelRestoreScope_->MountOib(request));
 }
 
 std::optional<common::Guid> FlrScope::FindMounter(common::Guid mounterId) {
-  COMMON_LOG_INFO(kLog, "Mounter id: {}", mounterId.ToString());
+  COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}", mounterId.ToString());
   return IdOf(fileLevelRestoreScope_->FindMounter(ConvertGuidToBackup(mounterId)));
 }
 
 common::Guid FlrScope::GetOibId(common::Guid mounterId) {
-  COMMON_LOG_INFO(kLog, "Mounter id: {}", mounterId.ToString());
+  COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}", mounterId.ToString());
   return GuidFromBackup(Mounter(mounterId)->GetOibId());
 }
 
 flr::FlrFileInfo FlrScope::GetFileInfo(common::Guid mounterId, const std::string& path) {
-  COMMON_LOG_INFO(kLog, "Mounter id: {}", mounterId.ToString());
+  COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}", mounterId.ToString());
   return ConvertFlrFileInfoFromBackup(Mounter(mounterId)->GetFileInfo(path));
 }
 
 std::vector<flr::FlrShortFileInfo> FlrScope::ListDirectory(common::Guid mounterId, const std::string& path) {
-  COMMON_LOG_INFO(kLog, "Mounter id: {}", mounterId.ToString());
+  COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}", mounterId.ToString());
   return ConvertAll(Mounter(mounterId)->ListDir(path), ConvertFlrShortFileInfoFromBackup);
 }
 
 std::optional<common::Guid> FlrScope::CreateFileReader(common::Guid mounterId, const std::string& path) {
-  COMMON_LOG_INFO(kLog, "Mounter id: {}", mounterId.ToString());
+  COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}", mounterId.ToString());
   return IdOf(Mounter(mounterId)->CreateFileReader(path));
 }
 
@@ -100,7 +100,7 @@ std::optional<common::Guid> FlrScope::CreateRestoreTaskWithDefaultRequest(common
                                                                          const std::string& targetDir,
                                                                          bool overwriteExisting,
                                                                          const std::string& postfixForExisting) {
-  COMMON_LOG_INFO(kLog, "Mounter id: {}", mounterId.ToString());
+  COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}", mounterId.ToString());
   const auto mounter = Mounter(mounterId);
   // The backup agent fills in its defaults; only the postfix is the caller's (an empty one
   // included), skipping existing files stays the backup agent's choice.
@@ -111,7 +111,7 @@ std::optional<common::Guid> FlrScope::CreateRestoreTaskWithDefaultRequest(common
 
 bool FlrScope::IsAlive(common::Guid mounterId) {
   try {
-    COMMON_LOG_INFO(kLog, "Mounter id: {}", mounterId.ToString());
+    COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}", mounterId.ToString());
     return Mounter(mounterId)->IsAlive();
   } catch (const std::exception&) {
     return false;
@@ -120,7 +120,7 @@ bool FlrScope::IsAlive(common::Guid mounterId) {
 
 bool FlrScope::IsReleased(common::Guid mounterId) {
   try {
-    COMMON_LOG_INFO(kLog, "Mounter id: {}", mounterId.ToString());
+    COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}", mounterId.ToString());
     return Mounter(mounterId)->IsReleased();
   } catch (const std::exception&) {
     return true;
@@ -128,65 +128,65 @@ bool FlrScope::IsReleased(common::Guid mounterId) {
 }
 
 void FlrScope::Release(common::Guid mounterId) {
-  COMMON_TRACE_SCOPE_CTX(kLog, "Mounter id: {}", mounterId.ToString());
+  COMMON_TRACE_SCOPE_CTX(kFlrScopeLog, "Mounter id: {}", mounterId.ToString());
   Mounter(mounterId)->Release();
 }
 
 flr::FlrRestoreTaskStats FlrScope::GetRestoreTaskStats(common::Guid mounterId, common::Guid taskId, std::uint64_t usn,
                                                        std::uint32_t waitMs) {
-  COMMON_LOG_INFO(kLog, "Mounter id: {}, restore task id {}", mounterId.ToString(), taskId.ToString());
+  COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}, restore task id {}", mounterId.ToString(), taskId.ToString());
   return ConvertFlrRestoreTaskStatsFromBackup(Task(mounterId, taskId)->GetStats(usn, waitMs));
 }
 
 std::vector<flr::FlrRestoreTaskError> FlrScope::GetRestoreTaskErrors(common::Guid mounterId, common::Guid taskId) {
-  COMMON_LOG_INFO(kLog, "Mounter id: {}, restore task id {}", mounterId.ToString(), taskId.ToString());
+  COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}, restore task id {}", mounterId.ToString(), taskId.ToString());
   return ConvertAll(Task(mounterId, taskId)->GetErrors(), ConvertFlrRestoreTaskErrorFromBackup);
 }
 
 void FlrScope::AbortRestoreTask(common::Guid mounterId, common::Guid taskId) {
-  COMMON_LOG_INFO(kLog, "Mounter id: {}, restore task id {}", mounterId.ToString(), taskId.ToString());
+  COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}, restore task id {}", mounterId.ToString(), taskId.ToString());
   Task(mounterId, taskId)->Abort();
 }
 
 std::vector<unsigned char> FlrScope::FileReaderRead(common::Guid mounterId, common::Guid readerId,
                                                     std::uint64_t offset, std::uint64_t size) {
-  COMMON_LOG_INFO(kLog, "Mounter id: {}, reader id {}", mounterId.ToString(), readerId.ToString());
+  COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}, reader id {}", mounterId.ToString(), readerId.ToString());
   return Reader(mounterId, readerId)->Read(offset, size);
 }
 
 std::uint64_t FlrScope::FileReaderGetSize(common::Guid mounterId, common::Guid readerId) {
-  COMMON_LOG_INFO(kLog, "Mounter id: {}, reader id {}", mounterId.ToString(), readerId.ToString());
+  COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}, reader id {}", mounterId.ToString(), readerId.ToString());
   return Reader(mounterId, readerId)->GetSize();
 }
 
 bool FlrScope::FileReaderIsOpened(common::Guid mounterId, common::Guid readerId) {
-  COMMON_LOG_INFO(kLog, "Mounter id: {}, reader id {}", mounterId.ToString(), readerId.ToString());
+  COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}, reader id {}", mounterId.ToString(), readerId.ToString());
   return Reader(mounterId, readerId)->IsOpened();
 }
 
 void FlrScope::CloseFileReader(common::Guid mounterId, common::Guid readerId) {
-  COMMON_LOG_INFO(kLog, "Mounter id: {}, reader id {}", mounterId.ToString(), readerId.ToString());
+  COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}, reader id {}", mounterId.ToString(), readerId.ToString());
   Reader(mounterId, readerId)->Close();
 }
 
 std::optional<common::Guid> FlrScope::StartIndexSearch(const flr::IndexSearchRequest& request) {
-  COMMON_LOG_INFO(kLog, "Oibs count: {}", request.oib_ids_size());
+  COMMON_LOG_INFO(kFlrScopeLog, "Oibs count: {}", request.oib_ids_size());
   return IdOf(searchScope_->StartIndexSearch(ConvertIndexSearchRequestToBackup(request)));
 }
 
 std::vector<flr::FileSearchResult> FlrScope::GetNextPage(common::Guid handleId, std::uint32_t maxResultsCount) {
-  COMMON_LOG_INFO(kLog, "Handle id: {}, maxResultsCount {}", handleId.ToString(), maxResultsCount);
+  COMMON_LOG_INFO(kFlrScopeLog, "Handle id: {}, maxResultsCount {}", handleId.ToString(), maxResultsCount);
   return ConvertAll(Handle(handleId)->GetNextPage(maxResultsCount), ConvertFileSearchResultFromBackup);
 }
 
 bool FlrScope::SearchIsActive(common::Guid handleId) {
-  COMMON_LOG_INFO(kLog, "Handle id: {}", handleId.ToString());
+  COMMON_LOG_INFO(kFlrScopeLog, "Handle id: {}", handleId.ToString());
   const auto handle = searchScope_->FindSearchHandle(ConvertGuidToBackup(handleId));
   return handle && handle->IsActive();
 }
 
 void FlrScope::CancelSearch(common::Guid handleId) {
-  COMMON_LOG_INFO(kLog, "Handle id: {}", handleId.ToString());
+  COMMON_LOG_INFO(kFlrScopeLog, "Handle id: {}", handleId.ToString());
   Handle(handleId)->Cancel();
 }
 

@@ -19,7 +19,7 @@ namespace rest = ::agentclientlib;
 
 namespace {
 
-const common::LogCategory kLog("BackupClient_BackupJobScope");
+const common::LogCategory kJobScopeLog("BackupClient_BackupJobScope");
 
 // Every check the backup agent knows; what each bit means is the backup agent's matter.
 constexpr uint32_t kAllValidationChecks = 0xFFFFFFFF;
@@ -98,7 +98,7 @@ void TrySetUserData(std::shared_ptr<rest::CRestBackupJobScope> scope, rest::CUui
   try {
     scope->SetUserData(id, userData);
   } catch (const std::exception& error) {
-    COMMON_LOG_WARNING(kLog, "UserData won't be set: {}", error.what());
+    COMMON_LOG_WARNING(kJobScopeLog, "UserData won't be set: {}", error.what());
   }
 }
 
@@ -140,7 +140,7 @@ pb::AgentBackupJobConfig JobScope::GetConfigurationInfo(common::Guid jobId) {
 }
 
 std::vector<pb::BackupJobValidityMessage> JobScope::CheckValidity(common::Guid jobId) {
-  COMMON_LOG_INFO(kLog, "Job id: {}", jobId.ToString());
+  COMMON_LOG_INFO(kJobScopeLog, "Job id: {}", jobId.ToString());
   const auto id = ConvertGuidToBackup(jobId);
   const auto mode = Present(scope_->Get(id)).mode;
   if (mode != rest::EBackupJobMode::FileLevel && mode != rest::EBackupJobMode::VolumeLevel) return {};
@@ -158,13 +158,13 @@ std::vector<pb::BackupJobValidityMessage> JobScope::CheckValidity(common::Guid j
 }
 
 std::string JobScope::GetUserData(common::Guid jobId) {
-  COMMON_LOG_INFO(kLog, "Job id: {}", jobId.ToString());
+  COMMON_LOG_INFO(kJobScopeLog, "Job id: {}", jobId.ToString());
   return scope_->GetUserData(ConvertGuidToBackup(jobId));
 }
 
 std::vector<pb::ResolvedVolumeObjectInfo> JobScope::ResolveObjects(
     const std::vector<pb::BackupSourceInfoVolume>& objects) {
-  COMMON_LOG_INFO(kLog, "Objects count: {}", objects.size());
+  COMMON_LOG_INFO(kJobScopeLog, "Objects count: {}", objects.size());
   std::vector<rest::SVolumeBackupObjectInfo> inputs;
   inputs.reserve(objects.size());
   for (const auto& object : objects) {
@@ -182,7 +182,7 @@ std::vector<pb::ResolvedVolumeObjectInfo> JobScope::ResolveObjects(
 }
 
 common::Guid JobScope::CreateBackupJob(const pb::AgentBackupJobConfig& config) {
-  COMMON_TRACE_SCOPE_CTX(kLog, "Name: {}", config.job_name());
+  COMMON_TRACE_SCOPE_CTX(kJobScopeLog, "Name: {}", config.job_name());
   const auto mode = ConvertBackupModeToBackup(config.source_info().backup_mode());
   if (mode == rest::EBackupJobMode::Unknown) COMMON_THROW("{}", kInvalidBackupType);
   const auto data = ConvertJobConfigToBackup(config);
@@ -196,7 +196,7 @@ common::Guid JobScope::CreateBackupJob(const pb::AgentBackupJobConfig& config) {
 }
 
 void JobScope::UpdateConfigurationInfo(common::Guid jobId, const pb::AgentBackupJobConfig& config) {
-  COMMON_LOG_INFO(kLog, "Job id: {}", jobId.ToString());
+  COMMON_LOG_INFO(kJobScopeLog, "Job id: {}", jobId.ToString());
   const auto id = ConvertGuidToBackup(jobId);
   const auto mode = ConvertBackupModeToBackup(config.source_info().backup_mode());
   if (mode == rest::EBackupJobMode::Unknown) COMMON_THROW("The specified backup job type is invalid.");
@@ -210,17 +210,17 @@ void JobScope::UpdateConfigurationInfo(common::Guid jobId, const pb::AgentBackup
 }
 
 void JobScope::SetUserData(common::Guid jobId, const std::string& userData) {
-  COMMON_LOG_INFO(kLog, "Job id: {}", jobId.ToString());
+  COMMON_LOG_INFO(kJobScopeLog, "Job id: {}", jobId.ToString());
   scope_->SetUserData(ConvertGuidToBackup(jobId), userData);
 }
 
 void JobScope::DeleteBackupJob(common::Guid jobId) {
-  COMMON_LOG_INFO(kLog, "Job id: {}", jobId.ToString());
+  COMMON_LOG_INFO(kJobScopeLog, "Job id: {}", jobId.ToString());
   scope_->Delete(ConvertGuidToBackup(jobId), true);
 }
 
 common::Guid JobScope::Start(common::Guid jobId, const pb::JobStartOptions& options) {
-  COMMON_LOG_INFO(kLog, "Job id: {}", jobId.ToString());
+  COMMON_LOG_INFO(kJobScopeLog, "Job id: {}", jobId.ToString());
   // The priority mode is not passed on: the backup agent keeps its own.
   rest::SBackupJobStartOptions startOptions;
   startOptions.retriesEnabled = OptionalFlag(options.has_retries_enabled(), options.retries_enabled());

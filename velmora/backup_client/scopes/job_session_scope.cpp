@@ -13,12 +13,12 @@ namespace velmora::backup_client {
 
 namespace {
 
-const common::LogCategory kLog("BackupClient_JobSessionScope");
+const common::LogCategory kJobSessionScopeLog("BackupClient_JobSessionScope");
 
 using agentclientlib::EDbSortType;
 using agentclientlib::EJobSessionType;
 
-std::optional<common::Guid> IdOf(const std::shared_ptr<agentclientlib::SJobSessionData>& session) {
+std::optional<common::Guid> SessionIdOf(const std::shared_ptr<agentclientlib::SJobSessionData>& session) {
   if (!session) {
     return std::nullopt;
   }
@@ -39,33 +39,33 @@ JobSessionScope::JobSessionScope(std::shared_ptr<agentclientlib::CRestJobSession
 JobSessionScope::~JobSessionScope() = default;
 
 std::optional<common::Guid> JobSessionScope::Find(common::Guid sessionId) {
-  COMMON_LOG_INFO(kLog, "Session id: {}", sessionId.ToString());
-  return IdOf(jobSessionScope_->Find(ConvertGuidToBackup(sessionId)));
+  COMMON_LOG_INFO(kJobSessionScopeLog, "Session id: {}", sessionId.ToString());
+  return SessionIdOf(jobSessionScope_->Find(ConvertGuidToBackup(sessionId)));
 }
 
 std::optional<common::Guid> JobSessionScope::FindLastByJobId(common::Guid jobId) {
-  COMMON_LOG_INFO(kLog, "Job id: {}", jobId.ToString());
-  return IdOf(jobSessionScope_->FindLastByJobId(ConvertGuidToBackup(jobId)));
+  COMMON_LOG_INFO(kJobSessionScopeLog, "Job id: {}", jobId.ToString());
+  return SessionIdOf(jobSessionScope_->FindLastByJobId(ConvertGuidToBackup(jobId)));
 }
 
 std::optional<common::Guid> JobSessionScope::FindLastByPointId(common::Guid restorePointId) {
-  COMMON_LOG_INFO(kLog, "Point id: {}", restorePointId.ToString());
-  return IdOf(jobSessionScope_->FindLastByPointId(ConvertGuidToBackup(restorePointId)));
+  COMMON_LOG_INFO(kJobSessionScopeLog, "Point id: {}", restorePointId.ToString());
+  return SessionIdOf(jobSessionScope_->FindLastByPointId(ConvertGuidToBackup(restorePointId)));
 }
 
 std::vector<common::Guid> JobSessionScope::FindNByJobId(common::Guid jobId, std::uint64_t usn, std::uint64_t limit) {
-  COMMON_LOG_INFO(kLog, "Job id: {}, ust {}, limit {}", jobId.ToString(), usn, limit);
+  COMMON_LOG_INFO(kJobSessionScopeLog, "Job id: {}, ust {}, limit {}", jobId.ToString(), usn, limit);
   return IdsOf(jobSessionScope_->FindAllByJobId(ConvertGuidToBackup(jobId), limit, usn, EDbSortType::Desc));
 }
 
 std::vector<common::Guid> JobSessionScope::FindNFromTime(const common::DateTime& start, std::uint64_t limit) {
-  COMMON_LOG_INFO(kLog, "StartFrom: {}, limit {}", start.ToString(), limit);
+  COMMON_LOG_INFO(kJobSessionScopeLog, "StartFrom: {}, limit {}", start.ToString(), limit);
   const std::int64_t seconds = project_common::ConvertMADateTimeTo<long int>(start);
   return IdsOf(jobSessionScope_->FindAllFromTime(seconds, limit, EDbSortType::Desc));
 }
 
 agent::DTO::Backup::BackupJobSessionInfo JobSessionScope::GetInfo(common::Guid sessionId) {
-  COMMON_LOG_INFO(kLog, "Session id: {}", sessionId.ToString());
+  COMMON_LOG_INFO(kJobSessionScopeLog, "Session id: {}", sessionId.ToString());
   const agentclientlib::CUuid id = ConvertGuidToBackup(sessionId);
   const auto session = jobSessionScope_->Get(id);
   const auto progress = jobSessionScope_->GetProgressDetails(id);
@@ -75,7 +75,7 @@ agent::DTO::Backup::BackupJobSessionInfo JobSessionScope::GetInfo(common::Guid s
 }
 
 std::vector<agent::DTO::Backup::RestoreSession> JobSessionScope::GetRestoreSessions(std::int64_t usn) {
-  COMMON_LOG_INFO(kLog, "Usn: {}", usn);
+  COMMON_LOG_INFO(kJobSessionScopeLog, "Usn: {}", usn);
   // The backup agent's sequence numbers are unsigned; the contract carries them signed.
   const auto restoreUsn = static_cast<std::uint64_t>(usn);
   const auto restores = jobSessionScope_->FindAllByType(EJobSessionType::Restore, restoreUsn, EDbSortType::Desc);
@@ -96,11 +96,11 @@ std::vector<agent::DTO::Backup::RestoreSession> JobSessionScope::GetRestoreSessi
 
 bool JobSessionScope::Stop(common::Guid sessionId, const std::string& message) {
   try {
-    COMMON_LOG_INFO(kLog, "Session id: {}, message: {}", sessionId.ToString(), message);
+    COMMON_LOG_INFO(kJobSessionScopeLog, "Session id: {}, message: {}", sessionId.ToString(), message);
     jobSessionScope_->Stop(ConvertGuidToBackup(sessionId), false, message);
     return true;
   } catch (const std::exception& error) {
-    COMMON_LOG_ERROR(kLog, "Failed to stop session {}: {}", sessionId.ToString(), error.what());
+    COMMON_LOG_ERROR(kJobSessionScopeLog, "Failed to stop session {}: {}", sessionId.ToString(), error.what());
     return false;
   }
 }

@@ -14,7 +14,7 @@ namespace pb = agent::DTO::Backup;
 using agentclientlib::ENimbrelEditResultType;
 using agentclientlib::SNimbrelEditResultData;
 
-const common::LogCategory kLog("BackupClient_NimbrelScope");
+const common::LogCategory kNimbrelScopeLog("BackupClient_NimbrelScope");
 
 bool SameEndpoint(const proto::common::ServerConnectionInfo& a, const proto::common::ServerConnectionInfo& b) {
   return a.address() == b.address() && a.port() == b.port();
@@ -27,7 +27,7 @@ bool SameEndpoint(const proto::common::ServerConnectionInfo& a, const proto::com
                                     const common::SourceLocation& where) {
   if (result.certError && common::ShouldLog(common::log_level::kError)) {
     const auto& cert = *result.certError;
-    common::LogContext(kLog, where)
+    common::LogContext(kNimbrelScopeLog, where)
         .Write(common::log_level::kError,
                fmt::format("Certificate error. Fingerprint: {}, IssuerName: {}, SubjectName: {}, Version: {}",
                            cert.fingerprint, cert.issuerName, cert.subjectName, cert.version));
@@ -57,7 +57,7 @@ std::optional<pb::CloudServiceProviderInfo> NimbrelScope::FindByGatewaysAndUserN
     if (common::ShouldLog(common::log_level::kDebug)) {
       std::vector<std::string> texts;
       for (const auto& endpoint : endpoints) texts.push_back(fmt::format("{}:{}", endpoint.address(), endpoint.port()));
-      COMMON_LOG_DEBUG(kLog, "Try to map gates for user {}. Gates list: {}", target.login,
+      COMMON_LOG_DEBUG(kNimbrelScopeLog, "Try to map gates for user {}. Gates list: {}", target.login,
                        common::string::Join(",", texts));
     }
     if (!common::string::Equals(target.login, userName, true)) return false;
@@ -107,7 +107,7 @@ void NimbrelScope::Update(const pb::CloudServiceProviderInfo& provider) {
                       COMMON_SOURCE_LOCATION());
   }
   // The change is done even when the answer carries no record: name the target as it was sent.
-  COMMON_LOG_INFO(kLog, "Cloud server {} updated successfully",
+  COMMON_LOG_INFO(kNimbrelScopeLog, "Cloud server {} updated successfully",
                   result.cloudProvider ? result.cloudProvider->name : provider.name());
 }
 
@@ -120,7 +120,7 @@ bool NimbrelScope::TryDelete(common::Guid providerId) {
                                 GuidFromBackup(repository.repoId).ToString(),
                                 repository.errMessage));
   }
-  COMMON_LOG_ERROR(kLog, "Error during deletion cloud server: {}", common::string::Join(",", texts));
+  COMMON_LOG_ERROR(kNimbrelScopeLog, "Error during deletion cloud server: {}", common::string::Join(",", texts));
   return false;
 }
 

@@ -15,7 +15,7 @@ namespace {
 namespace pb = agent::DTO::Backup;
 using agentclientlib::CUuid;
 
-const common::LogCategory kLog("BackupClient_OtherScopes");
+const common::LogCategory kOtherScopesLog("BackupClient_OtherScopes");
 
 // The restorable OIBs of one backup's restore points: those that are not corrupted, each with
 // its point's type.
@@ -33,7 +33,7 @@ std::vector<pb::RestoreOib> AggregateBackupOibs(
       restorable.push_back(ConvertRestoreOibFromBackup(oib, point));
       ++collected;
     }
-    COMMON_LOG_DEBUG(kLog, "{} Oibs collected. PointId: {}", collected, point->id.ToStr());
+    COMMON_LOG_DEBUG(kOtherScopesLog, "{} Oibs collected. PointId: {}", collected, point->id.ToStr());
   }
   return restorable;
 }
@@ -50,14 +50,14 @@ OtherScopes::OtherScopes(const std::shared_ptr<agentclientlib::CRestBackupScope>
 OtherScopes::~OtherScopes() = default;
 
 std::vector<pb::RestoreOib> OtherScopes::GetOibsForRestore(common::Guid jobId) {
-  COMMON_TRACE_SCOPE_CTX(kLog, "Job id: {}", jobId.ToString());
+  COMMON_TRACE_SCOPE_CTX(kOtherScopesLog, "Job id: {}", jobId.ToString());
   const auto backups = backups_->FindAllByJobId(ConvertGuidToBackup(jobId));
-  COMMON_LOG_INFO(kLog, "Backups count: {}", backups.size());
+  COMMON_LOG_INFO(kOtherScopesLog, "Backups count: {}", backups.size());
   std::vector<pb::RestoreOib> result;
   const auto collect = [&](const agentclientlib::SBackupData& backup) {
-    COMMON_LOG_INFO(kLog, "Find all points for for backup {}, repo {}", backup.id.ToStr(), backup.repoId.ToStr());
+    COMMON_LOG_INFO(kOtherScopesLog, "Find all points for for backup {}, repo {}", backup.id.ToStr(), backup.repoId.ToStr());
     const auto points = points_->FindAllFromRepoByBackupId(backup.repoId, backup.id, true);
-    COMMON_LOG_INFO(kLog, "{} restore points collected. RepoId: {}, backupId: {}", points.size(), backup.repoId.ToStr(),
+    COMMON_LOG_INFO(kOtherScopesLog, "{} restore points collected. RepoId: {}, backupId: {}", points.size(), backup.repoId.ToStr(),
                     backup.id.ToStr());
     auto oibs = AggregateBackupOibs(*oibs_, backup.repoId, points);
     result.insert(result.end(), std::make_move_iterator(oibs.begin()), std::make_move_iterator(oibs.end()));
@@ -68,40 +68,40 @@ std::vector<pb::RestoreOib> OtherScopes::GetOibsForRestore(common::Guid jobId) {
 }
 
 std::vector<pb::BackupInfo> OtherScopes::FindBackups(common::Guid repositoryId, common::Guid jobId) {
-  COMMON_TRACE_SCOPE_CTX(kLog, "Repository id: {} Job id: {}", repositoryId.ToString(), jobId.ToString());
+  COMMON_TRACE_SCOPE_CTX(kOtherScopesLog, "Repository id: {} Job id: {}", repositoryId.ToString(), jobId.ToString());
   return ConvertList(backups_->FindAllFromRepoByJobId(ConvertGuidToBackup(repositoryId), ConvertGuidToBackup(jobId)),
                      "backup", ConvertBackupInfoFromBackup);
 }
 
 std::vector<common::Guid> OtherScopes::FindAllRestorePoints(common::Guid repositoryId, common::Guid backupId,
                                                             bool sort) {
-  COMMON_TRACE_SCOPE_CTX(kLog, "Repository id: {} Backup id: {}", repositoryId.ToString(), backupId.ToString());
+  COMMON_TRACE_SCOPE_CTX(kOtherScopesLog, "Repository id: {} Backup id: {}", repositoryId.ToString(), backupId.ToString());
   return ConvertList(
       points_->FindAllFromRepoByBackupId(ConvertGuidToBackup(repositoryId), ConvertGuidToBackup(backupId), sort),
       "restore point", [](const agentclientlib::SPointData& point) { return GuidFromBackup(point.id); });
 }
 
 std::vector<pb::BackupInfo> OtherScopes::GetAllBackups() {
-  COMMON_TRACE_SCOPE(kLog);
+  COMMON_TRACE_SCOPE(kOtherScopesLog);
   return ConvertList(backups_->FindAll(), "backup", ConvertBackupInfoFromBackup);
 }
 
 std::optional<pb::BackupInfo> OtherScopes::Find(common::Guid backupId) {
-  COMMON_TRACE_SCOPE_CTX(kLog, "Backup id: {}", backupId.ToString());
+  COMMON_TRACE_SCOPE_CTX(kOtherScopesLog, "Backup id: {}", backupId.ToString());
   try {
     return ConvertOptional(backups_->Find(ConvertGuidToBackup(backupId)), ConvertBackupInfoFromBackup);
   } catch (const std::exception& e) {
-    COMMON_LOG_ERROR(kLog, "Failed to find backup by backup id ({}): {}", backupId.ToString(), e.what());
+    COMMON_LOG_ERROR(kOtherScopesLog, "Failed to find backup by backup id ({}): {}", backupId.ToString(), e.what());
     return std::nullopt;
   }
 }
 
 std::optional<pb::BackupOib> OtherScopes::FindOibById(common::Guid oibId, bool withIndex) {
-  COMMON_TRACE_SCOPE_CTX(kLog, "Oib id: {} checkHasIndex: {}", oibId.ToString(), withIndex);
+  COMMON_TRACE_SCOPE_CTX(kOtherScopesLog, "Oib id: {} checkHasIndex: {}", oibId.ToString(), withIndex);
   const CUuid id = ConvertGuidToBackup(oibId);
   const auto sensitive = oibs_->FindSensitive(id);
   if (!sensitive) {
-    COMMON_LOG_WARNING(kLog, "Oib {} info was not found", oibId.ToString());
+    COMMON_LOG_WARNING(kOtherScopesLog, "Oib {} info was not found", oibId.ToString());
     return std::nullopt;
   }
   return ConvertOptional(oibs_->Find(id), [&](const agentclientlib::SOibData& oib) {
@@ -110,27 +110,27 @@ std::optional<pb::BackupOib> OtherScopes::FindOibById(common::Guid oibId, bool w
 }
 
 std::optional<pb::RestoreOib> OtherScopes::FindRestoreOibById(common::Guid oibId) {
-  COMMON_TRACE_SCOPE_CTX(kLog, "Oib id: {}", oibId.ToString());
+  COMMON_TRACE_SCOPE_CTX(kOtherScopesLog, "Oib id: {}", oibId.ToString());
   const auto oib = oibs_->Find(ConvertGuidToBackup(oibId));
   if (!oib) return std::nullopt;
   return ConvertRestoreOibFromBackup(oib, nullptr);
 }
 
 std::optional<pb::BackupOib> OtherScopes::FindOib(common::Guid repositoryId, common::Guid oibId) {
-  COMMON_TRACE_SCOPE_CTX(kLog, "Repository id: {} Oib id: {}", repositoryId.ToString(), oibId.ToString());
+  COMMON_TRACE_SCOPE_CTX(kOtherScopesLog, "Repository id: {} Oib id: {}", repositoryId.ToString(), oibId.ToString());
   return ConvertOptional(oibs_->FindFromRepo(ConvertGuidToBackup(repositoryId), ConvertGuidToBackup(oibId)),
                          [](const agentclientlib::SOibData& oib) { return ConvertBackupOibFromBackup(oib, false); });
 }
 
 std::optional<pb::RestoreOib> OtherScopes::FindRestoreOib(common::Guid repositoryId, common::Guid oibId) {
-  COMMON_TRACE_SCOPE_CTX(kLog, "Repository id: {} Oib id: {}", repositoryId.ToString(), oibId.ToString());
+  COMMON_TRACE_SCOPE_CTX(kOtherScopesLog, "Repository id: {} Oib id: {}", repositoryId.ToString(), oibId.ToString());
   const auto oib = oibs_->FindFromRepo(ConvertGuidToBackup(repositoryId), ConvertGuidToBackup(oibId));
   if (!oib) return std::nullopt;
   return ConvertRestoreOibFromBackup(oib, nullptr);
 }
 
 std::vector<pb::BackupOib> OtherScopes::FindAllOibs(common::Guid repositoryId, common::Guid restorePointId) {
-  COMMON_TRACE_SCOPE_CTX(kLog, "Repository id: {} Point id: {}", repositoryId.ToString(), restorePointId.ToString());
+  COMMON_TRACE_SCOPE_CTX(kOtherScopesLog, "Repository id: {} Point id: {}", repositoryId.ToString(), restorePointId.ToString());
   std::vector<pb::BackupOib> result;
   for (const auto& oib :
        oibs_->FindAllFromRepoByPointId(ConvertGuidToBackup(repositoryId), ConvertGuidToBackup(restorePointId))) {
@@ -142,14 +142,14 @@ std::vector<pb::BackupOib> OtherScopes::FindAllOibs(common::Guid repositoryId, c
 }
 
 std::optional<pb::BackupInfo> OtherScopes::FindBackupByJobId(common::Guid repositoryId, common::Guid jobId) {
-  COMMON_TRACE_SCOPE_CTX(kLog, "Repository id: {} Job id: {}", repositoryId.ToString(), jobId.ToString());
+  COMMON_TRACE_SCOPE_CTX(kOtherScopesLog, "Repository id: {} Job id: {}", repositoryId.ToString(), jobId.ToString());
   try {
     const auto backups =
         backups_->FindAllFromRepoByJobId(ConvertGuidToBackup(repositoryId), ConvertGuidToBackup(jobId));
     if (backups.empty()) return std::nullopt;
     return ConvertOptional(backups.front(), ConvertBackupInfoFromBackup);
   } catch (const std::exception& e) {
-    COMMON_LOG_ERROR(kLog, "Failed to find backup by job id ({}): {}", jobId.ToString(), e.what());
+    COMMON_LOG_ERROR(kOtherScopesLog, "Failed to find backup by job id ({}): {}", jobId.ToString(), e.what());
     return std::nullopt;
   }
 }
@@ -171,7 +171,7 @@ pb::ProductInfo OtherScopes::GetProductInfo() {
 bool OtherScopes::IsJobSchedulingEnabled() { return product_->GetSchedulerEnabled(); }
 
 void OtherScopes::CollectLogs(const std::string& path) {
-  COMMON_TRACE_SCOPE_CTX(kLog, "Path: {}", path);
+  COMMON_TRACE_SCOPE_CTX(kOtherScopesLog, "Path: {}", path);
   product_->GrabLogs(agentclientlib::SGrabLogsParams{path, false});
 }
 
@@ -180,22 +180,22 @@ void OtherScopes::DeleteBackup(common::Guid repositoryId, common::Guid backupId)
 }
 
 void OtherScopes::TryResetOwner() {
-  COMMON_TRACE_SCOPE(kLog);
+  COMMON_TRACE_SCOPE(kOtherScopesLog);
   try {
     if (ownership_->GetHasOwner()) ownership_->Reset(true);
   } catch (const std::exception& e) {
-    COMMON_LOG_ERROR(kLog, "Cannot reset ownership: {}", e.what());
+    COMMON_LOG_ERROR(kOtherScopesLog, "Cannot reset ownership: {}", e.what());
   }
 }
 
 void OtherScopes::SetOwnerMode(bool readOnly) {
-  COMMON_TRACE_SCOPE_CTX(kLog, "IsReadonly: {}", readOnly);
+  COMMON_TRACE_SCOPE_CTX(kOtherScopesLog, "IsReadonly: {}", readOnly);
   const auto mode = readOnly ? agentclientlib::EOwnershipMode::TOLVEX_ReadOnly : agentclientlib::EOwnershipMode::NotSet;
   if (ownership_->Get()->type != agentclientlib::EOwnershipType::NoOwner) {
     ownership_->SetMode(mode);
     return;
   }
-  COMMON_LOG_INFO(kLog, "Request ownership with {} mode", readOnly ? "readonly" : "full");
+  COMMON_LOG_INFO(kOtherScopesLog, "Request ownership with {} mode", readOnly ? "readonly" : "full");
   ownership_->Request(kOwnerName, mode, true);
 }
 

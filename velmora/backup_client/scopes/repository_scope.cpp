@@ -10,7 +10,7 @@ namespace {
 
 namespace pb = agent::DTO::Backup;
 
-const common::LogCategory kLog("BackupClient_RepositoryScope");
+const common::LogCategory kRepositoryScopeLog("BackupClient_RepositoryScope");
 
 }  // namespace
 
@@ -46,7 +46,7 @@ std::optional<pb::BackupRepositoryInfo> RepositoryScope::FindFolderRepositoryByL
         return candidate.location() == location.location() && folder.directory() == wanted.directory() &&
                folder.domain() == wanted.domain() && folder.username() == wanted.username();
       default:
-        COMMON_LOG_ERROR(kLog, "Unknown folder type {}", EnumeratorName(folder.folder_type()));
+        COMMON_LOG_ERROR(kRepositoryScopeLog, "Unknown folder type {}", EnumeratorName(folder.folder_type()));
         return false;
     }
   };

@@ -109,23 +109,24 @@ dto::Enum<W> EnumToDto(const SEnumConvRule& rule, P value, const char* file, int
 #define AGENTCLIENTLIB_ENUM_ACCEPTS_NUMBER_UNKNOWN_VALUE true
 #define AGENTCLIENTLIB_ENUM_NULL_FAILS "DTO shouldn't be null.", 0
 #define AGENTCLIENTLIB_ENUM_NULL_FAILS_WITH(text) text, 0
+// Read where the row's public enum is in scope as TPublicEnum (AGENTCLIENTLIB_DEFINE_ENUM_DATACONV).
 #define AGENTCLIENTLIB_ENUM_NULL_GIVES(member) \
-    nullptr, static_cast<std::int64_t>(EnumDataConvPublic_::member)
+    nullptr, static_cast<std::int64_t>(TPublicEnum::member)
 #define AGENTCLIENTLIB_ENUM_TRACE_WITH_NUMBER true, "inner"
 #define AGENTCLIENTLIB_ENUM_TRACE_NO_NUMBER false, "inner"
 #define AGENTCLIENTLIB_ENUM_TRACE_NO_NUMBER_INTERNAL false, "internal"
 
-#define AGENTCLIENTLIB_ENUM_OPS_DEF_PAIR_(C, P, W, From, To)                         \
+#define AGENTCLIENTLIB_ENUM_OPS_DEF_PAIR_(C, rule, P, W, From, To)                   \
     P C::From(const dto::Enum<W>& dto) {                                             \
-        return AGENTCLIENTLIB_ENUM_FROM_DTO(P, kEnumDataConvRule_, dto);             \
+        return AGENTCLIENTLIB_ENUM_FROM_DTO(P, rule, dto);                           \
     }                                                                                \
     dto::Enum<W> C::To(P value) {                                                    \
-        return AGENTCLIENTLIB_ENUM_TO_DTO(W, kEnumDataConvRule_, value);             \
+        return AGENTCLIENTLIB_ENUM_TO_DTO(W, rule, value);                           \
     }
-#define AGENTCLIENTLIB_ENUM_OPS_DEF_PLAIN(C, P, W) \
-    AGENTCLIENTLIB_ENUM_OPS_DEF_PAIR_(C, P, W, FromDto, ToDto)
-#define AGENTCLIENTLIB_ENUM_OPS_DEF_PTR(C, P, W)                                     \
-    AGENTCLIENTLIB_ENUM_OPS_DEF_PLAIN(C, P, W)                                       \
+#define AGENTCLIENTLIB_ENUM_OPS_DEF_PLAIN(C, rule, P, W) \
+    AGENTCLIENTLIB_ENUM_OPS_DEF_PAIR_(C, rule, P, W, FromDto, ToDto)
+#define AGENTCLIENTLIB_ENUM_OPS_DEF_PTR(C, rule, P, W)                               \
+    AGENTCLIENTLIB_ENUM_OPS_DEF_PLAIN(C, rule, P, W)                                 \
     std::shared_ptr<P> C::FromDtoPtr(const dto::Enum<W>& dto) {                      \
         if (!dto) return nullptr;                                                    \
         return std::make_shared<P>(FromDto(dto));                                    \
@@ -134,24 +135,29 @@ dto::Enum<W> EnumToDto(const SEnumConvRule& rule, P value, const char* file, int
         if (!value) return std::nullopt;                                             \
         return ToDto(*value);                                                        \
     }
-#define AGENTCLIENTLIB_ENUM_OPS_DEF_UNKNOWN_VALUE(C, P, W) \
-    AGENTCLIENTLIB_ENUM_OPS_DEF_PAIR_(C, P, W, FromDtoWithUnknownValue, ToDtoWithUnknownValue)
+#define AGENTCLIENTLIB_ENUM_OPS_DEF_UNKNOWN_VALUE(C, rule, P, W) \
+    AGENTCLIENTLIB_ENUM_OPS_DEF_PAIR_(C, rule, P, W, FromDtoWithUnknownValue, ToDtoWithUnknownValue)
+
+// The conversion rule of a table row, as an expression of type SEnumConvRule (inside
+// namespace agentclientlib::internal).
+#define AGENTCLIENTLIB_ENUM_CONV_RULE(Name, Stem, Width, Ops, Null, Trace, unsupportedNoun, traceNoun, ...) \
+    SEnumConvRule {                                                                                     \
+        &dto::EnumInfoOf<dto::E##Stem##Dto>, AGENTCLIENTLIB_ENUM_ACCEPTS_NUMBER_##Ops,                   \
+            AGENTCLIENTLIB_ENUM_NULL_##Null, unsupportedNoun, traceNoun, AGENTCLIENTLIB_ENUM_TRACE_##Trace, \
+            std::is_unsigned_v<std::underlying_type_t<dto::E##Stem##Dto>>                               \
+    }
 
 // Inside namespace agentclientlib::internal, in the converter's own unit, so that
 // __FILE__ and __PRETTY_FUNCTION__ name that unit and that class:
 //   AGENTCLIENTLIB_ENUM_ROW_DbSortType(AGENTCLIENTLIB_DEFINE_ENUM_DATACONV)
-#define AGENTCLIENTLIB_DEFINE_ENUM_DATACONV(Name, Stem, Width, Ops, Null, Trace,        \
-                                            unsupportedNoun, traceNoun, ...)            \
-    namespace {                                                                         \
-    using EnumDataConvPublic_ = ::agentclientlib::E##Stem;                              \
-    constexpr SEnumConvRule kEnumDataConvRule_{                                         \
-        &dto::EnumInfoOf<dto::E##Stem##Dto>,                                            \
-        AGENTCLIENTLIB_ENUM_ACCEPTS_NUMBER_##Ops,                                       \
-        AGENTCLIENTLIB_ENUM_NULL_##Null,                                                \
-        unsupportedNoun,                                                                \
-        traceNoun,                                                                      \
-        AGENTCLIENTLIB_ENUM_TRACE_##Trace,                                              \
-        std::is_unsigned_v<std::underlying_type_t<dto::E##Stem##Dto>>};                 \
-    }                                                                                   \
-    AGENTCLIENTLIB_ENUM_OPS_DEF_##Ops(C##Name##DataConv, ::agentclientlib::E##Stem,     \
-                                      dto::E##Stem##Dto)
+// The rule lives in a namespace named after the converter, so that units compiled
+// together (unity builds) keep their rules apart.
+#define AGENTCLIENTLIB_DEFINE_ENUM_DATACONV(Name, Stem, ...)                               \
+    namespace enum_data_conv_##Name {                                                     \
+    using TPublicEnum = ::agentclientlib::E##Stem;                                        \
+    constexpr SEnumConvRule kRule = AGENTCLIENTLIB_ENUM_CONV_RULE(Name, Stem, __VA_ARGS__); \
+    }                                                                                     \
+    AGENTCLIENTLIB_ENUM_DEFINE_OPS_(C##Name##DataConv, enum_data_conv_##Name::kRule,      \
+                                    ::agentclientlib::E##Stem, dto::E##Stem##Dto, __VA_ARGS__)
+#define AGENTCLIENTLIB_ENUM_DEFINE_OPS_(C, rule, P, W, Width, Ops, ...) \
+    AGENTCLIENTLIB_ENUM_OPS_DEF_##Ops(C, rule, P, W)

@@ -19,3 +19,11 @@
 #define AGENTCLIENTLIB_DTO_FOR_EACH_HELPER_(macro, first, ...) \
     macro(first) __VA_OPT__(AGENTCLIENTLIB_DTO_FOR_EACH_AGAIN_ AGENTCLIENTLIB_DTO_PARENS_(macro, __VA_ARGS__))
 #define AGENTCLIENTLIB_DTO_FOR_EACH_AGAIN_() AGENTCLIENTLIB_DTO_FOR_EACH_HELPER_
+// The same with a fixed first argument: macro(data, each argument). A trailing comma after
+// the last argument is allowed.
+#define AGENTCLIENTLIB_DTO_FOR_EACH_WITH_(macro, data, ...) \
+    __VA_OPT__(AGENTCLIENTLIB_DTO_EXPAND_(AGENTCLIENTLIB_DTO_FOR_EACH_WITH_HELPER_(macro, data, __VA_ARGS__)))
+#define AGENTCLIENTLIB_DTO_FOR_EACH_WITH_HELPER_(macro, data, first, ...) \
+    macro(data, first)                                                     \
+    __VA_OPT__(AGENTCLIENTLIB_DTO_FOR_EACH_WITH_AGAIN_ AGENTCLIENTLIB_DTO_PARENS_(macro, data, __VA_ARGS__))
+#define AGENTCLIENTLIB_DTO_FOR_EACH_WITH_AGAIN_() AGENTCLIENTLIB_DTO_FOR_EACH_WITH_HELPER_

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
+#include "agentclientlib/internal/PpForEach.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/log/Logger.h"
 #include "agentclientlib/scopes/enums/RestEnumScope.h"
@@ -85,72 +86,84 @@ auto TryShared(const CLogger& logger, F&& call) -> std::shared_ptr<decltype(call
 
 // Every value enters the path through CRestTarget::Text, percent-encoded: an enum's wire
 // name and a number come through unchanged, a text stays one path segment.
-#define AGENTCLIENTLIB_ENUM_SCOPE_TARGET_ENUM(path) \
-    ::agentclientlib::internal::CRestTarget(path).Text( \
-        ::agentclientlib::internal::enumscope::WireName<EnumScopeConv_>(value))
-#define AGENTCLIENTLIB_ENUM_SCOPE_TARGET_TEXT(path) ::agentclientlib::internal::CRestTarget(path).Text(text)
-#define AGENTCLIENTLIB_ENUM_SCOPE_TARGET_INT32(path) \
+#define AGENTCLIENTLIB_ENUM_SCOPE_TARGET_ENUM(Conv, path) \
+    ::agentclientlib::internal::CRestTarget(path).Text(::agentclientlib::internal::enumscope::WireName<Conv>(value))
+#define AGENTCLIENTLIB_ENUM_SCOPE_TARGET_TEXT(Conv, path) ::agentclientlib::internal::CRestTarget(path).Text(text)
+#define AGENTCLIENTLIB_ENUM_SCOPE_TARGET_INT32(Conv, path) \
     ::agentclientlib::internal::CRestTarget(path).Text(std::to_string(number))
-#define AGENTCLIENTLIB_ENUM_SCOPE_TARGET_UINT64(path) \
+#define AGENTCLIENTLIB_ENUM_SCOPE_TARGET_UINT64(Conv, path) \
     ::agentclientlib::internal::CRestTarget(path).Text(std::to_string(number))
-#define AGENTCLIENTLIB_ENUM_SCOPE_TARGET_NONE(path) ::agentclientlib::internal::CRestTarget(path)
+#define AGENTCLIENTLIB_ENUM_SCOPE_TARGET_NONE(Conv, path) ::agentclientlib::internal::CRestTarget(path)
 
-#define AGENTCLIENTLIB_ENUM_SCOPE_READ_STRING ::agentclientlib::internal::enumscope::ReadString
-#define AGENTCLIENTLIB_ENUM_SCOPE_READ_ENUM ::agentclientlib::internal::enumscope::ReadEnum<EnumScopeConv_>
-#define AGENTCLIENTLIB_ENUM_SCOPE_READ_BOOL ::agentclientlib::internal::enumscope::ReadBool
-#define AGENTCLIENTLIB_ENUM_SCOPE_READ_STRINGS ::agentclientlib::internal::enumscope::ReadStrings
-#define AGENTCLIENTLIB_ENUM_SCOPE_READ_STRINGS_REQUIRED \
+#define AGENTCLIENTLIB_ENUM_SCOPE_READ_STRING(Conv) ::agentclientlib::internal::enumscope::ReadString
+#define AGENTCLIENTLIB_ENUM_SCOPE_READ_ENUM(Conv) ::agentclientlib::internal::enumscope::ReadEnum<Conv>
+#define AGENTCLIENTLIB_ENUM_SCOPE_READ_BOOL(Conv) ::agentclientlib::internal::enumscope::ReadBool
+#define AGENTCLIENTLIB_ENUM_SCOPE_READ_STRINGS(Conv) ::agentclientlib::internal::enumscope::ReadStrings
+#define AGENTCLIENTLIB_ENUM_SCOPE_READ_STRINGS_REQUIRED(Conv) \
     ::agentclientlib::internal::enumscope::ReadStringsRequired
-#define AGENTCLIENTLIB_ENUM_SCOPE_READ_ENUMS ::agentclientlib::internal::enumscope::ReadEnums<EnumScopeConv_>
-#define AGENTCLIENTLIB_ENUM_SCOPE_READ_UINT64 ::agentclientlib::internal::enumscope::ReadUInt64
-#define AGENTCLIENTLIB_ENUM_SCOPE_READ_INT32 ::agentclientlib::internal::enumscope::ReadInt32
-#define AGENTCLIENTLIB_ENUM_SCOPE_READ_NONE ::agentclientlib::internal::enumscope::ReadNone
+#define AGENTCLIENTLIB_ENUM_SCOPE_READ_ENUMS(Conv) ::agentclientlib::internal::enumscope::ReadEnums<Conv>
+#define AGENTCLIENTLIB_ENUM_SCOPE_READ_UINT64(Conv) ::agentclientlib::internal::enumscope::ReadUInt64
+#define AGENTCLIENTLIB_ENUM_SCOPE_READ_INT32(Conv) ::agentclientlib::internal::enumscope::ReadInt32
+#define AGENTCLIENTLIB_ENUM_SCOPE_READ_NONE(Conv) ::agentclientlib::internal::enumscope::ReadNone
+
+// ---- the methods of a row --------------------------------------------------------------
+// Every macro below takes the scope class and its converter first: a unit that is compiled
+// together with other scopes' units (unity builds) has no unit-wide name of its own for them.
 
 // The throwing method of a row.
-#define AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Method, path, Value, Answer, ...)                    \
-    auto EnumScopeClass_::Method(AGENTCLIENTLIB_ENUM_SCOPE_PARAM_##Value)                    \
+#define AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Scope, Conv, Method, path, Value, Answer, ...)      \
+    auto Scope::Method(AGENTCLIENTLIB_ENUM_SCOPE_PARAM_##Value)                              \
         ->AGENTCLIENTLIB_ENUM_SCOPE_RESULT_##Answer {                                        \
         __VA_OPT__(try {)                                                                     \
-            return AGENTCLIENTLIB_ENUM_SCOPE_READ_##Answer(                                   \
-                Api().CallOk("GET", AGENTCLIENTLIB_ENUM_SCOPE_TARGET_##Value(path)));        \
+            return AGENTCLIENTLIB_ENUM_SCOPE_READ_##Answer(Conv)(                             \
+                Api().CallOk("GET", AGENTCLIENTLIB_ENUM_SCOPE_TARGET_##Value(Conv, path)));  \
         __VA_OPT__(} catch (const std::exception& e) {                                        \
             ::agentclientlib::exc::RethrowWithTrace(true, e, __VA_ARGS__);                   \
         })                                                                                    \
     }
 
-#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_TWIN(Method, path, Value, Answer, ...)                 \
-    AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Method, path, Value, Answer)                              \
-    bool EnumScopeClass_::Method(AGENTCLIENTLIB_ENUM_SCOPE_PARAM_##Value                        \
-                                     AGENTCLIENTLIB_ENUM_SCOPE_COMMA_##Value                    \
-                                         AGENTCLIENTLIB_ENUM_SCOPE_RESULT_##Answer & out) {     \
+#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_TWIN(Scope, Conv, Method, path, Value, Answer, ...)   \
+    AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Scope, Conv, Method, path, Value, Answer)                 \
+    bool Scope::Method(AGENTCLIENTLIB_ENUM_SCOPE_PARAM_##Value                                  \
+                           AGENTCLIENTLIB_ENUM_SCOPE_COMMA_##Value                              \
+                               AGENTCLIENTLIB_ENUM_SCOPE_RESULT_##Answer & out) {               \
         return ::agentclientlib::internal::enumscope::Twin(                                     \
             GetLogger(), out, [&] { return Method(AGENTCLIENTLIB_ENUM_SCOPE_ARG_##Value); });   \
     }
-#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_NO_TWIN(Method, path, Value, Answer, ...) \
-    AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Method, path, Value, Answer)
-#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_TRY(Method, path, Value, Answer, ...)                \
-    AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Method, path, Value, Answer)                            \
-    std::shared_ptr<AGENTCLIENTLIB_ENUM_SCOPE_RESULT_##Answer> EnumScopeClass_::Try##Method(  \
-        AGENTCLIENTLIB_ENUM_SCOPE_PARAM_##Value) {                                            \
-        return ::agentclientlib::internal::enumscope::TryShared(                              \
-            GetLogger(), [&] { return Method(AGENTCLIENTLIB_ENUM_SCOPE_ARG_##Value); });      \
+#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_NO_TWIN(Scope, Conv, Method, path, Value, Answer, ...) \
+    AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Scope, Conv, Method, path, Value, Answer)
+#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_TRY(Scope, Conv, Method, path, Value, Answer, ...)   \
+    AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Scope, Conv, Method, path, Value, Answer)                \
+    std::shared_ptr<AGENTCLIENTLIB_ENUM_SCOPE_RESULT_##Answer> Scope::Try##Method(             \
+        AGENTCLIENTLIB_ENUM_SCOPE_PARAM_##Value) {                                             \
+        return ::agentclientlib::internal::enumscope::TryShared(                               \
+            GetLogger(), [&] { return Method(AGENTCLIENTLIB_ENUM_SCOPE_ARG_##Value); });       \
     }
 // The location is the one these traces have always named (readers of the logs match it),
 // not this file's layout: only the unit comes from the build.
-#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_TRACED(Method, path, Value, Answer, message, line, function) \
-    AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Method, path, Value, Answer, message, __FILE__, line, function)
+#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_TRACED(Scope, Conv, Method, path, Value, Answer, message, line, \
+                                                function)                                             \
+    AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Scope, Conv, Method, path, Value, Answer, message, __FILE__, line, \
+                                      function)
 
-#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE(Method, path, Value, Answer, Form, ...) \
-    AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_##Form(Method, path, Value, Answer __VA_OPT__(, ) __VA_ARGS__)
+#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE(Scope, Conv, Method, path, Value, Answer, Form, ...) \
+    AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_##Form(Scope, Conv, Method, path, Value, Answer __VA_OPT__(, ) __VA_ARGS__)
+
+// A row as one argument of the iteration below, and its definition with the scope's
+// (Scope, Conv) in front.
+#define AGENTCLIENTLIB_ENUM_SCOPE_ROW_(...) (__VA_ARGS__),
+#define AGENTCLIENTLIB_ENUM_SCOPE_UNPAREN_(...) __VA_ARGS__
+#define AGENTCLIENTLIB_ENUM_SCOPE_APPLY_(macro, ...) macro(__VA_ARGS__)
+#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_ROW_(scope, row)                              \
+    AGENTCLIENTLIB_ENUM_SCOPE_APPLY_(AGENTCLIENTLIB_ENUM_SCOPE_DEFINE,                 \
+                                     AGENTCLIENTLIB_ENUM_SCOPE_UNPAREN_ scope,         \
+                                     AGENTCLIENTLIB_ENUM_SCOPE_UNPAREN_ row)
 
 // In namespace agentclientlib, in the scope's own unit: the constructor, the destructor
 // and every method of the rows. Conv converts the scope's enum (static ToDto, FromDto).
-#define AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(Scope, Conv, CALLS)                              \
-    namespace {                                                                           \
-    using EnumScopeClass_ = Scope;                                                        \
-    using EnumScopeConv_ = Conv;                                                          \
-    }                                                                                     \
-    Scope::Scope(const std::shared_ptr<internal::CRestClientData>& clientData)            \
-        : CRestEnumScope(clientData) {}                                                   \
-    Scope::~Scope() = default;                                                            \
-    CALLS(AGENTCLIENTLIB_ENUM_SCOPE_DEFINE)
+#define AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(Scope, Conv, CALLS)                                        \
+    Scope::Scope(const std::shared_ptr<internal::CRestClientData>& clientData)                      \
+        : CRestEnumScope(clientData) {}                                                             \
+    Scope::~Scope() = default;                                                                      \
+    AGENTCLIENTLIB_DTO_FOR_EACH_WITH_(AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_ROW_, (Scope, Conv),          \
+                                      CALLS(AGENTCLIENTLIB_ENUM_SCOPE_ROW_))

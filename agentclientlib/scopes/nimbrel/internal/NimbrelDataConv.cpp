@@ -12,20 +12,10 @@ namespace agentclientlib::internal {
 
 namespace {
 
-// The conversion rule of an enum row (FAILS rows only: a null is refused).
-#define NIMBREL_ENUM_RULE_(Name, Stem, Width, Ops, Null, Trace, unsupportedNoun, traceNoun, ...) \
-    SEnumConvRule{&dto::EnumInfoOf<dto::E##Stem##Dto>,                                         \
-                  AGENTCLIENTLIB_ENUM_ACCEPTS_NUMBER_##Ops,                                    \
-                  AGENTCLIENTLIB_ENUM_NULL_##Null,                                             \
-                  unsupportedNoun,                                                             \
-                  traceNoun,                                                                   \
-                  AGENTCLIENTLIB_ENUM_TRACE_##Trace,                                           \
-                  std::is_unsigned_v<std::underlying_type_t<dto::E##Stem##Dto>>}
-
-constexpr SEnumConvRule kEditResultTypeRule = AGENTCLIENTLIB_ENUM_ROW_NimbrelEditResultType(NIMBREL_ENUM_RULE_);
-constexpr SEnumConvRule kPasswordTypeRule = AGENTCLIENTLIB_ENUM_ROW_CloudPasswordType(NIMBREL_ENUM_RULE_);
-
-#undef NIMBREL_ENUM_RULE_
+// FAILS rows only: a null is refused.
+constexpr SEnumConvRule kEditResultTypeRule =
+    AGENTCLIENTLIB_ENUM_ROW_NimbrelEditResultType(AGENTCLIENTLIB_ENUM_CONV_RULE);
+constexpr SEnumConvRule kPasswordTypeRule = AGENTCLIENTLIB_ENUM_ROW_CloudPasswordType(AGENTCLIENTLIB_ENUM_CONV_RULE);
 
 [[noreturn]] void FailNullDto() { throw std::runtime_error("DTO shouldn't be null."); }
 

@@ -7,16 +7,9 @@ namespace agentclientlib::internal {
 
 namespace {
 
-// The conversion rule of a row of the point enum table (types/PointData.h).
-#define AGENTCLIENTLIB_POINT_ENUM_RULE_(Name, Stem, Width, Ops, Null, Trace, unsupportedNoun, traceNoun, ...) \
-    SEnumConvRule {                                                                                     \
-        &dto::EnumInfoOf<dto::E##Stem##Dto>, AGENTCLIENTLIB_ENUM_ACCEPTS_NUMBER_##Ops,                   \
-            AGENTCLIENTLIB_ENUM_NULL_##Null, unsupportedNoun, traceNoun, AGENTCLIENTLIB_ENUM_TRACE_##Trace, \
-            std::is_unsigned_v<std::underlying_type_t<dto::E##Stem##Dto>>                               \
-    }
-constexpr SEnumConvRule kAlgorithmRule = AGENTCLIENTLIB_ENUM_ROW_PointAlgorithm(AGENTCLIENTLIB_POINT_ENUM_RULE_);
-constexpr SEnumConvRule kTypeRule = AGENTCLIENTLIB_ENUM_ROW_PointType(AGENTCLIENTLIB_POINT_ENUM_RULE_);
-#undef AGENTCLIENTLIB_POINT_ENUM_RULE_
+// The rows of the point enum table (types/PointData.h).
+constexpr SEnumConvRule kAlgorithmRule = AGENTCLIENTLIB_ENUM_ROW_PointAlgorithm(AGENTCLIENTLIB_ENUM_CONV_RULE);
+constexpr SEnumConvRule kTypeRule = AGENTCLIENTLIB_ENUM_ROW_PointType(AGENTCLIENTLIB_ENUM_CONV_RULE);
 
 }  // namespace
 
