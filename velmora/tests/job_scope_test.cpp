@@ -23,10 +23,6 @@ using LogRecord = project_common::testing::Record;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-LogRecord Info(const std::string& function, const std::string& message) {
-  return {common::log_level::kInfo, "BackupClient_BackupJobScope." + function + ": " + message};
-}
-
 TEST_F(JobScopeTest, FindAnswersTheIdOrNothing) {
   Answer("GET", jobPath_, 200, ShortInfo("FileLevel"));
   auto found = VELMORA_CALL(IJobScope, Find, jobId_);

@@ -28,6 +28,10 @@ class JobScopeTest : public AdapterScopeTest {
 
   static std::vector<testing_support::LogRecord> ScopeRecords() { return RecordsOf("BackupClient_BackupJobScope"); }
 
+  static testing_support::LogRecord Info(const std::string& function, const std::string& message) {
+    return {common::log_level::kInfo, "BackupClient_BackupJobScope." + function + ": " + message};
+  }
+
   static common::Guid Id(const char* text) { return *common::Guid::TryParse(text); }
 
   const common::Guid jobId_ = Id(agentclientlib::testing::kJobIdNoBraces);
