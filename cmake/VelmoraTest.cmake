@@ -48,11 +48,17 @@ endfunction()
 
 # The GoogleTest filter that selects the cases one test file defines: every suite it names in
 # TEST, TEST_F, TEST_P or TYPED_TEST, also under an instantiation or type-parameter prefix.
-function(velmora_test_file_filter source out_suites out_filter)
-  file(STRINGS ${source} lines REGEX "(^|[^A-Za-z0-9_])(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+# A component's own test-defining macros (SUITE_MACROS) take the suite as their first argument too.
+function(velmora_test_file_filter source macros out_suites out_filter)
+  list(JOIN macros "|" extra)
+  set(names "TEST|TEST_F|TEST_P|TYPED_TEST")
+  if(extra)
+    string(APPEND names "|${extra}")
+  endif()
+  file(STRINGS ${source} lines REGEX "(^|[^A-Za-z0-9_])(${names})\\(")
   set(suites "")
   foreach(line IN LISTS lines)
-    if(NOT line MATCHES "(^|[^A-Za-z0-9_])(TEST|TEST_F|TEST_P|TYPED_TEST)\\([ \t]*([A-Za-z0-9_]+)")
+    if(NOT line MATCHES "(^|[^A-Za-z0-9_])(${names})\\([ \t]*([A-Za-z0-9_]+)")
       message(FATAL_ERROR "${source}: keep a test's suite name on the line of its TEST macro: ${line}")
     endif()
     list(APPEND suites ${CMAKE_MATCH_3})
@@ -71,7 +77,7 @@ function(velmora_test_file_filter source out_suites out_filter)
 endfunction()
 
 # velmora_add_component_tests(<component> LIBS <libs...> [PCH <headers...>] [BATCH <n>]
-#                             [ALONE <file names...>])
+#                             [ALONE <file names...>] [SUITE_MACROS <macros...>])
 # Every tests/*_test.cpp of the component is its own CTest test (<component>_<file name>), so that
 # one unit's tests can be run on their own: `ctest -R <component>_<file name>`. With BATCH n
 # (n > 1), n test files in name order are compiled as one unit into one program
@@ -83,7 +89,7 @@ endfunction()
 # tests/support/*.cpp, when present, is a small library of fixtures shared by them. All of them
 # share one precompiled header: the test headers above plus the component's PCH list.
 function(velmora_add_component_tests component)
-  cmake_parse_arguments(ARG "" "BATCH" "LIBS;PCH;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH" "LIBS;PCH;ALONE;SUITE_MACROS" ${ARGN})
   set(pch ${VELMORA_TEST_PCH_HEADERS} ${ARG_PCH})
   set(pch_owner "")
   file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
@@ -153,7 +159,7 @@ function(velmora_add_component_tests component)
     set(filters "")
     foreach(source IN LISTS sources)
       get_filename_component(name ${source} NAME_WE)
-      velmora_test_file_filter(${source} suites filter)
+      velmora_test_file_filter(${source} "${ARG_SUITE_MACROS}" suites filter)
       foreach(suite IN LISTS suites)
         if(suite IN_LIST seen_suites)
           message(FATAL_ERROR "${source}: the test suite ${suite} is also named in another test file "

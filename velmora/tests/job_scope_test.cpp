@@ -65,7 +65,7 @@ TEST_F(JobScopeTest, FindIdByNameSendsTheNameEncoded) {
 
 TEST_F(JobScopeTest, FindAllListsTheIdsInTheAgentsOrder) {
   auto second = ShortInfo("VolumeLevel");
-  second["id"]["uuidStr"] = samples::kRepoId;
+  second["id"]["uuidStr"] = samples::kJobRepoId;
   Answer("GET", "/backup-jobs", 200, nlohmann::json::array({ShortInfo("FileLevel"), second}));
   auto all = VELMORA_CALL(IJobScope, FindAll);
   ASSERT_TRUE(all.Ok()) << all.message;

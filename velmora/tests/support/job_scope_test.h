@@ -40,7 +40,7 @@ class JobScopeTest : public AdapterScopeTest {
   static nlohmann::json ShortInfo(const std::string& mode) {
     return {{"id", {{"uuidStr", agentclientlib::testing::kJobId}}},
             {"name", "Nightly"},
-            {"repoId", {{"uuidStr", agentclientlib::testing::kRepoId}}},
+            {"repoId", {{"uuidStr", agentclientlib::testing::kJobRepoId}}},
             {"mode", mode},
             {"displayMode", "shown"},
             {"creationTimeUtc", 5}};
