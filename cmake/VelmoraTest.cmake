@@ -1,5 +1,6 @@
 # Headers precompiled for every test program: GoogleTest/GoogleMock and the standard headers
 # that nearly every test reads. A component adds its own heavy, stable third-party headers.
+set(VELMORA_TEST_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(VELMORA_TEST_PCH_HEADERS
     <gmock/gmock.h> <gtest/gtest.h>
     <algorithm> <atomic> <chrono> <cstdint> <functional> <map> <memory> <mutex> <optional>
@@ -13,6 +14,13 @@ set(VELMORA_TEST_PCH_HEADERS
 # names every failed case. To run single cases: <program> --gtest_filter=Suite.Case.
 function(velmora_add_test target)
   cmake_parse_arguments(ARG "" "LABEL;PCH_FROM" "SOURCES;LIBS;PCH" ${ARGN})
+  velmora_add_test_program(${target} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} PCH_FROM "${ARG_PCH_FROM}"
+                           PCH ${ARG_PCH})
+  velmora_register_test(${target} ${target} "${ARG_LABEL}" "")
+endfunction()
+
+function(velmora_add_test_program target)
+  cmake_parse_arguments(ARG "" "PCH_FROM" "SOURCES;LIBS;PCH" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS})
@@ -21,19 +29,67 @@ function(velmora_add_test target)
   elseif(ARG_PCH)
     target_precompile_headers(${target} PRIVATE ${ARG_PCH})
   endif()
-  add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES
-    LABELS "${ARG_LABEL}" TIMEOUT 1200
+endfunction()
+
+# velmora_register_test(<name> <program> <label> <gtest filter or "">)
+function(velmora_register_test name program label filter)
+  if(filter)
+    add_test(NAME ${name} COMMAND ${program} --gtest_filter=${filter})
+    # A filter that selects nothing passes in GoogleTest: a test file whose suites were renamed
+    # without its filter following must fail instead of running nothing.
+    set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+  else()
+    add_test(NAME ${name} COMMAND ${program})
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${label}" TIMEOUT 1200
     ENVIRONMENT "VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
-# velmora_add_component_tests(<component> LIBS <libs...> [PCH <headers...>])
-# Every tests/*_test.cpp of the component is its own test program, so that one unit's tests
-# can be built and run on their own; tests/support/*.cpp, when present, is a small library of
-# fixtures shared by them. All of them share one precompiled header: the test headers above
-# plus the component's PCH list.
+# The GoogleTest filter that selects the cases one test file defines: every suite it names in
+# TEST, TEST_F, TEST_P or TYPED_TEST, also under an instantiation or type-parameter prefix.
+# A component's own test-defining macros (SUITE_MACROS) take the suite as their first argument too.
+function(velmora_test_file_filter source macros out_suites out_filter)
+  list(JOIN macros "|" extra)
+  set(names "TEST|TEST_F|TEST_P|TYPED_TEST")
+  if(extra)
+    string(APPEND names "|${extra}")
+  endif()
+  file(STRINGS ${source} lines REGEX "(^|[^A-Za-z0-9_])(${names})\\(")
+  set(suites "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "(^|[^A-Za-z0-9_])(${names})\\([ \t]*([A-Za-z0-9_]+)")
+      message(FATAL_ERROR "${source}: keep a test's suite name on the line of its TEST macro: ${line}")
+    endif()
+    list(APPEND suites ${CMAKE_MATCH_3})
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  if(NOT suites)
+    message(FATAL_ERROR "${source}: no test suite found for its CTest filter")
+  endif()
+  set(patterns "")
+  foreach(suite IN LISTS suites)
+    list(APPEND patterns "${suite}.*" "${suite}/*" "*/${suite}.*" "*/${suite}/*")
+  endforeach()
+  list(JOIN patterns ":" filter)
+  set(${out_suites} ${suites} PARENT_SCOPE)
+  set(${out_filter} "${filter}" PARENT_SCOPE)
+endfunction()
+
+# velmora_add_component_tests(<component> LIBS <libs...> [PCH <headers...>] [BATCH <n>]
+#                             [ALONE <file names...>] [SUITE_MACROS <macros...>])
+# Every tests/*_test.cpp of the component is its own CTest test (<component>_<file name>), so that
+# one unit's tests can be run on their own: `ctest -R <component>_<file name>`. With BATCH n
+# (n > 1), n test files in name order are compiled as one unit into one program
+# (<component>_tests_<k>), and each file's CTest test runs that program filtered to the file's
+# own suites: the GoogleTest, JSON and fixture templates the files share are compiled once per
+# batch instead of once per file; files named ALONE stay programs of their own (a program that a
+# script runs, or a unit too heavy to share). The files of such a component therefore share one namespace:
+# a suite name, and a file-local helper's name, belongs to one file only.
+# tests/support/*.cpp, when present, is a small library of fixtures shared by them. All of them
+# share one precompiled header: the test headers above plus the component's PCH list.
 function(velmora_add_component_tests component)
-  cmake_parse_arguments(ARG "" "" "LIBS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH" "LIBS;PCH;ALONE;SUITE_MACROS" ${ARGN})
   set(pch ${VELMORA_TEST_PCH_HEADERS} ${ARG_PCH})
   set(pch_owner "")
   file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
@@ -48,15 +104,78 @@ function(velmora_add_component_tests component)
     list(APPEND libs ${component}_test_support)
   endif()
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
-  foreach(source IN LISTS test_sources)
-    get_filename_component(name ${source} NAME_WE)
+  list(SORT test_sources)
+  if(NOT ARG_BATCH OR ARG_BATCH LESS 2)
+    set(ARG_BATCH 1)
+  endif()
+  # Files named ALONE are their own program whatever the batch size.
+  foreach(file IN LISTS ARG_ALONE)
+    set(source ${CMAKE_CURRENT_SOURCE_DIR}/tests/${file})
+    list(REMOVE_ITEM test_sources ${source})
+    get_filename_component(name ${file} NAME_WE)
     if(pch_owner)
-      velmora_add_test(${component}_${name} LABEL ${component} SOURCES ${source} LIBS ${libs}
-                       PCH_FROM ${pch_owner})
+      velmora_add_test_program(${component}_${name} SOURCES ${source} LIBS ${libs} PCH_FROM ${pch_owner})
     else()
-      velmora_add_test(${component}_${name} LABEL ${component} SOURCES ${source} LIBS ${libs} PCH ${pch})
+      velmora_add_test_program(${component}_${name} SOURCES ${source} LIBS ${libs} PCH ${pch})
       set(pch_owner ${component}_${name})
     endif()
     target_include_directories(${component}_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    velmora_register_test(${component}_${name} ${component}_${name} ${component} "")
   endforeach()
+  list(LENGTH test_sources count)
+  set(seen_suites "")
+  set(batch 0)
+  set(index 0)
+  while(index LESS count)
+    math(EXPR last "${index} + ${ARG_BATCH} - 1")
+    if(last GREATER_EQUAL count)
+      math(EXPR last "${count} - 1")
+    endif()
+    set(sources "")
+    foreach(i RANGE ${index} ${last})
+      list(GET test_sources ${i} source)
+      list(APPEND sources ${source})
+    endforeach()
+    math(EXPR index "${last} + 1")
+    if(ARG_BATCH EQUAL 1)
+      get_filename_component(name ${sources} NAME_WE)
+      set(program ${component}_${name})
+    else()
+      math(EXPR batch "${batch} + 1")
+      set(program ${component}_tests_${batch})
+    endif()
+    if(pch_owner)
+      velmora_add_test_program(${program} SOURCES ${sources} LIBS ${libs} PCH_FROM ${pch_owner})
+    else()
+      velmora_add_test_program(${program} SOURCES ${sources} LIBS ${libs} PCH ${pch})
+      set(pch_owner ${program})
+    endif()
+    target_include_directories(${program} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    if(ARG_BATCH EQUAL 1)
+      velmora_register_test(${program} ${program} ${component} "")
+      continue()
+    endif()
+    set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    set(filters "")
+    foreach(source IN LISTS sources)
+      get_filename_component(name ${source} NAME_WE)
+      velmora_test_file_filter(${source} "${ARG_SUITE_MACROS}" suites filter)
+      foreach(suite IN LISTS suites)
+        if(suite IN_LIST seen_suites)
+          message(FATAL_ERROR "${source}: the test suite ${suite} is also named in another test file "
+                              "of ${component}; a suite belongs to one file only")
+        endif()
+      endforeach()
+      list(APPEND seen_suites ${suites})
+      velmora_register_test(${component}_${name} ${program} ${component} "${filter}")
+      list(APPEND filters "${filter}")
+    endforeach()
+    # Every case of the program must belong to one file's filter: a case defined in a way the
+    # suite scan above does not see would otherwise never run.
+    list(JOIN filters ":" all)
+    add_test(NAME ${program}_covered
+             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DFILTER=${all}
+                     -P ${VELMORA_TEST_CMAKE_DIR}/CheckTestFilters.cmake)
+    set_tests_properties(${program}_covered PROPERTIES LABELS ${component} TIMEOUT 300)
+  endwhile()
 endfunction()

@@ -10,6 +10,7 @@
 #include "support/ScopeOpTest.h"
 
 namespace agentclientlib::testing {
+namespace agent_management_scope_test {
 namespace {
 
 using Scope = CRestAgentManagementScope;
@@ -40,7 +41,9 @@ const std::vector<SScopeOp> kOps = {
      "/var/export/logs.zip", true, ERefusal::Throws, "", false, On([](Scope& s) { return s.ExportLogsToHaskor(); })},
 };
 
-INSTANTIATE_TEST_SUITE_P(AgentManagement, CScopeOpTest, ::testing::ValuesIn(kOps), RowName);
+class AgentManagementOpTest : public CScopeOpTest {};
+AGENTCLIENTLIB_SCOPE_OP_TESTS(AgentManagementOpTest)
+INSTANTIATE_TEST_SUITE_P(AgentManagement, AgentManagementOpTest, ::testing::ValuesIn(kOps), RowName);
 
 class AgentManagementScopeTest : public CScopeTest {
 protected:
@@ -83,4 +86,5 @@ TEST_F(AgentManagementScopeTest, ExportAnswerMustBeAJsonString) {
 }
 
 }  // namespace
+}  // namespace agent_management_scope_test
 }  // namespace agentclientlib::testing

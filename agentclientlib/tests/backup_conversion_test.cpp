@@ -16,6 +16,7 @@
 #include "support/ConversionCheck.h"
 
 namespace agentclientlib::internal {
+namespace backup_conversion_test {
 namespace {
 
 using testing::ExpectFailure;
@@ -181,4 +182,5 @@ TEST(BackupConversion, ListKeepsNullElementsAndFailsAsAWholeOnABadOne) {
 }
 
 }  // namespace
+}  // namespace backup_conversion_test
 }  // namespace agentclientlib::internal

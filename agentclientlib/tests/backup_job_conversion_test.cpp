@@ -19,28 +19,16 @@
 #include "support/BackupJobSamples.h"
 
 namespace agentclientlib::internal {
+namespace backup_job_conversion_test {
 namespace {
 
 namespace samples = agentclientlib::testing;
 using samples::Compact;
 using samples::ErrorOf;
 using samples::MessageOf;
-
-std::shared_ptr<SFileLevelBackupJobData> ReadFileLevel(const std::string& json) {
-    return CFileLevelBackupJobDataConv::FromDto(dto::Deserialize<dto::Object<dto::CFileLevelBackupJobDataDto>>(json));
-}
-
-std::string Write(const std::shared_ptr<SFileLevelBackupJobData>& job) {
-    return dto::Serialize(CFileLevelBackupJobDataConv::ToDto(job));
-}
-
-std::shared_ptr<SVolumeLevelBackupJobData> ReadVolumeLevel(const std::string& json) {
-    return CVolumeLevelBackupJobDataConv::FromDto(dto::Deserialize<dto::Object<dto::CVolumeLevelBackupJobDataDto>>(json));
-}
-
-std::string Write(const std::shared_ptr<SVolumeLevelBackupJobData>& job) {
-    return dto::Serialize(CVolumeLevelBackupJobDataConv::ToDto(job));
-}
+using samples::ReadFileLevel;
+using samples::ReadVolumeLevel;
+using samples::Write;
 
 // The common job data alone, read into a default record.
 SBackupJobCommonData ReadCommon(const std::string& json) {
@@ -329,4 +317,5 @@ TEST(CommonDataTest, TextsWithNulAreRefused) {
 }
 
 }  // namespace
+}  // namespace backup_job_conversion_test
 }  // namespace agentclientlib::internal

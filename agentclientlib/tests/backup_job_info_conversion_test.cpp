@@ -12,6 +12,7 @@
 #include "support/BackupJobSamples.h"
 
 namespace agentclientlib::internal {
+namespace backup_job_info_conversion_test {
 namespace {
 
 namespace samples = agentclientlib::testing;
@@ -32,13 +33,13 @@ std::string FirstTwoLines(const std::string& text) {
 
 TEST(ShortInfoConversionTest, ReadsAndWritesEveryMember) {
     const std::string json = std::string(R"({"id":{"uuidStr":")") + samples::kJobId + R"("},"name":"Daily",)" +
-                             R"("repoId":{"uuidStr":")" + samples::kRepoId +
+                             R"("repoId":{"uuidStr":")" + samples::kJobRepoId +
                              R"("},"mode":"VolumeLevel","displayMode":"Entire computer","creationTimeUtc":1700000000})";
     const auto info = Read<dto::CBackupJobShortInfoDto>(json);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->id.ToStr(), samples::kJobId);
     EXPECT_EQ(info->name, "Daily");
-    EXPECT_EQ(info->repoId.ToStr(), samples::kRepoId);
+    EXPECT_EQ(info->repoId.ToStr(), samples::kJobRepoId);
     EXPECT_EQ(info->mode, EBackupJobMode::VolumeLevel);
     EXPECT_EQ(info->displayMode, "Entire computer");
     EXPECT_EQ(info->creationTimeUtc, 1700000000);
@@ -147,4 +148,5 @@ TEST(SortConversionTest, TextsBothWays) {
 }
 
 }  // namespace
+}  // namespace backup_job_info_conversion_test
 }  // namespace agentclientlib::internal

@@ -23,6 +23,7 @@
 #include "support/ScopeOperationTable.h"
 
 namespace agentclientlib {
+namespace backup_job_kind_scope_test {
 namespace {
 
 namespace samples = agentclientlib::testing;
@@ -287,4 +288,5 @@ TEST_F(ResolveUserInputTest, BrokenAnswersAndInputs) {
 }
 
 }  // namespace
+}  // namespace backup_job_kind_scope_test
 }  // namespace agentclientlib

@@ -18,20 +18,17 @@
 #include "support/BackupJobSamples.h"
 
 namespace agentclientlib::internal {
+namespace backup_job_objects_conversion_test {
 namespace {
 
 namespace samples = agentclientlib::testing;
 using Conv = CVolumeLevelBackupJobDataConv;
 using samples::ErrorOf;
 using samples::MessageOf;
+using samples::ReadVolumeLevel;
+using samples::Write;
 
 using Json = nlohmann::ordered_json;
-
-std::shared_ptr<SVolumeLevelBackupJobData> ReadVolumeLevel(const std::string& json) {
-    return Conv::FromDto(dto::Deserialize<dto::Object<dto::CVolumeLevelBackupJobDataDto>>(json));
-}
-
-std::string Write(const std::shared_ptr<SVolumeLevelBackupJobData>& job) { return dto::Serialize(Conv::ToDto(job)); }
 
 // The full volume-level job with one part replaced (nullptr: JSON null; "absent": removed).
 std::string VolumeJobWith(const char* pointer, const nlohmann::json& value) {
@@ -231,4 +228,5 @@ TEST(FileObjectsConversionTest, UserProfilesFlagReadsFalseWhenNull) {
 }
 
 }  // namespace
+}  // namespace backup_job_objects_conversion_test
 }  // namespace agentclientlib::internal

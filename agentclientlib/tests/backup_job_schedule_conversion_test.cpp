@@ -17,6 +17,7 @@
 #include "support/BackupJobSamples.h"
 
 namespace agentclientlib::internal {
+namespace backup_job_schedule_conversion_test {
 namespace {
 
 using Conv = CBackupJobDataConv;
@@ -360,4 +361,5 @@ TEST(RetentionConversionTest, NullWireObjectsGiveEmptyRecords) {
 }
 
 }  // namespace
+}  // namespace backup_job_schedule_conversion_test
 }  // namespace agentclientlib::internal

@@ -23,6 +23,7 @@
 #include "support/ScopeOperationTable.h"
 
 namespace agentclientlib {
+namespace backup_job_scope_test {
 namespace {
 
 namespace samples = agentclientlib::testing;
@@ -361,4 +362,5 @@ TEST_F(BackupJobScopeSpecialTest, SubScopesAreBuiltOnceAndHandedOutAgain) {
 }
 
 }  // namespace
+}  // namespace backup_job_scope_test
 }  // namespace agentclientlib

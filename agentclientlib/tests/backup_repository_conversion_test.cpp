@@ -19,6 +19,7 @@
 #include "support/ConversionCheck.h"
 
 namespace agentclientlib::internal {
+namespace backup_repository_conversion_test {
 namespace {
 
 namespace exc = agentclientlib::exc;
@@ -421,4 +422,5 @@ TEST(RepositoryConversion, RecordsOwnTheirMembers) {
 }
 
 }  // namespace
+}  // namespace backup_repository_conversion_test
 }  // namespace agentclientlib::internal

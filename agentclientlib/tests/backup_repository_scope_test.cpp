@@ -17,6 +17,7 @@
 #include "support/ScopeOperationTable.h"
 
 namespace agentclientlib {
+namespace backup_repository_scope_test {
 namespace {
 
 namespace dto = internal::dto;
@@ -265,4 +266,5 @@ TEST_F(RepositoryScopeCases, ClientHandsOutOneScope) {
 }
 
 }  // namespace
+}  // namespace backup_repository_scope_test
 }  // namespace agentclientlib

@@ -18,6 +18,7 @@
 #include "support/ScopeOperationTable.h"
 
 namespace agentclientlib {
+namespace backup_scope_test {
 namespace {
 
 namespace dto = internal::dto;
@@ -260,4 +261,5 @@ TEST_F(BackupScopeCases, ClientHandsOutOneScope) {
 #undef REPO_BARE
 
 }  // namespace
+}  // namespace backup_scope_test
 }  // namespace agentclientlib

@@ -14,6 +14,7 @@
 #include "support/ScopeOpTest.h"
 
 namespace agentclientlib::testing {
+namespace backup_server_scope_test {
 namespace {
 
 using Scope = CRestBackupServerScope;
@@ -123,7 +124,9 @@ const std::vector<SScopeOp> kOps = {
      On([](Scope& s) { return Render(s.TestConnect(Sample())); })},
 };
 
-INSTANTIATE_TEST_SUITE_P(BackupServer, CScopeOpTest, ::testing::ValuesIn(kOps), RowName);
+class BackupServerOpTest : public CScopeOpTest {};
+AGENTCLIENTLIB_SCOPE_OP_TESTS(BackupServerOpTest)
+INSTANTIATE_TEST_SUITE_P(BackupServer, BackupServerOpTest, ::testing::ValuesIn(kOps), RowName);
 
 class BackupServerScopeTest : public CScopeTest {
 protected:
@@ -199,4 +202,5 @@ TEST_F(BackupServerScopeTest, TextsWithNulBytesAreRefusedBeforeSending) {
 }
 
 }  // namespace
+}  // namespace backup_server_scope_test
 }  // namespace agentclientlib::testing

@@ -33,6 +33,7 @@
 #include "support/RecordingLogWriter.h"
 #include "velmora/version.h"
 
+namespace client_test {
 using namespace agentclientlib;
 using namespace std::chrono_literals;
 using agentclientlib::testing::CFakeBackupAgent;
@@ -348,3 +349,4 @@ TEST_F(ClientTest, RequestsFromSeveralThreadsWhileLoginReplacesTheToken) {
 }
 
 }  // namespace
+}  // namespace client_test

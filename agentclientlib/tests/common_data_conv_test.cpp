@@ -8,6 +8,7 @@
 #include "agentclientlib/exc/RestExceptions.h"
 
 namespace agentclientlib::internal {
+namespace common_data_conv_test {
 namespace {
 
 using Conv = CCommonDataConv;
@@ -235,4 +236,5 @@ TEST(ToDtoStringVector, KeepsOrderAndIsNeverNull) {
 }
 
 }  // namespace
+}  // namespace common_data_conv_test
 }  // namespace agentclientlib::internal

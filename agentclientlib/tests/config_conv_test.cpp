@@ -11,6 +11,7 @@
 #include "support/DtoConvTest.h"
 #include "support/Outcome.h"
 
+namespace config_conv_test {
 using namespace agentclientlib;
 using agentclientlib::internal::CConfigDataConv;
 using agentclientlib::testing::ObjectFromJson;
@@ -171,3 +172,4 @@ TEST(ConfigConvTest, UnsupportedKindFailsWhenWritten) {
 }
 
 }  // namespace
+}  // namespace config_conv_test

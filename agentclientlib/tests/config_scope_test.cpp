@@ -16,6 +16,7 @@
 #include "support/ScopeCallTest.h"
 
 namespace agentclientlib {
+namespace config_scope_test {
 namespace {
 
 using testing::EStatusRule;
@@ -111,4 +112,5 @@ TEST_F(ConfigScopeCases, UnsupportedKindIsRefusedBeforeSending) {
 }
 
 }  // namespace
+}  // namespace config_scope_test
 }  // namespace agentclientlib

@@ -10,6 +10,7 @@
 #include "agentclientlib/internal/dto/OwnershipEnumsDto.h"
 
 namespace agentclientlib::internal::dto {
+namespace dto_mapping_test {
 namespace {
 
 // Members out of numeric order, an unsigned base and a number that is not max + 1,
@@ -397,4 +398,5 @@ TEST(CommonDto, NewObjectsWriteTheirDefaults) {
 }
 
 }  // namespace
+}  // namespace dto_mapping_test
 }  // namespace agentclientlib::internal::dto

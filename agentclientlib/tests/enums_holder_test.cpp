@@ -13,6 +13,7 @@
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {
+namespace enums_holder_test {
 namespace {
 
 using testing::CScopeTest;
@@ -63,6 +64,7 @@ const std::vector<SGetter>& Getters() {
     };
     return getters;
 }
+#undef ENUMS_HOLDER_GETTER
 
 class EnumsHolderTest : public CScopeTest {};
 
@@ -110,4 +112,5 @@ TEST_F(EnumsHolderTest, EveryClientHasItsOwnHolder) {
 }
 
 }  // namespace
+}  // namespace enums_holder_test
 }  // namespace agentclientlib

@@ -13,6 +13,7 @@
 #include "support/EnumScopeTest.h"
 
 namespace agentclientlib {
+namespace enums_scope_test {
 namespace {
 
 using testing::CEnumScopeTest;
@@ -193,4 +194,5 @@ TEST_F(EnumScopeTest, AValueWithoutWireNameSendsNothing) {
 }
 
 }  // namespace
+}  // namespace enums_scope_test
 }  // namespace agentclientlib

@@ -15,6 +15,7 @@
 #include "support/EnumScopeTest.h"
 
 namespace agentclientlib {
+namespace enums_scopes_calendar_test {
 namespace {
 
 using testing::CEnumScopeTableTest;
@@ -318,4 +319,5 @@ TEST_F(CalendarEnumScopeDeparturesTest, GfsFailuresCarryTheirTrace) {
 }
 
 }  // namespace
+}  // namespace enums_scopes_calendar_test
 }  // namespace agentclientlib

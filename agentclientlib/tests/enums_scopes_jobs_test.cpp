@@ -16,6 +16,7 @@
 #include "support/EnumScopeTest.h"
 
 namespace agentclientlib {
+namespace enums_scopes_jobs_test {
 namespace {
 
 using testing::CEnumScopeTableTest;
@@ -506,4 +507,5 @@ TEST_F(JobEnumScopeDeparturesTest, ValuesWithoutWireNameSendNothing) {
 }
 
 }  // namespace
+}  // namespace enums_scopes_jobs_test
 }  // namespace agentclientlib

@@ -13,6 +13,7 @@
 #include "support/EnumScopeTest.h"
 
 namespace agentclientlib {
+namespace enums_scopes_storage_test {
 namespace {
 
 using testing::CEnumScopeTableTest;
@@ -455,4 +456,5 @@ TEST_F(StorageEnumScopeDeparturesTest, FileTypeFailuresCarryTheirTraceAndDefault
 }
 
 }  // namespace
+}  // namespace enums_scopes_storage_test
 }  // namespace agentclientlib

@@ -14,6 +14,7 @@
 #include "support/FakeBackupAgent.h"
 #include "support/RecordingLogWriter.h"
 
+namespace events_test {
 using namespace agentclientlib;
 using namespace std::chrono_literals;
 using agentclientlib::testing::CFakeBackupAgent;
@@ -366,3 +367,4 @@ TEST_F(EventsTest, PerformerReleasedOnTheListenerThread) {
 }
 
 }  // namespace
+}  // namespace events_test

@@ -12,6 +12,7 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "scopes/fileLevelRestore/internal/JsonByteArray.h"
 
+namespace flr_bytes_test {
 using agentclientlib::internal::ReadJsonByteArray;
 namespace dto = agentclientlib::internal::dto;
 
@@ -125,3 +126,4 @@ TEST(FlrBytes, EightMebibytesConvertQuickly) {
 }
 
 }  // namespace
+}  // namespace flr_bytes_test

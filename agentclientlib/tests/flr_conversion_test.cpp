@@ -10,6 +10,7 @@
 #include "agentclientlib/scopes/fileLevelRestore/internal/FileRestoreDataConv.h"
 #include "support/TracedFailure.h"
 
+namespace flr_conversion_test {
 using namespace agentclientlib;
 using agentclientlib::internal::CFileRestoreDataConv;
 using agentclientlib::testing::ExpectTracedFailure;
@@ -309,3 +310,4 @@ TEST(FlrTaskConversion, Errors) {
 }
 
 }  // namespace
+}  // namespace flr_conversion_test

@@ -16,6 +16,7 @@
 #include "support/PlaceIds.h"
 #include "support/ScopeTest.h"
 
+namespace flr_mount_scope_test {
 using namespace agentclientlib;
 namespace dto = agentclientlib::internal::dto;
 using agentclientlib::testing::Bare;
@@ -393,3 +394,4 @@ TEST_F(FlrScopeTest, CreateRestoreTaskSendsTheRequest) {
 }
 
 }  // namespace
+}  // namespace flr_mount_scope_test

@@ -15,6 +15,7 @@
 #include "agentclientlib/scopes/fileLevelRestore/RestFileLevelRestoreScope.h"
 #include "support/ScopeTest.h"
 
+namespace flr_reader_scope_test {
 using namespace agentclientlib;
 namespace dto = agentclientlib::internal::dto;
 
@@ -274,3 +275,4 @@ TEST_F(FlrReaderTest, TaskCallsSucceedOnlyOnTwoHundred) {
 }
 
 }  // namespace
+}  // namespace flr_reader_scope_test

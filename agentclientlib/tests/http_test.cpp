@@ -10,6 +10,7 @@
 #include "http/HttpRequestExecutor.h"
 #include "support/FakeBackupAgent.h"
 
+namespace http_test {
 using namespace std::chrono_literals;
 using agentclientlib::internal::http::CHttpRequestExecutor;
 using agentclientlib::internal::http::CHttpTransportError;
@@ -219,3 +220,4 @@ TEST_F(HttpExecutorTest, NoServerIsATransportError) {
 }
 
 }  // namespace
+}  // namespace http_test

@@ -18,6 +18,7 @@
 #include "agentclientlib/scopes/jobSession/internal/JobSessionDataConv.h"
 
 namespace agentclientlib::internal {
+namespace job_session_conv_test {
 namespace {
 
 namespace exc = agentclientlib::exc;
@@ -458,4 +459,5 @@ TEST(JobSessionConv, StopBody) {
 }
 
 }  // namespace
+}  // namespace job_session_conv_test
 }  // namespace agentclientlib::internal

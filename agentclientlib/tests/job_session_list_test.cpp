@@ -18,6 +18,7 @@
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {
+namespace job_session_list_test {
 namespace {
 
 namespace dto = internal::dto;
@@ -203,4 +204,5 @@ TEST_F(JobSessionListTest, ListAnswersThatFailTheWholeList) {
 }
 
 }  // namespace
+}  // namespace job_session_list_test
 }  // namespace agentclientlib

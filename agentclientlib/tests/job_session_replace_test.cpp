@@ -16,6 +16,7 @@
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {
+namespace job_session_replace_test {
 namespace {
 
 using testing::CFakeBackupAgent;
@@ -115,4 +116,5 @@ TEST_F(JobSessionReplaceTest, ManyListsWhileClientsComeAndGo) {
 }
 
 }  // namespace
+}  // namespace job_session_replace_test
 }  // namespace agentclientlib

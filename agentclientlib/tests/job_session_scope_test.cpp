@@ -20,6 +20,7 @@
 #include "support/ScopeOperationTable.h"
 
 namespace agentclientlib {
+namespace job_session_scope_test {
 namespace {
 
 namespace dto = internal::dto;
@@ -245,5 +246,11 @@ TEST_F(JobSessionScopeCases, StopWithAnEmptyReasonAndWithANulInIt) {
     EXPECT_TRUE(Sent().empty());
 }
 
+#undef OPERATION_INFO
+#undef NIL_ID
+#undef ID_BRACED
+#undef ID_BARE
+
 }  // namespace
+}  // namespace job_session_scope_test
 }  // namespace agentclientlib

@@ -9,6 +9,7 @@
 #include "support/DtoConvTest.h"
 
 namespace agentclientlib::internal {
+namespace nimbrel_conv_test {
 namespace {
 
 using agentclientlib::testing::ExpectPlainError;
@@ -211,4 +212,5 @@ TEST(NimbrelConvTest, DeleteResults) {
 }
 
 }  // namespace
+}  // namespace nimbrel_conv_test
 }  // namespace agentclientlib::internal

@@ -13,6 +13,7 @@
 #include "support/ScopeOpTest.h"
 
 namespace agentclientlib::testing {
+namespace nimbrel_scope_test {
 namespace {
 
 using Scope = CRestNimbrelScope;
@@ -123,7 +124,9 @@ const std::vector<SScopeOp> kOps = {
      false, On([](Scope& s) { return Render(s.Resync(kId, false)); })},
 };
 
-INSTANTIATE_TEST_SUITE_P(Nimbrel, CScopeOpTest, ::testing::ValuesIn(kOps), RowName);
+class NimbrelOpTest : public CScopeOpTest {};
+AGENTCLIENTLIB_SCOPE_OP_TESTS(NimbrelOpTest)
+INSTANTIATE_TEST_SUITE_P(Nimbrel, NimbrelOpTest, ::testing::ValuesIn(kOps), RowName);
 
 class NimbrelScopeTest : public CScopeTest {
 protected:
@@ -193,4 +196,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace nimbrel_scope_test
 }  // namespace agentclientlib::testing

@@ -16,6 +16,7 @@
 #include "support/ScopeOperationTable.h"
 
 namespace agentclientlib {
+namespace object_storage_azure_scope_test {
 namespace {
 
 using testing::EStatusRule;
@@ -121,4 +122,5 @@ TEST_F(AzureScopeCases, AnswersThatDoNotReadFail) {
 }
 
 }  // namespace
+}  // namespace object_storage_azure_scope_test
 }  // namespace agentclientlib

@@ -13,6 +13,7 @@
 #include "support/DtoConvTest.h"
 #include "support/Outcome.h"
 
+namespace object_storage_conv_test {
 using namespace agentclientlib;
 using agentclientlib::internal::CObjectStorageDataConv;
 using agentclientlib::testing::ObjectFromJson;
@@ -257,3 +258,4 @@ TEST(CaseInsensitiveLessTest, ComparesLettersWithoutCase) {
 }
 
 }  // namespace
+}  // namespace object_storage_conv_test

@@ -17,6 +17,7 @@
 #include "support/ScopeOperationTable.h"
 
 namespace agentclientlib {
+namespace object_storage_scope_test {
 namespace {
 
 using testing::EStatusRule;
@@ -219,4 +220,5 @@ TEST_F(ObjectStorageScopeCases, SubScopesAreBuiltOnceAndOutliveTheirClient) {
 }
 
 }  // namespace
+}  // namespace object_storage_scope_test
 }  // namespace agentclientlib

@@ -13,6 +13,7 @@
 #include "agentclientlib/scopes/objectStorage/RestS3CompatStorageScope.h"
 #include "support/ScopeCallTest.h"
 
+namespace object_storage_secret_test {
 using namespace agentclientlib;
 using agentclientlib::testing::SSecretCallRow;
 
@@ -97,3 +98,4 @@ TEST_F(ObjectStorageKeyTest, KeyWithNulIsRefusedBeforeSending) {
 }
 
 }  // namespace
+}  // namespace object_storage_secret_test

@@ -10,6 +10,7 @@
 #include "agentclientlib/scopes/oib/internal/OibDataConv.h"
 #include "support/TracedFailure.h"
 
+namespace oib_conversion_test {
 using namespace agentclientlib;
 using agentclientlib::internal::COibDataConv;
 using agentclientlib::testing::ExpectTracedFailure;
@@ -245,3 +246,4 @@ TEST(OibConversion, AuxWrittenWithEveryField) {
 }
 
 }  // namespace
+}  // namespace oib_conversion_test

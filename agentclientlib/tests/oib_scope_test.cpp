@@ -16,6 +16,7 @@
 #include "support/PlaceIds.h"
 #include "support/ScopeTest.h"
 
+namespace oib_scope_test {
 using namespace agentclientlib;
 namespace dto = agentclientlib::internal::dto;
 using agentclientlib::testing::Bare;
@@ -252,3 +253,4 @@ TEST_F(OibScopeTest, Names) {
 }
 
 }  // namespace
+}  // namespace oib_scope_test

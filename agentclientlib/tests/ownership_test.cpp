@@ -10,6 +10,7 @@
 #include "support/FakeBackupAgent.h"
 #include "support/RecordingLogWriter.h"
 
+namespace ownership_test {
 using namespace agentclientlib;
 using agentclientlib::testing::CFakeBackupAgent;
 using agentclientlib::testing::CRecordingLogWriter;
@@ -210,3 +211,4 @@ TEST_F(OwnershipTest, EveryOperationRequires200) {
 }
 
 }  // namespace
+}  // namespace ownership_test

@@ -8,6 +8,7 @@
 #include "agentclientlib/scopes/point/internal/PointDataConv.h"
 #include "support/TracedFailure.h"
 
+namespace point_conversion_test {
 using namespace agentclientlib;
 using agentclientlib::internal::CPointDataConv;
 using agentclientlib::testing::ExpectTracedFailure;
@@ -130,3 +131,4 @@ TEST(PointConversion, UnsupportedPublicValues) {
 }
 
 }  // namespace
+}  // namespace point_conversion_test

@@ -16,6 +16,7 @@
 #include "support/PlaceIds.h"
 #include "support/ScopeTest.h"
 
+namespace point_scope_test {
 using namespace agentclientlib;
 namespace dto = agentclientlib::internal::dto;
 using agentclientlib::testing::Bare;
@@ -228,3 +229,4 @@ TEST_F(PointScopeTest, ExportFailures) {
 }
 
 }  // namespace
+}  // namespace point_scope_test

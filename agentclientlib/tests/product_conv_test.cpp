@@ -10,6 +10,7 @@
 #include "support/DtoConvTest.h"
 
 namespace agentclientlib::internal {
+namespace product_conv_test {
 namespace {
 
 using agentclientlib::testing::ExpectPlainError;
@@ -110,4 +111,5 @@ TEST(ProductConvTest, LogCollectionRequest) {
 }
 
 }  // namespace
+}  // namespace product_conv_test
 }  // namespace agentclientlib::internal

@@ -11,6 +11,7 @@
 #include "support/ScopeOpTest.h"
 
 namespace agentclientlib::testing {
+namespace product_scope_test {
 namespace {
 
 using Scope = CRestProductScope;
@@ -56,7 +57,9 @@ const std::vector<SScopeOp> kOps = {
      true, ERefusal::Throws, "", false, On([](Scope& s) { return s.GetProductReleaseName(); })},
 };
 
-INSTANTIATE_TEST_SUITE_P(Product, CScopeOpTest, ::testing::ValuesIn(kOps), RowName);
+class ProductOpTest : public CScopeOpTest {};
+AGENTCLIENTLIB_SCOPE_OP_TESTS(ProductOpTest)
+INSTANTIATE_TEST_SUITE_P(Product, ProductOpTest, ::testing::ValuesIn(kOps), RowName);
 
 class ProductScopeTest : public CScopeTest {
 protected:
@@ -96,4 +99,5 @@ TEST_F(ProductScopeTest, ProductInfoNeedsItsCapabilities) {
 }
 
 }  // namespace
+}  // namespace product_scope_test
 }  // namespace agentclientlib::testing

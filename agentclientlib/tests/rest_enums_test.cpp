@@ -21,6 +21,7 @@
 #include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
+namespace rest_enums_test {
 namespace {
 
 namespace exc = agentclientlib::exc;
@@ -333,6 +334,7 @@ std::vector<SEnumCase> Cases() {
          "Ownership mode DTO shouldn't be null."});
     return cases;
 }
+#undef CONV
 
 // ---- helpers --------------------------------------------------------------------------
 
@@ -542,4 +544,5 @@ TEST(RestEnumConv, PointerTwins) {
 }
 
 }  // namespace
+}  // namespace rest_enums_test
 }  // namespace agentclientlib::internal

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+namespace rest_exceptions_test {
 namespace exc = agentclientlib::exc;
 
 namespace {
@@ -262,3 +263,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace rest_exceptions_test

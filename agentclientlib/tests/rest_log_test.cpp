@@ -14,6 +14,7 @@
 #include "agentclientlib/log/Logger.h"
 #include "support/CapturingLogWriter.h"
 
+namespace rest_log_test {
 namespace {
 
 using agentclientlib::CLogger;
@@ -282,3 +283,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace rest_log_test

@@ -8,6 +8,7 @@
 #include "support/CapturingLogWriter.h"
 
 namespace agentclientlib::internal {
+namespace rest_server_error_test {
 namespace {
 
 using agentclientlib::testing::CCapturingLogWriter;
@@ -93,4 +94,5 @@ TEST(RestServerErrorDto, PtrAndBackToDto) {
 }
 
 }  // namespace
+}  // namespace rest_server_error_test
 }  // namespace agentclientlib::internal

@@ -10,6 +10,7 @@
 #include "http/RestApiClient.h"
 #include "support/ScopeTest.h"
 
+namespace rest_target_test {
 using namespace agentclientlib;
 using namespace agentclientlib::internal;
 
@@ -177,4 +178,5 @@ TEST_F(RestApiClientTest, SecretsOfTheRequestNeverReachAnErrorOrTheLog) {
 }
 
 }  // namespace
+}  // namespace rest_target_test
 

@@ -15,6 +15,7 @@
 #include "support/ScopeOperationTable.h"
 
 namespace agentclientlib {
+namespace search_scope_test {
 namespace {
 
 namespace dto = internal::dto;
@@ -213,4 +214,5 @@ TEST_F(SearchScopeTest, IsActiveIsTrueOnlyForTheExactJsonString) {
 }
 
 }  // namespace
+}  // namespace search_scope_test
 }  // namespace agentclientlib

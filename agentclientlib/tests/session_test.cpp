@@ -16,6 +16,7 @@
 #include "support/FakeBackupAgent.h"
 #include "support/RecordingLogWriter.h"
 
+namespace session_test {
 using namespace agentclientlib;
 using agentclientlib::testing::CFakeBackupAgent;
 using agentclientlib::testing::CRecordingLogWriter;
@@ -390,3 +391,4 @@ TEST_F(SessionTest, CheckConnectedPostsWithoutHeaderOrBody) {
 }
 
 }  // namespace
+}  // namespace session_test

@@ -12,6 +12,7 @@
 #include "support/ScopeOperationTable.h"
 
 namespace agentclientlib {
+namespace structs_scope_test {
 namespace {
 
 using Texts = CRestNetworkConnectionInfoScope;
@@ -60,4 +61,5 @@ TEST_F(StructsScopeCases, SubScopeIsBuiltOnce) {
 }
 
 }  // namespace
+}  // namespace structs_scope_test
 }  // namespace agentclientlib

@@ -7,6 +7,7 @@
 
 #include "agentclientlib/exc/RestExceptions.h"
 
+namespace uuid_test {
 namespace {
 
 using agentclientlib::CUuid;
@@ -132,3 +133,4 @@ TEST(Uuid, GenerateGivesDistinctNonNilValues) {
 }
 
 }  // namespace
+}  // namespace uuid_test

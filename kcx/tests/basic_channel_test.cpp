@@ -13,30 +13,10 @@ namespace {
 using testing::ByteVector;
 using testing::ErrorText;
 using testing::HandlerProbe;
+using testing::MakePacket;
 using testing::RawPair;
-
-ChannelPacket MakePacket(ChannelPacket::Type type, const std::string& text, uint32_t subCode = 0)
-{
-    ResizableBuffer payload(text.size(), 128);
-    payload.Write(text.data(), text.size());
-    return ChannelPacket(type, std::move(payload), subCode);
-}
-
-ByteVector Text(const std::string& text)
-{
-    return ByteVector(text.begin(), text.end());
-}
-
-template <class F>
-std::string ThrownText(F&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
+using testing::Text;
+using testing::ThrownText;
 
 class BasicChannelTest : public ::testing::Test {
 protected:

@@ -18,6 +18,7 @@ namespace kcx {
 namespace {
 
 using testing::Content;
+using testing::ErrorText;
 using testing::Hex;
 using testing::ToHex;
 
@@ -39,19 +40,6 @@ private:
     std::string data_;
     std::size_t position_ = 0;
 };
-
-template <class E>
-std::string ErrorText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const E& error) {
-        return error.what();
-    } catch (const std::exception& error) {
-        return std::string("<other error> ") + error.what();
-    }
-    return "<no error>";
-}
 
 struct VarIntCase {
     std::uint64_t value;

@@ -17,18 +17,11 @@ using testing::FrameworkPair;
 using testing::HandlerProbe;
 using testing::Le32;
 using testing::RawPair;
+using testing::ReadResponse;
 using testing::StreamPacketBytes;
 using testing::ThrownText;
 
 constexpr int32_t kId = 5;  // this side's id; the peer writes 5 on the wire, this side writes -5
-
-ByteVector Response(const std::string& data, bool last = false)
-{
-    ByteVector payload(1 + data.size());
-    payload[0] = last ? 1 : 0;
-    std::copy(data.begin(), data.end(), payload.begin() + 1);
-    return payload;
-}
 
 ByteVector Request(int32_t count)
 {
@@ -75,10 +68,10 @@ TEST_F(BlockingStreamTest, WriteWaitsForCreditAndSpansSeveralRequests)
     stream->WriteAsync("0123456789", 10, write.MakeHandler());
     EXPECT_TRUE(pair.peer->IsQuiet());
     PeerSends(kReadRequest, Request(4));
-    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, Response("0123")}));
+    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, ReadResponse("0123")}));
     EXPECT_FALSE(write.WaitForCalls(1, std::chrono::milliseconds(100)));
     PeerSends(kReadRequest, Request(100));
-    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, Response("456789")}));
+    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, ReadResponse("456789")}));
     ASSERT_TRUE(write.WaitForCalls(1));
     EXPECT_EQ(write.Get(), 10u);
 }
@@ -87,13 +80,13 @@ TEST_F(BlockingStreamTest, CreditBeforeTheWriteIsSpentAtOnceAndItsRestKept)
 {
     PeerSends(kReadRequest, Request(8));
     EXPECT_EQ(stream->Write("abcde", 5), 5u);
-    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, Response("abcde")}));
+    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, ReadResponse("abcde")}));
     // Three bytes of credit are left: they go out with the next write, the rest waits.
     HandlerProbe<size_t> write;
     stream->WriteAsync("fghij", 5, write.MakeHandler());
-    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, Response("fgh")}));
+    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, ReadResponse("fgh")}));
     PeerSends(kReadRequest, Request(10));
-    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, Response("ij")}));
+    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, ReadResponse("ij")}));
     ASSERT_TRUE(write.WaitForCalls(1));
     EXPECT_EQ(write.Get(), 5u);
 }
@@ -103,12 +96,12 @@ TEST_F(BlockingStreamTest, WithPartialReadsOneResponseUsesUpARequest)
     stream->SetPartialReadEnabled(true);
     PeerSends(kReadRequest, Request(8));
     EXPECT_EQ(stream->Write("abcde", 5), 5u);
-    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, Response("abcde")}));
+    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, ReadResponse("abcde")}));
     HandlerProbe<size_t> write;
     stream->WriteAsync("xyz", 3, write.MakeHandler());
     EXPECT_TRUE(pair.peer->IsQuiet());
     PeerSends(kReadRequest, Request(8));
-    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, Response("xyz")}));
+    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, ReadResponse("xyz")}));
     ASSERT_TRUE(write.WaitForCalls(1));
     EXPECT_EQ(write.Get(), 3u);
 }
@@ -119,7 +112,7 @@ TEST_F(BlockingStreamTest, ZeroByteWriteIsAnsweredWithAnEmptyResponse)
     stream->WriteAsync("", 0, write.MakeHandler());
     EXPECT_TRUE(pair.peer->IsQuiet());
     PeerSends(kReadRequest, Request(4));
-    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, Response("")}));
+    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, ReadResponse("")}));
     ASSERT_TRUE(write.WaitForCalls(1));
     EXPECT_EQ(write.Get(), 0u);
 }
@@ -135,7 +128,7 @@ TEST_F(BlockingStreamTest, NegativeOrSecondOutstandingRequestIsRejected)
     EXPECT_EQ(reject->payload, StreamPacketBytes(-kId, kReject, kReadRequest));
     // The first request's credit still stands.
     EXPECT_EQ(stream->Write("abcd", 4), 4u);
-    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, Response("abcd")}));
+    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, ReadResponse("abcd")}));
 }
 
 TEST_F(BlockingStreamTest, ReadAsksOnceAndAcceptsOnlyWhatFits)
@@ -144,18 +137,18 @@ TEST_F(BlockingStreamTest, ReadAsksOnceAndAcceptsOnlyWhatFits)
     HandlerProbe<size_t> read;
     stream->ReadAsync(data, sizeof data, read.MakeHandler());
     EXPECT_EQ(PeerReceives(), (Sent{kReadRequest, Request(8)}));
-    PeerSends(kReadResponse, Response("abc"));
-    PeerSends(kReadResponse, Response("123456"));  // 6 bytes, room for 5
+    PeerSends(kReadResponse, ReadResponse("abc"));
+    PeerSends(kReadResponse, ReadResponse("123456"));  // 6 bytes, room for 5
     auto reject = pair.peer->ReceivePacket();
     ASSERT_TRUE(reject);
     EXPECT_EQ(reject->payload, StreamPacketBytes(-kId, kReject, kReadResponse));
     EXPECT_EQ(read.CallCount(), 0u);
-    PeerSends(kReadResponse, Response("defgh"));
+    PeerSends(kReadResponse, ReadResponse("defgh"));
     ASSERT_TRUE(read.WaitForCalls(1));
     EXPECT_EQ(read.Get(), 8u);
     EXPECT_EQ(std::string(data, 8), "abcdefgh");
 
-    PeerSends(kReadResponse, Response("unasked"));
+    PeerSends(kReadResponse, ReadResponse("unasked"));
     EXPECT_EQ(PeerReceives(), (Sent{kReject, {}}));
 }
 
@@ -167,7 +160,7 @@ TEST_F(BlockingStreamTest, WithPartialReadsTheFirstResponseFinishesTheRead)
         return stream->Read(data, sizeof data);
     });
     EXPECT_EQ(PeerReceives(), (Sent{kReadRequest, Request(100)}));
-    PeerSends(kReadResponse, Response("0123456789"));
+    PeerSends(kReadResponse, ReadResponse("0123456789"));
     EXPECT_EQ(read.get(), 10u);
 }
 
@@ -199,7 +192,7 @@ TEST_F(BlockingStreamTest, CloseAnswersTheOutstandingRequestThenDisposes)
         local->Close();
         auto end = pair.peer->ReceivePacket();
         ASSERT_TRUE(end);
-        EXPECT_EQ(end->payload, StreamPacketBytes(-id, kReadResponse, 0, Response("", true)));
+        EXPECT_EQ(end->payload, StreamPacketBytes(-id, kReadResponse, 0, ReadResponse("", true)));
         if (suppress) {
             EXPECT_TRUE(pair.peer->IsQuiet());
         } else {
@@ -233,7 +226,7 @@ TEST_F(BlockingStreamTest, RejectsFailTheOperationOfTheirDirection)
     HandlerProbe<size_t> write;
     stream->WriteAsync("0123456789", 10, write.MakeHandler());
     PeerSends(kReadRequest, Request(4));
-    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, Response("0123")}));
+    EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, ReadResponse("0123")}));
 
     PeerSends(kReject, {}, 3);  // names no operation of this stream
     PeerSends(kReject, {}, kReadRequest);
@@ -253,7 +246,7 @@ TEST_F(BlockingStreamTest, PeerDisposeEndsTheReadAndFailsTheWrite)
     stream->ReadAsync(data, sizeof data, read.MakeHandler());
     stream->WriteAsync("abcd", 4, write.MakeHandler());
     EXPECT_EQ(PeerReceives(), (Sent{kReadRequest, Request(8)}));
-    PeerSends(kReadResponse, Response("xyz"));
+    PeerSends(kReadResponse, ReadResponse("xyz"));
     PeerSends(kDispose);
     ASSERT_TRUE(read.WaitForCalls(1));
     ASSERT_TRUE(write.WaitForCalls(1));

@@ -18,6 +18,7 @@ namespace kcx {
 namespace {
 
 using testing::Content;
+using testing::ErrorText;
 
 // A device that yields at most `chunk` bytes per Read, and only `total` bytes in all.
 class ShortDevice : public IoDeviceInterface {
@@ -46,17 +47,6 @@ private:
     std::size_t chunk_;
     std::size_t position_ = 0;
 };
-
-template <class E>
-std::string ErrorText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const E& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
 
 TEST(FixedBufferTest, WritesUpToItsSizeOnly)
 {

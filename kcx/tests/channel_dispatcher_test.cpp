@@ -12,46 +12,15 @@ namespace kcx {
 namespace {
 
 using testing::ByteVector;
+using testing::MakePacket;
 using testing::RawPair;
-
-ByteVector Text(const std::string& text)
-{
-    return ByteVector(text.begin(), text.end());
-}
+using testing::Text;
+using testing::ThrownText;
+using testing::WaitUntil;
 
 std::string TextOf(const ResizableBuffer& buffer)
 {
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
-}
-
-ChannelPacket MakePacket(ChannelPacket::Type type, const std::string& text)
-{
-    ResizableBuffer payload(text.size(), 128);
-    payload.Write(text.data(), text.size());
-    return ChannelPacket(type, std::move(payload));
-}
-
-template <class P>
-bool WaitUntil(P&& predicate)
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (predicate()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return predicate();
-}
-
-template <class F>
-std::string ThrownText(F&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "<no error>";
 }
 
 // Collects what a subscriber sees, in order.

@@ -8,21 +8,17 @@
 
 #include "kcx/exceptions.h"
 #include "kcx/resizable_buffer.h"
+#include "support/bytes.h"
+#include "support/endpoint_bytes.h"
 
 namespace kcx {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using endpoint_testing::Bytes;
+using testing::ThrownText;
+using endpoint_testing::ContentBytes;
+using endpoint_testing::HexBytes;
 using Algorithm = CryptoTransform::Algorithm;
-
-Bytes FromHex(const std::string& hex)
-{
-    Bytes out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    }
-    return out;
-}
 
 Bytes Sequence(size_t count, unsigned char start = 0)
 {
@@ -42,22 +38,6 @@ ResizableBuffer MakeBuffer(const Bytes& content, size_t headRoom = 0)
     return buffer;
 }
 
-Bytes Content(const ResizableBuffer& buffer)
-{
-    return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-}
-
-template <class F>
-std::string ErrorText(F&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
-
 TEST(CryptoTransformNone, LeavesContentAndPositionUntouched)
 {
     CryptoTransform transform(Algorithm::None, Sequence(3), Sequence(5));
@@ -65,10 +45,10 @@ TEST(CryptoTransformNone, LeavesContentAndPositionUntouched)
         ResizableBuffer buffer = MakeBuffer(Sequence(size));
         const size_t position = buffer.GetPosition();
         transform.Encrypt(buffer);
-        EXPECT_EQ(Content(buffer), Sequence(size));
+        EXPECT_EQ(ContentBytes(buffer), Sequence(size));
         EXPECT_EQ(buffer.GetPosition(), position);
         transform.Decrypt(buffer);
-        EXPECT_EQ(Content(buffer), Sequence(size));
+        EXPECT_EQ(ContentBytes(buffer), Sequence(size));
         EXPECT_EQ(buffer.GetPosition(), position);
     }
 }
@@ -78,7 +58,7 @@ TEST(CryptoTransformNone, MarshalsToEightBytes)
     CryptoTransform transform(Algorithm::None, Sequence(16), Sequence(16));
     ResizableBuffer out;
     transform.Marshal(out);
-    EXPECT_EQ(Content(out), FromHex("0800000000000000"));
+    EXPECT_EQ(ContentBytes(out), HexBytes("0800000000000000"));
 }
 
 struct CipherCase {
@@ -103,9 +83,9 @@ TEST_P(CryptoTransformRoundTrip, PadsToWholeBlocksAndRestoresContent)
         EXPECT_EQ(buffer.GetSize(), (size / c.blockSize + 1) * c.blockSize);
         EXPECT_EQ(buffer.GetPosition(), 0u);
         EXPECT_EQ(buffer.GetStartOffset(), 128u);
-        EXPECT_NE(Content(buffer), Sequence(size, 3));
+        EXPECT_NE(ContentBytes(buffer), Sequence(size, 3));
         transform.Decrypt(buffer);
-        EXPECT_EQ(Content(buffer), Sequence(size, 3));
+        EXPECT_EQ(ContentBytes(buffer), Sequence(size, 3));
         EXPECT_EQ(buffer.GetPosition(), 0u);
         EXPECT_EQ(buffer.GetStartOffset(), 128u);
     }
@@ -133,11 +113,11 @@ class CryptoTransformAesKnownAnswer : public ::testing::TestWithParam<KnownAnswe
 TEST_P(CryptoTransformAesKnownAnswer, EncryptsTheReferenceBlock)
 {
     const KnownAnswer& c = GetParam();
-    CryptoTransform transform(Algorithm::Aes, FromHex(c.key), FromHex("000102030405060708090a0b0c0d0e0f"));
-    ResizableBuffer buffer = MakeBuffer(FromHex("6bc1bee22e409f96e93d7e117393172a"));
+    CryptoTransform transform(Algorithm::Aes, HexBytes(c.key), HexBytes("000102030405060708090a0b0c0d0e0f"));
+    ResizableBuffer buffer = MakeBuffer(HexBytes("6bc1bee22e409f96e93d7e117393172a"));
     transform.Encrypt(buffer);
     ASSERT_EQ(buffer.GetSize(), 32u);
-    EXPECT_EQ(Bytes(buffer.GetData(), buffer.GetData() + 16), FromHex(c.firstCipherBlock));
+    EXPECT_EQ(Bytes(buffer.GetData(), buffer.GetData() + 16), HexBytes(c.firstCipherBlock));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,7 +142,7 @@ class CryptoTransformConstruction : public ::testing::TestWithParam<Construction
 TEST_P(CryptoTransformConstruction, RefusesBadParameters)
 {
     const ConstructionCase& c = GetParam();
-    EXPECT_EQ(ErrorText([&] {
+    EXPECT_EQ(ThrownText([&] {
                   CryptoTransform(static_cast<Algorithm>(c.algorithm), Sequence(c.keySize), Sequence(c.ivSize));
               }),
               c.error);
@@ -188,16 +168,16 @@ TEST(CryptoTransform, FailedDecryptLeavesBufferUnchanged)
 {
     CryptoTransform transform(Algorithm::Aes, Sequence(16), Sequence(16));
     ResizableBuffer buffer = MakeBuffer(Sequence(15));
-    EXPECT_EQ(ErrorText([&] { transform.Decrypt(buffer); }), "Failed to finalize the decrypted data");
-    EXPECT_EQ(Content(buffer), Sequence(15));
+    EXPECT_EQ(ThrownText([&] { transform.Decrypt(buffer); }), "Failed to finalize the decrypted data");
+    EXPECT_EQ(ContentBytes(buffer), Sequence(15));
 
     // A wrong key normally breaks the padding.
     ResizableBuffer encrypted = MakeBuffer(Sequence(40));
     transform.Encrypt(encrypted);
-    const Bytes ciphertext = Content(encrypted);
+    const Bytes ciphertext = ContentBytes(encrypted);
     CryptoTransform other(Algorithm::Aes, Sequence(16, 9), Sequence(16));
-    EXPECT_EQ(ErrorText([&] { other.Decrypt(encrypted); }), "Failed to finalize the decrypted data");
-    EXPECT_EQ(Content(encrypted), ciphertext);
+    EXPECT_EQ(ThrownText([&] { other.Decrypt(encrypted); }), "Failed to finalize the decrypted data");
+    EXPECT_EQ(ContentBytes(encrypted), ciphertext);
 }
 
 TEST(CryptoTransform, MarshalRoundTrip)
@@ -206,7 +186,7 @@ TEST(CryptoTransform, MarshalRoundTrip)
     ResizableBuffer record;
     transform.Marshal(record);
     ASSERT_EQ(record.GetSize(), 16u + 24 + 8);
-    EXPECT_EQ(Bytes(record.GetData(), record.GetData() + 12), FromHex("30000000" "06000000" "18000000"));
+    EXPECT_EQ(Bytes(record.GetData(), record.GetData() + 12), HexBytes("30000000" "06000000" "18000000"));
 
     record.Write("trailing", 8);  // bytes of the next record stay on the device
     record.SetPosition(0);
@@ -228,9 +208,9 @@ class CryptoTransformUnmarshal : public ::testing::TestWithParam<UnmarshalCase> 
 
 TEST_P(CryptoTransformUnmarshal, RefusesBadRecords)
 {
-    ResizableBuffer record = MakeBuffer(FromHex(GetParam().recordHex));
+    ResizableBuffer record = MakeBuffer(HexBytes(GetParam().recordHex));
     record.SetPosition(0);
-    EXPECT_EQ(ErrorText([&] { CryptoTransform::Unmarshal(record); }), GetParam().error);
+    EXPECT_EQ(ThrownText([&] { CryptoTransform::Unmarshal(record); }), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -247,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CryptoTransform, UnmarshalNoneIgnoresTheRestOfTheRecord)
 {
-    ResizableBuffer record = MakeBuffer(FromHex("0c000000" "00000000" "deadbeef"));
+    ResizableBuffer record = MakeBuffer(HexBytes("0c000000" "00000000" "deadbeef"));
     record.SetPosition(0);
     EXPECT_EQ(CryptoTransform::Unmarshal(record).GetAlgorithm(), Algorithm::None);
     EXPECT_EQ(record.GetPosition(), 12u);

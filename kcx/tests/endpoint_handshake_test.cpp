@@ -24,13 +24,13 @@ namespace {
 using namespace std::chrono_literals;
 using endpoint_testing::EndpointPair;
 using endpoint_testing::EndpointSide;
-using endpoint_testing::Hex;
+using endpoint_testing::HexBytes;
 using endpoint_testing::ToHex;
 namespace raw = kcx::testing;
 
 constexpr std::int16_t kHandshake = 7;
-constexpr std::int16_t kReadRequest = 0;
-constexpr std::int16_t kReadResponse = 1;
+constexpr std::int16_t kStreamReadRequest = 0;
+constexpr std::int16_t kStreamReadResponse = 1;
 
 // Runs one side's handshake on its own thread with the given tags and callback.
 struct HandshakeRun {
@@ -117,7 +117,7 @@ class RawHandshakeTest : public ::testing::Test {
   // Gives the framework `block` and returns the block it sent; stops early at an
   // end-of-handshake packet, which is kept in `end`.
   raw::ByteVector ExchangeTags(const raw::ByteVector& block) {
-    peer->SendPacket(kHandshake, raw::StreamPacketBytes(0, kReadRequest, 0, raw::Le32(4096)));
+    peer->SendPacket(kHandshake, raw::StreamPacketBytes(0, kStreamReadRequest, 0, raw::Le32(4096)));
     raw::ByteVector received;
     std::size_t sent = 0;
     std::uint32_t sequence = 0;
@@ -137,14 +137,14 @@ class RawHandshakeTest : public ::testing::Test {
       }
       const auto& data = packet->payload;
       const std::int16_t opcode = static_cast<std::int16_t>(data[4] | (data[5] << 8));
-      if (opcode == kReadRequest) {
+      if (opcode == kStreamReadRequest) {
         const std::uint32_t count = data[10] | (data[11] << 8) | (data[12] << 16) | (data[13] << 24);
         const std::size_t part = std::min<std::size_t>(count, block.size() - sent);
         raw::ByteVector response{0};
         response.insert(response.end(), block.begin() + sent, block.begin() + sent + part);
         sent += part;
-        peer->SendPacket(kHandshake, raw::StreamPacketBytes(0, kReadResponse, ++sequence, response));
-      } else if (opcode == kReadResponse) {
+        peer->SendPacket(kHandshake, raw::StreamPacketBytes(0, kStreamReadResponse, ++sequence, response));
+      } else if (opcode == kStreamReadResponse) {
         received.insert(received.end(), data.begin() + 11, data.end());
       }
     }
@@ -180,18 +180,18 @@ class RawHandshakeTest : public ::testing::Test {
 TEST_F(RawHandshakeTest, SendsTheGoldenTagBlockAndSuccessPayload) {
   client.local = {{"a", "b"}};
   client.Start(side->channel, true);
-  EXPECT_EQ(ToHex(ExchangeTags(Hex("00 00 00 00"))), "0A 00 00 00 5E 59 19 01 18 01 61 18 01 62");
+  EXPECT_EQ(ToHex(ExchangeTags(HexBytes("00 00 00 00"))), "0A 00 00 00 5E 59 19 01 18 01 61 18 01 62");
   EXPECT_EQ(ToHex(ReceiveEnd()), "01 00 00 00");
-  SendEnd(Hex("01 00 00 00"));
+  SendEnd(HexBytes("01 00 00 00"));
   ASSERT_NO_THROW(client.done.get());
   EXPECT_TRUE(client.remote.empty());
 }
 
 TEST_F(RawHandshakeTest, AnEmptyTagSetIsFourZeroBytes) {
   client.Start(side->channel, true);
-  EXPECT_EQ(ToHex(ExchangeTags(Hex("0A 00 00 00 5E 59 19 01 18 01 61 18 01 62"))), "00 00 00 00");
+  EXPECT_EQ(ToHex(ExchangeTags(HexBytes("0A 00 00 00 5E 59 19 01 18 01 61 18 01 62"))), "00 00 00 00");
   EXPECT_EQ(ToHex(ReceiveEnd()), "01 00 00 00");
-  SendEnd(Hex("01 00 00 00"));
+  SendEnd(HexBytes("01 00 00 00"));
   ASSERT_NO_THROW(client.done.get());
   EXPECT_EQ(client.remote, (UserTagMap{{"a", "b"}}));
 }
@@ -210,7 +210,7 @@ TEST_P(LocalRejectTest, SendsTheFailurePayloadAndDoesNotWait) {
   client.Start(side->channel, true, [c](StreamInterface&, EndpointHandshakeContext&) {
     KCX_THROW(HandshakeError(c.code, c.message));
   });
-  ExchangeTags(Hex("00 00 00 00"));
+  ExchangeTags(HexBytes("00 00 00 00"));
   EXPECT_EQ(ToHex(ReceiveEnd()), c.payload);
   int code = -100;
   EXPECT_EQ(HandshakeFailure(client.done, &code), c.message);
@@ -245,9 +245,9 @@ TEST_P(PeerHangsUpTest, TheRefusalIsReportedNotTheBrokenWrite) {
     callbackReached.set_value();
     peerGone.get_future().wait();
   });
-  ExchangeTags(Hex("00 00 00 00"));
+  ExchangeTags(HexBytes("00 00 00 00"));
   callbackReached.get_future().wait();
-  SendEnd(Hex("FF FF FF FF 05 00 00 00 02 6E 6F"));
+  SendEnd(HexBytes("FF FF FF FF 05 00 00 00 02 6E 6F"));
   peer->Close();
   peerGone.set_value();
   // Our write breaks as soon as the callback returns; the I/O thread learns of it when released.
@@ -275,9 +275,9 @@ class PeerEndTest : public RawHandshakeTest, public ::testing::WithParamInterfac
 
 TEST_P(PeerEndTest, APeerFailureIsAHandshakeError) {
   client.Start(side->channel, true);
-  ExchangeTags(Hex("00 00 00 00"));
+  ExchangeTags(HexBytes("00 00 00 00"));
   EXPECT_EQ(ToHex(ReceiveEnd()), "01 00 00 00");
-  SendEnd(Hex(GetParam().payload));
+  SendEnd(HexBytes(GetParam().payload));
   int code = -100;
   EXPECT_EQ(HandshakeFailure(client.done, &code), GetParam().message);
   EXPECT_EQ(code, GetParam().code);
@@ -292,31 +292,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RawHandshakeTest, APeerEndTooShortFailsTheHandshake) {
   client.Start(side->channel, true);
-  ExchangeTags(Hex("00 00 00 00"));
+  ExchangeTags(HexBytes("00 00 00 00"));
   ReceiveEnd();
-  SendEnd(Hex("FF FF"));
+  SendEnd(HexBytes("FF FF"));
   EXPECT_EQ(HandshakeFailure(client.done), "not a handshake error: Unexpected I/O device end");
   EXPECT_EQ(side->logger->Find("endpoint handshake failed.").size(), 1u);
 }
 
 TEST_F(RawHandshakeTest, ReceivedTagsKeepTheFirstOfEqualKeys) {
   client.Start(side->channel, true);
-  ExchangeTags(Hex("10 00 00 00 5E 59 19 02 18 01 'k' 18 01 '1' 18 01 'k' 18 01 '2'"));
+  ExchangeTags(HexBytes("10 00 00 00 5E 59 19 02 18 01 'k' 18 01 '1' 18 01 'k' 18 01 '2'"));
   ReceiveEnd();
-  SendEnd(Hex("01 00 00 00"));
+  SendEnd(HexBytes("01 00 00 00"));
   ASSERT_NO_THROW(client.done.get());
   EXPECT_EQ(client.remote, (UserTagMap{{"k", "1"}}));
 }
 
 TEST_F(RawHandshakeTest, ANegativeTagLengthIsRefused) {
   client.Start(side->channel, true);
-  ExchangeTags(Hex("FF FF FF FF"));
+  ExchangeTags(HexBytes("FF FF FF FF"));
   EXPECT_EQ(HandshakeFailure(client.done), "not a handshake error: The user tags size is invalid.");
 }
 
 TEST_F(RawHandshakeTest, ANonHandshakePacketFailsTheHandshake) {
   client.Start(side->channel, true);
-  peer->SendPacket(6, Hex("00 00 00 00"), 4);
+  peer->SendPacket(6, HexBytes("00 00 00 00"), 4);
   EXPECT_EQ(HandshakeFailure(client.done), "not a handshake error: non-handshake packet received (6)");
   EXPECT_EQ(side->logger->Find("invalid packet type received during endpoint handshake (type=Invoke(6))").size(), 1u);
 }
@@ -332,7 +332,7 @@ TEST_F(RawHandshakeTest, PacketsAfterThePeersEndStayForTheEndpoint) {
   auto log = std::make_shared<endpoint_testing::ServedLog>();
   endpoint_testing::RegisterTestScope<endpoint_testing::ScopeA>(*side->repository, Contract::Type::Stateless, log);
   client.Start(side->channel, true);
-  ExchangeTags(Hex("00 00 00 00"));
+  ExchangeTags(HexBytes("00 00 00 00"));
   ReceiveEnd();
   // The end of the handshake and at once a one-way call, in one write.
   MethodInvokePacketV4 call;
@@ -342,7 +342,7 @@ TEST_F(RawHandshakeTest, PacketsAfterThePeersEndStayForTheEndpoint) {
   ResizableBuffer body = MethodInvokePacketV4::Marshal(std::move(call));
   const auto invoke = raw::Concat({raw::Le32(0), raw::Le32(static_cast<std::uint32_t>(-9)), raw::Le32(0), raw::Le32(0),
                                    raw::Le32(0), raw::ByteVector(body.GetData(), body.GetData() + body.GetSize())});
-  peer->Send(raw::Concat({raw::ChannelPacketBytes(kHandshake, Hex("01 00 00 00"), 1),
+  peer->Send(raw::Concat({raw::ChannelPacketBytes(kHandshake, HexBytes("01 00 00 00"), 1),
                           raw::ChannelPacketBytes(6, invoke, 4)}));
   ASSERT_NO_THROW(client.done.get());
   side->MakeEndpoint()->Start();

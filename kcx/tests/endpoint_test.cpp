@@ -172,10 +172,10 @@ TEST_F(ServedCallTest, StatefulCallWithoutInstanceIsRefused) {
 
 TEST_F(ServedCallTest, ArgumentsThatEndEarlyFailTheCall) {
   const std::pair<const char*, endpoint_testing::Bytes> cases[] = {
-      {"Echo", endpoint_testing::Hex("18 C0 84 3D 'hi'")},  // a string of 1000000 bytes announced
-      {"Echo", endpoint_testing::Hex("18 FF FF FF FF 07")},  // 2^31 - 1 bytes announced
-      {"Seconds", endpoint_testing::Hex("5C 04 0A 08")},     // a message of 10 bytes, 1 present
-      {"Seconds", endpoint_testing::Hex("5C 04 FF FF FF FF FF FF FF FF 7F")},
+      {"Echo", endpoint_testing::HexBytes("18 C0 84 3D 'hi'")},  // a string of 1000000 bytes announced
+      {"Echo", endpoint_testing::HexBytes("18 FF FF FF FF 07")},  // 2^31 - 1 bytes announced
+      {"Seconds", endpoint_testing::HexBytes("5C 04 0A 08")},     // a message of 10 bytes, 1 present
+      {"Seconds", endpoint_testing::HexBytes("5C 04 FF FF FF FF FF FF FF FF 7F")},
   };
   for (const auto& [method, bytes] : cases) {
     MethodInvokePacketV4 packet;
@@ -201,7 +201,7 @@ TEST_F(ServedCallTest, TwoCallsRunAtOnceOnTheTwoExecutors) {
   EXPECT_EQ(other.get(), 2u);
 }
 
-struct HeaderCase {
+struct InvokeHeaderCase {
   const char* name;
   std::uint32_t flags;
   std::uint32_t version;
@@ -209,10 +209,10 @@ struct HeaderCase {
   const char* record;  // the server's log record when dropped
 };
 
-class InvokeHeaderTest : public ServedCallTest, public ::testing::WithParamInterface<HeaderCase> {};
+class InvokeHeaderTest : public ServedCallTest, public ::testing::WithParamInterface<InvokeHeaderCase> {};
 
 TEST_P(InvokeHeaderTest, ServesOrDropsByFlagsAndVersion) {
-  const HeaderCase& c = GetParam();
+  const InvokeHeaderCase& c = GetParam();
   const auto answer = RawInvoke(*pair.client->endpoint, EchoPacket(), c.flags, c.version, c.answered ? 5s : 500ms);
   ASSERT_EQ(answer.has_value(), c.answered);
   if (c.answered) {
@@ -224,14 +224,14 @@ TEST_P(InvokeHeaderTest, ServesOrDropsByFlagsAndVersion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Header, InvokeHeaderTest,
-    ::testing::Values(HeaderCase{"Version4", 0, 4, true, ""}, HeaderCase{"Version2", 0, 2, true, ""},
-                      HeaderCase{"Internal", 8, 4, true, ""},
-                      HeaderCase{"Version3", 0, 3, false, "received unsupported invoke protocol version 3"},
-                      HeaderCase{"Impersonate", 1, 4, false,
+    ::testing::Values(InvokeHeaderCase{"Version4", 0, 4, true, ""}, InvokeHeaderCase{"Version2", 0, 2, true, ""},
+                      InvokeHeaderCase{"Internal", 8, 4, true, ""},
+                      InvokeHeaderCase{"Version3", 0, 3, false, "received unsupported invoke protocol version 3"},
+                      InvokeHeaderCase{"Impersonate", 1, 4, false,
                                  "received unsupported invoke flags Impersonate, invoke will be ignored"},
-                      HeaderCase{"IdentificateAndInternal", 2 | 8, 4, false,
+                      InvokeHeaderCase{"IdentificateAndInternal", 2 | 8, 4, false,
                                  "received unsupported invoke flags Identificate|Internal, invoke will be ignored"},
-                      HeaderCase{"AdditionalInfo", 4, 4, false, "received unsupported invoke flags AdditionalInfo"}),
+                      InvokeHeaderCase{"AdditionalInfo", 4, 4, false, "received unsupported invoke flags AdditionalInfo"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class DenyingFilter : public InvokeFilterInterface {

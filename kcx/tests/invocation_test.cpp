@@ -12,40 +12,40 @@ namespace {
 
 using endpoint_testing::Bytes;
 using endpoint_testing::Concat;
-using endpoint_testing::Content;
-using endpoint_testing::Hex;
+using endpoint_testing::ContentBytes;
+using endpoint_testing::HexBytes;
 using endpoint_testing::ToBuffer;
 using endpoint_testing::ToHex;
 
 const char* const kGuidText = "00112233-4455-6677-8899-aabbccddeeff";
 
 Bytes PacketHead(std::string_view tail) {
-  return Concat({Hex("22 18 01 'C' 18 01 'M' 18 24"), Hex(std::string("'") + kGuidText + "'"), Hex(tail)});
+  return Concat({HexBytes("22 18 01 'C' 18 01 'M' 18 24"), HexBytes(std::string("'") + kGuidText + "'"), HexBytes(tail)});
 }
 
 TEST(InvocationHeaderTest, MarshalPutsSixteenBytesInFrontWithTheIdNegated) {
   InvocationHeader header;
   header.stream_id = 2;
   header.flags = InvocationFlags::Internal;
-  header.payload = ToBuffer(Hex("41 42"));
+  header.payload = ToBuffer(HexBytes("41 42"));
   const ResizableBuffer wire = InvocationHeader::Marshal(std::move(header));
-  EXPECT_EQ(ToHex(Content(wire)), ToHex(Hex("00 00 00 00 FE FF FF FF 08 00 00 00 00 00 00 00 41 42")));
+  EXPECT_EQ(ToHex(ContentBytes(wire)), ToHex(HexBytes("00 00 00 00 FE FF FF FF 08 00 00 00 00 00 00 00 41 42")));
   EXPECT_EQ(wire.GetPosition(), 0u);
 }
 
 TEST(InvocationHeaderTest, UnmarshalKeepsTheIdAsReadAndIgnoresReservedWords) {
   const InvocationHeader header =
-      InvocationHeader::Unmarshal(ToBuffer(Hex("AA BB CC DD FE FF FF FF 09 00 00 00 11 22 33 44 55 66")));
+      InvocationHeader::Unmarshal(ToBuffer(HexBytes("AA BB CC DD FE FF FF FF 09 00 00 00 11 22 33 44 55 66")));
   EXPECT_EQ(header.stream_id, -2);
   EXPECT_EQ(header.flags, InvocationFlags::Impersonate | InvocationFlags::Internal);
-  EXPECT_EQ(ToHex(Content(header.payload)), "55 66");
+  EXPECT_EQ(ToHex(ContentBytes(header.payload)), "55 66");
   EXPECT_EQ(header.payload.GetPosition(), 0u);
 }
 
 TEST(InvocationHeaderTest, NegatesTheSmallestIdWithoutOverflow) {
   InvocationHeader header;
   header.stream_id = std::numeric_limits<std::int32_t>::min();
-  const auto wire = Content(InvocationHeader::Marshal(std::move(header)));
+  const auto wire = ContentBytes(InvocationHeader::Marshal(std::move(header)));
   EXPECT_EQ(ToHex(Bytes(wire.begin() + 4, wire.begin() + 8)), "00 00 00 80");
 }
 
@@ -69,7 +69,7 @@ TEST_P(PacketGoldenTest, MarshalsToTheGoldenBytesAndBack) {
   packet.tags = c.tags;
   packet.arguments = ToBuffer(c.arguments);
   ResizableBuffer wire = MethodInvokePacketV4::Marshal(std::move(packet));
-  EXPECT_EQ(ToHex(Content(wire)), ToHex(c.wire));
+  EXPECT_EQ(ToHex(ContentBytes(wire)), ToHex(c.wire));
   EXPECT_EQ(wire.GetPosition(), wire.GetSize());
 
   MethodInvokePacketV4 read = MethodInvokePacketV4::Unmarshal(wire);
@@ -79,7 +79,7 @@ TEST_P(PacketGoldenTest, MarshalsToTheGoldenBytesAndBack) {
   EXPECT_EQ(types::ToString(*read.instance), kGuidText);
   EXPECT_EQ(read.one_way, c.oneWay);
   EXPECT_TRUE(read.tags == c.tags);
-  EXPECT_EQ(ToHex(Content(read.arguments)), ToHex(c.arguments));
+  EXPECT_EQ(ToHex(ContentBytes(read.arguments)), ToHex(c.arguments));
   EXPECT_EQ(read.arguments.GetPosition(), 0u);
 }
 
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     Wire, PacketGoldenTest,
     ::testing::Values(
         PacketCase{"NoArguments", {}, false, boost::none, PacketHead("16 00 5F 59 19 23 2A")},
-        PacketCase{"WithArguments", Hex("16 01"), false, boost::none, PacketHead("16 00 5F 59 19 22 16 01 2A 2A")},
+        PacketCase{"WithArguments", HexBytes("16 01"), false, boost::none, PacketHead("16 00 5F 59 19 22 16 01 2A 2A")},
         PacketCase{"OneWay", {}, true, boost::none, PacketHead("16 01 5F 59 19 23 2A")},
         PacketCase{"WithTags", {}, false, InvocationTags{{"a", "b"}},
                    PacketHead("16 00 5E 59 19 01 18 01 'a' 18 01 'b' 23 2A")},
@@ -98,12 +98,12 @@ TEST(MethodInvokePacketTest, ArgumentsWithoutHeadRoomGrowAtTheFront) {
   MethodInvokePacketV4 packet;
   packet.contract = std::string(300, 'x');  // longer than any head room
   packet.method = "M";
-  packet.arguments = ToBuffer(Hex("16 01"), 0);
+  packet.arguments = ToBuffer(HexBytes("16 01"), 0);
   ResizableBuffer wire = MethodInvokePacketV4::Marshal(std::move(packet));
   const MethodInvokePacketV4 read = MethodInvokePacketV4::Unmarshal(wire);
   EXPECT_EQ(read.contract, std::string(300, 'x'));
   EXPECT_FALSE(read.instance.has_value()) << "a packet without instance writes 19";
-  EXPECT_EQ(ToHex(Content(read.arguments)), "16 01");
+  EXPECT_EQ(ToHex(ContentBytes(read.arguments)), "16 01");
 }
 
 struct ReadCase {
@@ -127,10 +127,10 @@ TEST_P(PacketReadTest, ReadsWhatWritersDoNotProduce) {
 INSTANTIATE_TEST_SUITE_P(
     Wire, PacketReadTest,
     ::testing::Values(
-        ReadCase{"NullInstance", Hex("22 18 01 'C' 18 01 'M' 19 16 00 5F 59 19 23 2A"), false, false, {}},
-        ReadCase{"OneWayByteTwo", Hex("22 18 01 'C' 18 01 'M' 19 16 02 5F 59 19 23 2A"), false, true, {}},
+        ReadCase{"NullInstance", HexBytes("22 18 01 'C' 18 01 'M' 19 16 00 5F 59 19 23 2A"), false, false, {}},
+        ReadCase{"OneWayByteTwo", HexBytes("22 18 01 'C' 18 01 'M' 19 16 02 5F 59 19 23 2A"), false, true, {}},
         ReadCase{"FirstOfEqualKeysKept",
-                 Hex("22 18 01 'C' 18 01 'M' 19 16 00 5E 59 19 02 18 01 'k' 18 01 '1' 18 01 'k' 18 01 '2' 23 2A"),
+                 HexBytes("22 18 01 'C' 18 01 'M' 19 16 00 5E 59 19 02 18 01 'k' 18 01 '1' 18 01 'k' 18 01 '2' 23 2A"),
                  false, false, InvocationTags{{"k", "1"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -155,16 +155,16 @@ TEST_P(BadPacketTest, FailsWithTheReadersError) {
 INSTANTIATE_TEST_SUITE_P(
     Wire, BadPacketTest,
     ::testing::Values(
-        BadPacketCase{"NoStructure", Hex("18 01 'C'"), "The expected code type is Structure. The actual one is String."},
-        BadPacketCase{"NullContract", Hex("22 19"), "An unexpected null flag in the control field has been detected."},
-        BadPacketCase{"NotAGuid", Hex("22 18 01 'C' 18 01 'M' 18 02 'xy' 16 00 5F 59 19 23 2A"), "invalid uuid string"},
-        BadPacketCase{"NoClosingByte", Hex("22 18 01 'C' 18 01 'M' 19 16 00 5F 59 19 23"),
+        BadPacketCase{"NoStructure", HexBytes("18 01 'C'"), "The expected code type is Structure. The actual one is String."},
+        BadPacketCase{"NullContract", HexBytes("22 19"), "An unexpected null flag in the control field has been detected."},
+        BadPacketCase{"NotAGuid", HexBytes("22 18 01 'C' 18 01 'M' 18 02 'xy' 16 00 5F 59 19 23 2A"), "invalid uuid string"},
+        BadPacketCase{"NoClosingByte", HexBytes("22 18 01 'C' 18 01 'M' 19 16 00 5F 59 19 23"),
                       "The selected position is invalid."},
-        BadPacketCase{"ArgumentsWithoutTwoClosingBytes", Hex("22 18 01 'C' 18 01 'M' 19 16 00 5F 59 19 22 2A"),
+        BadPacketCase{"ArgumentsWithoutTwoClosingBytes", HexBytes("22 18 01 'C' 18 01 'M' 19 16 00 5F 59 19 22 2A"),
                       "The selected position is invalid."},
-        BadPacketCase{"WrongClosingByte", Hex("22 18 01 'C' 18 01 'M' 19 16 00 5F 59 19 23 22"),
+        BadPacketCase{"WrongClosingByte", HexBytes("22 18 01 'C' 18 01 'M' 19 16 00 5F 59 19 23 22"),
                       "The expected code type is StructureEnd. The actual one is Structure."},
-        BadPacketCase{"TagCountBeyondTheBytes", Hex("22 18 01 'C' 18 01 'M' 19 16 00 5E 59 19 FF FF FF FF 0F"),
+        BadPacketCase{"TagCountBeyondTheBytes", HexBytes("22 18 01 'C' 18 01 'M' 19 16 00 5E 59 19 FF FF FF FF 0F"),
                       "Unexpected I/O device end"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -190,7 +190,7 @@ struct ResultCase {
 };
 
 Bytes ErrorResult(int code, const std::string& message) {
-  Bytes out = Hex("01 00 00 00 00 00 00 00 01");
+  Bytes out = HexBytes("01 00 00 00 00 00 00 00 01");
   const auto length = static_cast<std::uint64_t>(1 + 4 + 1 + message.size());
   out[2] = static_cast<std::uint8_t>(length);
   for (int i = 0; i < 4; ++i) {
@@ -209,20 +209,20 @@ TEST_P(ResultGoldenTest, MarshalsToTheGoldenBytesAndBack) {
   result.error = RuntimeError(c.code, c.message);
   result.payload = ToBuffer(c.payload);
   ResizableBuffer wire = MethodInvokeResult::Marshal(std::move(result));
-  EXPECT_EQ(ToHex(Content(wire)), ToHex(c.wire));
+  EXPECT_EQ(ToHex(ContentBytes(wire)), ToHex(c.wire));
   EXPECT_EQ(wire.GetPosition(), 0u);
 
   const MethodInvokeResult read = MethodInvokeResult::Unmarshal(wire);
   EXPECT_EQ(read.error.GetCode(), c.code);
   EXPECT_EQ(std::string(read.error.what()), c.message);
-  EXPECT_EQ(ToHex(Content(read.payload)), ToHex(c.payload));
+  EXPECT_EQ(ToHex(ContentBytes(read.payload)), ToHex(c.payload));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Wire, ResultGoldenTest,
     ::testing::Values(
-        ResultCase{"Void", 0, "", {}, Hex("01 00 01 00 00 00 00 00 00")},
-        ResultCase{"Value", 0, "", Hex("22 16 01 2A"), Hex("01 00 05 00 00 00 00 00 00 22 16 01 2A")},
+        ResultCase{"Void", 0, "", {}, HexBytes("01 00 01 00 00 00 00 00 00")},
+        ResultCase{"Value", 0, "", HexBytes("22 16 01 2A"), HexBytes("01 00 05 00 00 00 00 00 00 22 16 01 2A")},
         ResultCase{"StandardException", -1, "boom", {}, ErrorResult(-1, "boom")},
         ResultCase{"NoContract", 1, "Cannot find the contract X.", {}, ErrorResult(1, "Cannot find the contract X.")},
         ResultCase{"NoInstance", 2, "Cannot find the contract instance.", {},
@@ -231,16 +231,16 @@ INSTANTIATE_TEST_SUITE_P(
                    ErrorResult(3, "Cannot find the requested contract method.")},
         ResultCase{"Serialization", 4, "bad", {}, ErrorResult(4, "bad")},
         ResultCase{"Denied", 5, "The method invocation is denied.", {},
-                   Concat({Hex("01 00 26 00 00 00 00 00 01 05 00 00 00 20"), Hex("'The method invocation is denied.'")})},
-        ResultCase{"OwnCode", 42, "", {}, Hex("01 00 06 00 00 00 00 00 01 2A 00 00 00 00")}),
+                   Concat({HexBytes("01 00 26 00 00 00 00 00 01 05 00 00 00 20"), HexBytes("'The method invocation is denied.'")})},
+        ResultCase{"OwnCode", 42, "", {}, HexBytes("01 00 06 00 00 00 00 00 01 2A 00 00 00 00")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MethodInvokeResultTest, ErrorResultCarriesNoPayload) {
   MethodInvokeResult result;
   result.error = RuntimeError(3, "x");
-  result.payload = ToBuffer(Hex("22 16 01 2A"));
+  result.payload = ToBuffer(HexBytes("22 16 01 2A"));
   // The served side builds failed results without payload; the marshaller keeps what it is given.
-  const auto wire = Content(MethodInvokeResult::Marshal(std::move(result)));
+  const auto wire = ContentBytes(MethodInvokeResult::Marshal(std::move(result)));
   EXPECT_EQ(wire[2], 1 + 4 + 2 + 4);
 }
 
@@ -257,28 +257,28 @@ TEST_P(ResultReadTest, AcceptsWhatWritersDoNotProduce) {
   ResizableBuffer wire = ToBuffer(GetParam().wire);
   const MethodInvokeResult read = MethodInvokeResult::Unmarshal(wire);
   EXPECT_EQ(read.error.GetCode(), GetParam().code);
-  EXPECT_EQ(ToHex(Content(read.payload)), ToHex(GetParam().payload));
+  EXPECT_EQ(ToHex(ContentBytes(read.payload)), ToHex(GetParam().payload));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Wire, ResultReadTest,
     ::testing::Values(
-        ResultReadCase{"TypeTwoIgnoresBitsSixteenToThirtyOne", Hex("02 00 FF 7F 05 00 00 00 00 22 16 01 2A"), 0,
-                       Hex("22 16 01 2A")},
-        ResultReadCase{"HasErrorWithCodeZeroIsSuccess", Hex("01 00 05 00 00 00 00 00 01 00 00 00 00"), 0, {}},
-        ResultReadCase{"BytesAfterTheContentStayUnread", Hex("01 00 01 00 00 00 00 00 00 99 99"), 0, {}}),
+        ResultReadCase{"TypeTwoIgnoresBitsSixteenToThirtyOne", HexBytes("02 00 FF 7F 05 00 00 00 00 22 16 01 2A"), 0,
+                       HexBytes("22 16 01 2A")},
+        ResultReadCase{"HasErrorWithCodeZeroIsSuccess", HexBytes("01 00 05 00 00 00 00 00 01 00 00 00 00"), 0, {}},
+        ResultReadCase{"BytesAfterTheContentStayUnread", HexBytes("01 00 01 00 00 00 00 00 00 99 99"), 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MethodInvokeResultTest, RefusesBrokenResults) {
   const std::pair<Bytes, const char*> cases[] = {
-      {Hex("03 00 01 00 00 00 00 00 00"), "Invalid method invoke result type (3)."},
-      {Hex("01 00 00 00 00 00 00 00"), "The content length is invalid."},
-      {Hex("02 00 01 00 00 00 00 00"), "The content length is invalid."},
-      {Hex("01 00 01 00 00"), "Unexpected I/O device end"},
+      {HexBytes("03 00 01 00 00 00 00 00 00"), "Invalid method invoke result type (3)."},
+      {HexBytes("01 00 00 00 00 00 00 00"), "The content length is invalid."},
+      {HexBytes("02 00 01 00 00 00 00 00"), "The content length is invalid."},
+      {HexBytes("01 00 01 00 00"), "Unexpected I/O device end"},
       // A length of 2^40 bytes with two bytes behind it ends in end-of-data, not in an
       // attempt to allocate what the peer announced.
-      {Hex("01 00 00 00 00 00 01 00 00 00"), "Unexpected I/O device end"},
-      {Hex("01 00 06 00 00 00 00 00 01 05 00 00 00 09"), "Unexpected I/O device end"},
+      {HexBytes("01 00 00 00 00 00 01 00 00 00"), "Unexpected I/O device end"},
+      {HexBytes("01 00 06 00 00 00 00 00 01 05 00 00 00 09"), "Unexpected I/O device end"},
   };
   for (const auto& [bytes, text] : cases) {
     ResizableBuffer wire = ToBuffer(bytes);

@@ -14,18 +14,11 @@ using testing::ErrorText;
 using testing::HandlerProbe;
 using testing::Le32;
 using testing::RawPair;
+using testing::ReadResponse;
 using testing::StreamPacketBytes;
 using testing::ThrownText;
 
-constexpr int32_t kId = 5;  // this side's id; the peer writes 5 on the wire, this side writes -5
-
-ByteVector Response(const std::string& data, bool last = false)
-{
-    ByteVector payload(1 + data.size());
-    payload[0] = last ? 1 : 0;
-    std::copy(data.begin(), data.end(), payload.begin() + 1);
-    return payload;
-}
+constexpr int32_t kStreamId = 5;  // this side's id; the peer writes 5 on the wire, this side writes -5
 
 class NonBlockingStreamTest : public ::testing::Test {
 protected:
@@ -36,7 +29,7 @@ protected:
     }
     void PeerSends(int16_t opcode, const ByteVector& payload = {})
     {
-        pair.peer->SendPacket(2, StreamPacketBytes(kId, opcode, 0, payload));
+        pair.peer->SendPacket(2, StreamPacketBytes(kStreamId, opcode, 0, payload));
     }
     ByteVector PeerReceives()
     {
@@ -46,22 +39,22 @@ protected:
 
     RawPair pair;
     std::shared_ptr<VirtualStreamDispatcher> streams = pair.end->StartStreams();
-    std::shared_ptr<NonBlockingVirtualStream> stream = std::make_shared<NonBlockingVirtualStream>(kId, streams);
+    std::shared_ptr<NonBlockingVirtualStream> stream = std::make_shared<NonBlockingVirtualStream>(kStreamId, streams);
 };
 
 TEST_F(NonBlockingStreamTest, EachWriteLeavesAtOnceAsOneResponse)
 {
     HandlerProbe<size_t> first;
     stream->WriteAsync("hello", 5, first.MakeHandler());
-    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kId, 1, 0, Response("hello")));
+    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kStreamId, 1, 0, ReadResponse("hello")));
     ASSERT_TRUE(first.WaitForCalls(1));
     EXPECT_EQ(first.Get(), 5u);
     EXPECT_EQ(first.GetCalls()[0].thread, pair.end->servant.GetIoThreadId());
 
     EXPECT_EQ(stream->Write("", 0), 0u);
-    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kId, 1, 1, Response("")));
+    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kStreamId, 1, 1, ReadResponse("")));
     EXPECT_EQ(stream->Write("abc", 3), 3u);
-    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kId, 1, 2, Response("abc")));
+    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kStreamId, 1, 2, ReadResponse("abc")));
     EXPECT_EQ(stream->GetName(), stream->GetDispatcherName() + "/NonBlockingVirtualStream#5");
 }
 
@@ -69,10 +62,10 @@ TEST_F(NonBlockingStreamTest, WithoutPartialReadsAReadWaitsForItsWholeCount)
 {
     char data[10] = {};
     HandlerProbe<size_t> read;
-    PeerSends(1, Response("abcd"));
+    PeerSends(1, ReadResponse("abcd"));
     stream->ReadAsync(data, sizeof data, read.MakeHandler());
     EXPECT_FALSE(read.WaitForCalls(1, std::chrono::milliseconds(200)));
-    PeerSends(1, Response("efghijkl"));
+    PeerSends(1, ReadResponse("efghijkl"));
     ASSERT_TRUE(read.WaitForCalls(1));
     EXPECT_EQ(read.Get(), 10u);
     EXPECT_EQ(std::string(data, 10), "abcdefghij");
@@ -86,7 +79,7 @@ TEST_F(NonBlockingStreamTest, WithPartialReadsTheFirstResponseFinishesARead)
 {
     stream->SetPartialReadEnabled(true);
     char data[10] = {};
-    PeerSends(1, Response("abcd"));
+    PeerSends(1, ReadResponse("abcd"));
     EXPECT_EQ(stream->Read(data, sizeof data), 4u);
     EXPECT_EQ(std::string(data, 4), "abcd");
 }
@@ -94,7 +87,7 @@ TEST_F(NonBlockingStreamTest, WithPartialReadsTheFirstResponseFinishesARead)
 TEST_F(NonBlockingStreamTest, EndFlagEndsReadingAndLaterResponsesAreRejected)
 {
     char data[10] = {};
-    PeerSends(1, Response("xyz", true));
+    PeerSends(1, ReadResponse("xyz", true));
     EXPECT_EQ(stream->Read(data, sizeof data), 3u);
     EXPECT_EQ(stream->Read(data, sizeof data), 0u);
     HandlerProbe<size_t> atEnd;
@@ -102,8 +95,8 @@ TEST_F(NonBlockingStreamTest, EndFlagEndsReadingAndLaterResponsesAreRejected)
     ASSERT_TRUE(atEnd.WaitForCalls(1));
     EXPECT_EQ(atEnd.Get(), 0u);
 
-    PeerSends(1, Response("late"));
-    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kId, 2, 1));
+    PeerSends(1, ReadResponse("late"));
+    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kStreamId, 2, 1));
 }
 
 TEST_F(NonBlockingStreamTest, PeerDisposeEndsReadsFailsWritesAndFreesTheId)
@@ -111,7 +104,7 @@ TEST_F(NonBlockingStreamTest, PeerDisposeEndsReadsFailsWritesAndFreesTheId)
     char data[10] = {};
     HandlerProbe<size_t> read;
     stream->ReadAsync(data, sizeof data, read.MakeHandler());
-    PeerSends(1, Response("abc"));
+    PeerSends(1, ReadResponse("abc"));
     PeerSends(3);
     ASSERT_TRUE(read.WaitForCalls(1));
     EXPECT_EQ(read.Get(), 3u);
@@ -121,13 +114,13 @@ TEST_F(NonBlockingStreamTest, PeerDisposeEndsReadsFailsWritesAndFreesTheId)
     stream->WriteAsync("x", 1, write.MakeHandler());
     ASSERT_TRUE(write.WaitForCalls(1));
     EXPECT_EQ(ErrorText(write.GetCalls()[0].error), "I/O stream disposed");
-    EXPECT_FALSE(streams->IsRegistered(kId));
+    EXPECT_FALSE(streams->IsRegistered(kStreamId));
 
     stream->Close();
     EXPECT_TRUE(pair.peer->IsQuiet());
     EXPECT_EQ(ThrownText([&] { stream->Open(); }), "The stream has been disposed.");
     // The id is free for a new stream.
-    auto next = std::make_shared<NonBlockingVirtualStream>(kId, streams);
+    auto next = std::make_shared<NonBlockingVirtualStream>(kStreamId, streams);
     next->suppressDispose = true;
     next->Open();
 }
@@ -164,7 +157,7 @@ TEST_F(NonBlockingStreamTest, PeerRequestsAndRejectsHaveNoEffect)
     PeerSends(2);
     EXPECT_TRUE(pair.peer->IsQuiet());
     EXPECT_EQ(read.CallCount(), 0u);
-    PeerSends(1, Response("123"));
+    PeerSends(1, ReadResponse("123"));
     ASSERT_TRUE(read.WaitForCalls(1));
     EXPECT_EQ(read.Get(), 3u);
 }
@@ -196,19 +189,19 @@ TEST_F(NonBlockingStreamTest, BytesOfATimedOutOrCancelledReadAreNotLost)
 {
     stream->SetReadTimeout(200);
     char data[10] = {};
-    PeerSends(1, Response("abc"));
+    PeerSends(1, ReadResponse("abc"));
     EXPECT_THROW(stream->Read(data, sizeof data), IoStreamOperationTimeoutError);
 
     stream->SetReadTimeout(0);
     HandlerProbe<size_t> cancelled;
     stream->ReadAsync(data, sizeof data, cancelled.MakeHandler());
-    PeerSends(1, Response("de"));
+    PeerSends(1, ReadResponse("de"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     stream->Cancel();
     ASSERT_TRUE(cancelled.WaitForCalls(1));
     EXPECT_EQ(ErrorText(cancelled.GetCalls()[0].error), "I/O stream operation aborted");
 
-    PeerSends(1, Response("fghij"));
+    PeerSends(1, ReadResponse("fghij"));
     std::fill(std::begin(data), std::end(data), 0);
     EXPECT_EQ(stream->Read(data, sizeof data), 10u);
     EXPECT_EQ(std::string(data, 10), "abcdefghij");

@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using endpoint_testing::EndpointPair;
 using endpoint_testing::EndpointSide;
-using endpoint_testing::Hex;
+using endpoint_testing::HexBytes;
 using endpoint_testing::ServedLog;
 using endpoint_testing::TestProxy;
 using ScopeA = endpoint_testing::ScopeA;
@@ -110,14 +110,14 @@ TEST(OutgoingCallWireTest, SendsTheGoldenInvocationAndReadsTheAnswer) {
   EXPECT_EQ(packet->subCode, 4u);
   const std::string instance = types::ToString(proxy.GetInstanceId());
   const auto expected = endpoint_testing::Concat(
-      {Hex("00 00 00 00 FE FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00"),
-       Hex("22 18 14 'kcx://x/IEventsScope' 18 07 'OnEvent' 18 24"), Hex("'" + instance + "'"),
-       Hex("16 00 5F 59 19 22 18 02 'ev' 2A 2A")});
+      {HexBytes("00 00 00 00 FE FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00"),
+       HexBytes("22 18 14 'kcx://x/IEventsScope' 18 07 'OnEvent' 18 24"), HexBytes("'" + instance + "'"),
+       HexBytes("16 00 5F 59 19 22 18 02 'ev' 2A 2A")});
   EXPECT_EQ(endpoint_testing::ToHex(packet->payload), endpoint_testing::ToHex(expected));
 
   // The answer: a ReadResponse on the caller's stream 2, split over two packets.
-  peer.SendPacket(2, raw::StreamPacketBytes(2, 1, 0, Hex("00 01 00 09 00 00 00 00 00 00 22 18")));
-  peer.SendPacket(2, raw::StreamPacketBytes(2, 1, 1, Hex("00 04 'done' 2A")));
+  peer.SendPacket(2, raw::StreamPacketBytes(2, 1, 0, HexBytes("00 01 00 09 00 00 00 00 00 00 22 18")));
+  peer.SendPacket(2, raw::StreamPacketBytes(2, 1, 1, HexBytes("00 04 'done' 2A")));
   EXPECT_EQ(call.get(), "done");
 }
 
@@ -131,7 +131,7 @@ TEST(OutgoingCallWireTest, AnErrorAnswerIsRaisedWithItsCode) {
   auto call = std::async(std::launch::async, [&] { proxy.CallVoid("OnEvent"); });
   ASSERT_TRUE(peer.ReceivePacket().has_value());
   const std::string message = "Cannot find the contract kcx://x/IEventsScope.";
-  auto result = Hex("01 00 00 00 00 00 00 00 01 01 00 00 00");
+  auto result = HexBytes("01 00 00 00 00 00 00 00 01 01 00 00 00");
   result[2] = static_cast<std::uint8_t>(1 + 4 + 1 + message.size());
   result.push_back(static_cast<std::uint8_t>(message.size()));
   result.insert(result.end(), message.begin(), message.end());

@@ -15,19 +15,8 @@ using testing::Concat;
 using testing::Le32;
 using testing::RawPair;
 using testing::StreamPacketBytes;
+using testing::WaitUntil;
 using Opcode = VirtualStreamPacket::Opcode;
-
-template <class P>
-bool WaitUntil(P&& predicate)
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (predicate()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return predicate();
-}
 
 // What stream handlers were called with, in order.
 class Deliveries {
@@ -89,13 +78,13 @@ TEST_F(VirtualStreamDispatcherTest, RoutesByTheIdAsReceived)
     EXPECT_TRUE(pair.peer->IsQuiet());
 }
 
-struct RejectCase {
+struct StreamRejectCase {
     const char* name;
     int16_t opcode;
     uint32_t rejectedSequence;
 };
 
-class UnknownStreamReject : public VirtualStreamDispatcherTest, public ::testing::WithParamInterface<RejectCase> {};
+class UnknownStreamReject : public VirtualStreamDispatcherTest, public ::testing::WithParamInterface<StreamRejectCase> {};
 
 TEST_P(UnknownStreamReject, IsAnsweredWithARejectNamingTheOpcode)
 {
@@ -105,9 +94,9 @@ TEST_P(UnknownStreamReject, IsAnsweredWithARejectNamingTheOpcode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Opcodes, UnknownStreamReject,
-                         ::testing::Values(RejectCase{"ReadRequest", 0, 0}, RejectCase{"ReadResponse", 1, 1},
-                                           RejectCase{"Dispose", 3, 3}, RejectCase{"OutOfRange", 9, 9},
-                                           RejectCase{"Negative", -1, 0xFFFFFFFF}),
+                         ::testing::Values(StreamRejectCase{"ReadRequest", 0, 0}, StreamRejectCase{"ReadResponse", 1, 1},
+                                           StreamRejectCase{"Dispose", 3, 3}, StreamRejectCase{"OutOfRange", 9, 9},
+                                           StreamRejectCase{"Negative", -1, 0xFFFFFFFF}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VirtualStreamDispatcherTest, RejectForAnUnknownStreamIsNeverAnswered)

@@ -16,11 +16,6 @@ using testing::Le16;
 using testing::Le32;
 using Opcode = VirtualStreamPacket::Opcode;
 
-ByteVector Bytes(const ResizableBuffer& buffer)
-{
-    return ByteVector(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-}
-
 ResizableBuffer Payload(const ByteVector& bytes, size_t headRoom)
 {
     ResizableBuffer buffer(bytes.size(), headRoom);
@@ -47,7 +42,7 @@ TEST_P(VirtualStreamPacketWire, MarshalsTheNegatedIdAndParsesWhatItReads)
     for (size_t headRoom : {size_t{128}, size_t{0}}) {
         VirtualStreamPacket packet(c.id, c.opcode, c.sequence, Payload(c.payload, headRoom));
         const ResizableBuffer marshalled = packet.Marshal();
-        EXPECT_EQ(Bytes(marshalled), c.wire) << "head room " << headRoom;
+        EXPECT_EQ(endpoint_testing::ContentBytes(marshalled), c.wire) << "head room " << headRoom;
         EXPECT_EQ(marshalled.GetPosition(), 0u);
         EXPECT_EQ(packet.payload.GetSize(), 0u);
     }
@@ -57,7 +52,7 @@ TEST_P(VirtualStreamPacketWire, MarshalsTheNegatedIdAndParsesWhatItReads)
     EXPECT_EQ(parsed.id, VirtualStreamPacket::NegateId(c.id));
     EXPECT_EQ(parsed.opcode, c.opcode);
     EXPECT_EQ(parsed.sequence, c.sequence);
-    EXPECT_EQ(Bytes(parsed.payload), c.payload);
+    EXPECT_EQ(endpoint_testing::ContentBytes(parsed.payload), c.payload);
     EXPECT_EQ(parsed.payload.GetPosition(), 0u);
 }
 

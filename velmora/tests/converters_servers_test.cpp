@@ -30,7 +30,7 @@ agentclientlib::SNetworkConnectionInfo::Ptr Endpoint(const std::string& address,
   return endpoint;
 }
 
-constexpr const char* kId = "0f8fad5b-d9cb-469f-a165-70867728950e";
+constexpr const char* kServerGuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr const char* kBracedId = "{0f8fad5b-d9cb-469f-a165-70867728950e}";
 
 // ---- endpoints ----------------------------------------------------------------------------
@@ -54,7 +54,7 @@ TEST(ServerConnectionConversionTest, AddressAndPortPassUncheckedAtTheirLimits) {
 
 TEST(BackupServerConversionTest, MessageBecomesRecordFieldByField) {
   const auto server = FromText<pb::BackupServerInfo>(std::string(R"(
-      id { value: ")") + kId + R"(" } name: "hq" username: "admin" domain: "corp" password_opt: "secret"
+      id { value: ")") + kServerGuid + R"(" } name: "hq" username: "admin" domain: "corp" password_opt: "secret"
       only_for_restore: true trusted_thumbprint: "AB:CD"
       connection { address: "10.0.0.1" port: 10001 } connection { address: "10.0.0.2" port: 10002 })");
   const auto data = ConvertBackupServerInfoToBackup(server);
@@ -89,7 +89,7 @@ TEST(BackupServerConversionTest, RecordBecomesMessageWithThePasswordAndWithoutTh
   data.password = std::make_shared<std::string>("secret");
   data.isOnlyForRestore = true;
   const auto expected = FromText<pb::BackupServerInfo>(std::string(R"(
-      id { value: ")") + kId + R"(" } name: "hq" username: "admin" domain: "corp" password_opt: "secret"
+      id { value: ")") + kServerGuid + R"(" } name: "hq" username: "admin" domain: "corp" password_opt: "secret"
       only_for_restore: true connection { address: "a" port: 1 } connection { address: "b" port: 2 })");
   EXPECT_EQ(ConvertBackupServerInfoFromBackup(data).ShortDebugString(), expected.ShortDebugString());
 
@@ -115,7 +115,7 @@ TEST(BackupServerConversionTest, IdentifiersAtTheirLimitsRoundTrip) {
   // Upper case and braces are accepted from the management agent and come back in the one form.
   pb::BackupServerInfo server;
   server.mutable_id()->set_value("{0F8FAD5B-D9CB-469F-A165-70867728950E}");
-  EXPECT_EQ(ConvertBackupServerInfoFromBackup(*ConvertBackupServerInfoToBackup(server)).id().value(), kId);
+  EXPECT_EQ(ConvertBackupServerInfoFromBackup(*ConvertBackupServerInfoToBackup(server)).id().value(), kServerGuid);
 }
 
 TEST(BackupServerConversionTest, AnIdThatIsNoGuidFails) {
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ProviderConversionTest, MessageBecomesRecordFieldByField) {
   const auto provider = FromText<pb::CloudServiceProviderInfo>(std::string(R"(
-      id { value: ")") + kId + R"(" } name: "cloud" username: "tenant" trusted_thumbprint: "AB:CD"
+      id { value: ")") + kServerGuid + R"(" } name: "cloud" username: "tenant" trusted_thumbprint: "AB:CD"
       password_opt { value: "digest" type: CSPPT_SHA256 } connection { address: "gw" port: 6180 })");
   const auto data = ConvertCloudServiceProviderInfoToBackup(provider);
   EXPECT_EQ(data->id.ToStr(), kBracedId);
@@ -210,7 +210,7 @@ TEST(ProviderConversionTest, RecordBecomesMessageFieldByField) {
   data.mainEndpoint = *Endpoint("main", 1);
   data.gatesEndpoints = {Endpoint("gate", 2)};
   const auto expected = FromText<pb::CloudServiceProviderInfo>(std::string(R"(
-      id { value: ")") + kId + R"(" } name: "cloud" username: "tenant" trusted_thumbprint: "AB:CD"
+      id { value: ")") + kServerGuid + R"(" } name: "cloud" username: "tenant" trusted_thumbprint: "AB:CD"
       connection { address: "gate" port: 2 } connection { address: "main" port: 1 }
       password_opt { value: "" type: CSPPT_PLAIN_TEXT })");
   EXPECT_EQ(ConvertCloudServiceProviderInfoFromBackup(data).ShortDebugString(), expected.ShortDebugString());
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RepositoryConversionTest, MessageBecomesRecordFieldByField) {
   const auto repository = FromText<pb::BackupRepositoryInfo>(std::string(R"(
-      id { value: ")") + kId + R"(" } name: "share" original_name_opt: "old" type: BTT_SHARED_FOLDER
+      id { value: ")") + kServerGuid + R"(" } name: "share" original_name_opt: "old" type: BTT_SHARED_FOLDER
       location: "//nas/backups" server_id_opt { value: "ffffffff-ffff-ffff-ffff-ffffffffffff" }
       shared_folder_info_opt { folder_type: SFT_SMB directory: "backups" username: "u" domain: "d"
                                password_opt: "p" }
@@ -362,9 +362,9 @@ TEST(RepositoryConversionTest, RecordBecomesMessageFieldByField) {
   data.size = std::make_shared<agentclientlib::SBackupRepositorySize>();
   data.isForImport = true;
   const auto expected = FromText<pb::BackupRepositoryInfo>(std::string(R"(
-      id { value: ")") + kId + R"(" } name: "share" original_name_opt: "old" type: BTT_SHARED_FOLDER
+      id { value: ")") + kServerGuid + R"(" } name: "share" original_name_opt: "old" type: BTT_SHARED_FOLDER
       location: "//nas/backups" server_id_opt { value: ")" +
-                                                           kId + R"(" }
+                                                           kServerGuid + R"(" }
       shared_folder_info_opt { folder_type: SFT_NFS directory: "backups" username: "u" domain: "d"
                                password_opt: "p" })");
   EXPECT_EQ(ConvertBackupRepositoryInfoFromBackup(data).ShortDebugString(), expected.ShortDebugString());
@@ -383,16 +383,16 @@ TEST(RepositoryConversionTest, AnUnknownShareComesBackAsMinusOneWithoutPassword)
   EXPECT_FALSE(info.has_object_storage_bucket());
 }
 
-struct NameCase {
+struct RepositoryTypeNameCase {
   const char* name;
   EBackupRepositoryType type;
   const char* stored;
   const char* shown;
 
-  friend void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
+  friend void PrintTo(const RepositoryTypeNameCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class RepositoryNameTest : public ::testing::TestWithParam<NameCase> {};
+class RepositoryNameTest : public ::testing::TestWithParam<RepositoryTypeNameCase> {};
 
 TEST_P(RepositoryNameTest, OnlyAnUnnamedObjectStorageGetsTheFixedName) {
   agentclientlib::SBackupRepositoryData data;
@@ -403,9 +403,9 @@ TEST_P(RepositoryNameTest, OnlyAnUnnamedObjectStorageGetsTheFixedName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, RepositoryNameTest,
-    ::testing::Values(NameCase{"UnnamedObjectStorage", EBackupRepositoryType::ObjectStorage, "", "Object storage"},
-                      NameCase{"NamedObjectStorage", EBackupRepositoryType::ObjectStorage, "s3", "s3"},
-                      NameCase{"UnnamedLocal", EBackupRepositoryType::LocalStorage, "", ""}),
+    ::testing::Values(RepositoryTypeNameCase{"UnnamedObjectStorage", EBackupRepositoryType::ObjectStorage, "", "Object storage"},
+                      RepositoryTypeNameCase{"NamedObjectStorage", EBackupRepositoryType::ObjectStorage, "s3", "s3"},
+                      RepositoryTypeNameCase{"UnnamedLocal", EBackupRepositoryType::LocalStorage, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RepositoryConversionTest, ARefusedRecordTypeFailsTheRecord) {
@@ -417,8 +417,8 @@ TEST(RepositoryConversionTest, ARefusedRecordTypeFailsTheRecord) {
 
 TEST(RepositoryConversionTest, FullMessageRoundTrips) {
   const auto repository = FromText<pb::BackupRepositoryInfo>(std::string(R"(
-      id { value: ")") + kId + R"(" } name: "share" original_name_opt: "old" type: BTT_EXTERNAL_REPOSITORY
-      location: "s3://bucket" server_id_opt { value: ")" + kId +
+      id { value: ")") + kServerGuid + R"(" } name: "share" original_name_opt: "old" type: BTT_EXTERNAL_REPOSITORY
+      location: "s3://bucket" server_id_opt { value: ")" + kServerGuid +
                                                              R"(" }
       shared_folder_info_opt { folder_type: SFT_SMB directory: "dir" username: "u" domain: "d" password_opt: "p" })");
   EXPECT_EQ(ConvertBackupRepositoryInfoFromBackup(*ConvertBackupRepositoryInfoToBackup(repository)).ShortDebugString(),

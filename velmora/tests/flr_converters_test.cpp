@@ -188,7 +188,7 @@ TEST(FlrShortFileInfoTest, AnEntryCarriesItsFieldsAndNeverALinkTarget) {
   EXPECT_EQ(message.owner(), "root");
 }
 
-TEST(FlrRestoreTaskTest, StatsAndErrorsCarryEveryField) {
+TEST(FlrRestoreTaskConversionTest, StatsAndErrorsCarryEveryField) {
   agentclientlib::SFlrRestoreTaskStats stats;
   stats.isRunning = true;
   stats.percents = -5;

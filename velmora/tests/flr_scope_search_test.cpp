@@ -22,7 +22,7 @@ namespace flr = agent::DTO::FLR;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const nlohmann::json kServerError = AgentError("Index unavailable", "Failure");
+const nlohmann::json kIndexFailure = AgentError("Index unavailable", "Failure");
 
 proto::common::UUID Uuid(const std::string& text) {
   proto::common::UUID uuid;
@@ -38,7 +38,9 @@ google::protobuf::Timestamp Timestamp(std::int64_t seconds) {
 
 // ---- starting a search --------------------------------------------------------------------
 
-TEST_F(FlrScopeTest, StartIndexSearchSendsTheCriteriaAndTheObjectsAndReturnsTheHandle) {
+class FlrScopeSearchTest : public FlrScopeTest {};
+
+TEST_F(FlrScopeSearchTest, StartIndexSearchSendsTheCriteriaAndTheObjectsAndReturnsTheHandle) {
   flr::IndexSearchRequest request;
   auto& criteria = *request.mutable_search_request();
   criteria.set_opt_file_size_min(0);
@@ -67,7 +69,7 @@ TEST_F(FlrScopeTest, StartIndexSearchSendsTheCriteriaAndTheObjectsAndReturnsTheH
   EXPECT_THAT(ScopeRecords(), ElementsAre("2 BackupClient_FlrScope.StartIndexSearch: Oibs count: 2"));
 }
 
-TEST_F(FlrScopeTest, StartIndexSearchWithoutCriteriaOrObjectsSendsTheDefaults) {
+TEST_F(FlrScopeSearchTest, StartIndexSearchWithoutCriteriaOrObjectsSendsTheDefaults) {
   AnswerText("POST", "/search/start-index-search", 200, Quoted(kHandle.braced));
   const auto started = VELMORA_CALL(IFlrScope, StartIndexSearch, flr::IndexSearchRequest());
   ASSERT_TRUE(started.Ok()) << started.message;
@@ -80,8 +82,8 @@ TEST_F(FlrScopeTest, StartIndexSearchWithoutCriteriaOrObjectsSendsTheDefaults) {
   EXPECT_THAT(ScopeRecords(), ElementsAre("2 BackupClient_FlrScope.StartIndexSearch: Oibs count: 0"));
 }
 
-TEST_F(FlrScopeTest, AFailedStartOrABadObjectIdentifierFailsTheCall) {
-  Answer("POST", "/search/start-index-search", 500, kServerError);
+TEST_F(FlrScopeSearchTest, AFailedStartOrABadObjectIdentifierFailsTheCall) {
+  Answer("POST", "/search/start-index-search", 500, kIndexFailure);
   const auto failed = VELMORA_CALL(IFlrScope, StartIndexSearch, flr::IndexSearchRequest());
   EXPECT_EQ(failed.code, -1);
   EXPECT_NE(failed.message.find("Index unavailable"), std::string::npos) << failed.message;
@@ -139,7 +141,7 @@ TEST_P(FlrPagingTest, GetNextPageAsksTheHandleForThatManyHits) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, FlrPagingTest, ::testing::Values(0u, 1u, 1000u, 4'294'967'295u));
 
-TEST_F(FlrScopeTest, AnEmptyPageIsAnEmptyList) {
+TEST_F(FlrScopeSearchTest, AnEmptyPageIsAnEmptyList) {
   KnowHandle();
   AnswerText("GET", kHandlePath + "/next-page", 200, "[]");
   const auto page = VELMORA_CALL(IFlrScope, GetNextPage, kHandle.guid, std::uint32_t{50});
@@ -147,7 +149,7 @@ TEST_F(FlrScopeTest, AnEmptyPageIsAnEmptyList) {
   EXPECT_THAT(*page.value, IsEmpty());
 }
 
-TEST_F(FlrScopeTest, APageWithAHitThatCannotBeReadFailsAsAWhole) {
+TEST_F(FlrScopeSearchTest, APageWithAHitThatCannotBeReadFailsAsAWhole) {
   KnowHandle();
   Answer("GET", kHandlePath + "/next-page", 200,
          nlohmann::json::array({{{"fileType", "File"}, {"originalPath", "/ok"}}, {{"fileType", "Socket"}}}));
@@ -158,7 +160,7 @@ TEST_F(FlrScopeTest, APageWithAHitThatCannotBeReadFailsAsAWhole) {
 
 // ---- activity and cancel ------------------------------------------------------------------
 
-TEST_F(FlrScopeTest, SearchIsActiveIsFalseForAnUnknownHandleAndAsksAKnownOne) {
+TEST_F(FlrScopeSearchTest, SearchIsActiveIsFalseForAnUnknownHandleAndAsksAKnownOne) {
   const auto unknown = VELMORA_CALL(IFlrScope, SearchIsActive, kHandle.guid);
   ASSERT_TRUE(unknown.Ok()) << unknown.message;
   EXPECT_FALSE(*unknown.value);
@@ -175,18 +177,18 @@ TEST_F(FlrScopeTest, SearchIsActiveIsFalseForAnUnknownHandleAndAsksAKnownOne) {
   }
 
   // Other failures are not read as "inactive".
-  Answer("GET", kHandlePath, 500, kServerError);
+  Answer("GET", kHandlePath, 500, kIndexFailure);
   const auto lookUpFailed = VELMORA_CALL(IFlrScope, SearchIsActive, kHandle.guid);
   EXPECT_EQ(lookUpFailed.code, -1);
   EXPECT_NE(lookUpFailed.message.find("Index unavailable"), std::string::npos) << lookUpFailed.message;
   KnowHandle();
-  Answer("GET", kHandlePath + "/is-active", 500, kServerError);
+  Answer("GET", kHandlePath + "/is-active", 500, kIndexFailure);
   const auto questionFailed = VELMORA_CALL(IFlrScope, SearchIsActive, kHandle.guid);
   EXPECT_EQ(questionFailed.code, -1);
   EXPECT_NE(questionFailed.message.find("Index unavailable"), std::string::npos) << questionFailed.message;
 }
 
-TEST_F(FlrScopeTest, CancelSearchCancelsTheHandleItLookedUp) {
+TEST_F(FlrScopeSearchTest, CancelSearchCancelsTheHandleItLookedUp) {
   KnowHandle();
   AnswerText("POST", kHandlePath + "/cancel", 200, "");
   const auto cancelled = VELMORA_CALL(IFlrScope, CancelSearch, kHandle.guid);
@@ -195,7 +197,7 @@ TEST_F(FlrScopeTest, CancelSearchCancelsTheHandleItLookedUp) {
   EXPECT_THAT(ScopeRecords(), ElementsAre("2 BackupClient_FlrScope.CancelSearch: Handle id: " + kHandle.bare));
 }
 
-TEST_F(FlrScopeTest, AnUnknownHandleFailsCancelAndPagingWithItsText) {
+TEST_F(FlrScopeSearchTest, AnUnknownHandleFailsCancelAndPagingWithItsText) {
   ExpectFailedAfter(VELMORA_CALL(IFlrScope, CancelSearch, kHandle.guid), HandleNotFound(), {"GET " + kHandlePath});
   ExpectFailedAfter(VELMORA_CALL(IFlrScope, GetNextPage, kHandle.guid, std::uint32_t{10}), HandleNotFound(),
                     {"GET " + kHandlePath});
@@ -204,7 +206,7 @@ TEST_F(FlrScopeTest, AnUnknownHandleFailsCancelAndPagingWithItsText) {
 // ---- one object for every call ------------------------------------------------------------
 
 // The servant runs calls on two threads: the one scope object serves them side by side.
-TEST_F(FlrScopeTest, CallsInParallelAreServedByTheOneObject) {
+TEST_F(FlrScopeSearchTest, CallsInParallelAreServedByTheOneObject) {
   constexpr int kThreads = 4;
   constexpr int kCallsEach = 25;
   Agent().Script({{"method", "GET"}, {"path", kMounterPath}, {"status", 200}, {"body", Quoted(kMounter.braced)},
@@ -233,7 +235,7 @@ TEST_F(FlrScopeTest, CallsInParallelAreServedByTheOneObject) {
 
 // The service rebuilds its backup-agent side while calls may run: a scope built on a client that
 // is gone still completes its calls on the REST scopes it holds.
-TEST_F(FlrScopeTest, TheScopeOutlivesTheClientItWasBuiltOn) {
+TEST_F(FlrScopeSearchTest, TheScopeOutlivesTheClientItWasBuiltOn) {
   agentclientlib::SRestConnectionInfo info;
   info.ownershipType = agentclientlib::EOwnershipType::TOLVEX;
   info.clientId = agentclientlib::CUuid::Generate();

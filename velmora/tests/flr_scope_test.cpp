@@ -21,7 +21,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const nlohmann::json kServerError = {{"type", "Failure"}, {"message", "The mount went away"}, {"stackTrace", "at x"}};
+const nlohmann::json kMountFailure = {{"type", "Failure"}, {"message", "The mount went away"}, {"stackTrace", "at x"}};
 
 // ---- mounting ----------------------------------------------------------------------------
 
@@ -38,12 +38,12 @@ TEST_F(FlrScopeTest, MountOibMountsWithAnEmptyDirectoryAndReturnsTheNewMounter) 
 }
 
 TEST_F(FlrScopeTest, AFailedMountPassesTheBackupAgentsErrorOnAndLogsItsDuration) {
-  Answer("POST", "/file-restore/mount", 500, kServerError);
+  Answer("POST", "/file-restore/mount", 500, kMountFailure);
   // What the REST library itself throws: the scope passes it on unchanged.
   const std::string expected = agentclientlib::testing::ErrorOf(
       [&] { Client().GetFileLevelRestoreScope()->MountOib({agentclientlib::CUuid(kOib.bare), ""}); });
   testing_support::LogRecords::Instance().Take();
-  Answer("POST", "/file-restore/mount", 500, kServerError);
+  Answer("POST", "/file-restore/mount", 500, kMountFailure);
   const auto mounted = VELMORA_CALL(IFlrScope, MountOib, kOib.guid);
   EXPECT_EQ(mounted.code, -1);
   EXPECT_EQ(mounted.message, expected);
@@ -67,7 +67,7 @@ TEST_F(FlrScopeTest, FindMounterReturnsTheAnsweredMounterOrNothing) {
   EXPECT_THAT(ScopeRecords(), ElementsAre("2 BackupClient_FlrScope.FindMounter: Mounter id: " + kMounter.bare,
                                           "2 BackupClient_FlrScope.FindMounter: Mounter id: " + kMounter.bare));
 
-  Answer("GET", kMounterPath, 500, kServerError);
+  Answer("GET", kMounterPath, 500, kMountFailure);
   const auto failed = VELMORA_CALL(IFlrScope, FindMounter, kMounter.guid);
   EXPECT_EQ(failed.code, -1);
   EXPECT_NE(failed.message.find("The mount went away"), std::string::npos) << failed.message;
@@ -181,11 +181,11 @@ class FlrLivenessTest : public FlrScopeTest, public ::testing::WithParamInterfac
       case Liveness::kUnknownMounter:
         break;  // the fake answers 404
       case Liveness::kLookUpFails:
-        Answer("GET", kMounterPath, 500, kServerError);
+        Answer("GET", kMounterPath, 500, kMountFailure);
         break;
       case Liveness::kQuestionFails:
         KnowMounter();
-        Answer("GET", path, 503, kServerError);
+        Answer("GET", path, 503, kMountFailure);
         break;
       case Liveness::kUnreadable:
         KnowMounter();
@@ -513,7 +513,7 @@ TEST_F(FlrScopeTest, AFailingReadPassesTheBackupAgentsErrorOnUnchanged) {
   const auto script = [&] {
     KnowMounter();
     KnowReader();
-    Answer("POST", kReaderPath + "/read", 500, kServerError);
+    Answer("POST", kReaderPath + "/read", 500, kMountFailure);
   };
   script();
   const std::string expected = agentclientlib::testing::ErrorOf([&] {

@@ -17,7 +17,8 @@
 #include "common/types/time_span.h"
 #include "support/BackupJobSamples.h"
 #include "support/job_config_samples.h"
-#include "log_capture.h"
+#include "common/logger.h"
+#include "support/log_records.h"
 
 namespace velmora::backup_client {
 namespace {
@@ -25,7 +26,7 @@ namespace {
 namespace pb = ::agent::DTO::Backup;
 namespace rest = ::agentclientlib;
 using LogRecord = project_common::testing::Record;
-using project_common::testing::LogRecorder;
+using testing_support::LogRecords;
 using agentclientlib::testing::ErrorOf;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
@@ -55,8 +56,8 @@ pb::AgentBackupJobConfig Config(pb::JobBackupMode backupMode = pb::JBM_VOLUME) {
 
 class ConvertersTest : public ::testing::Test {
  protected:
-  void SetUp() override { LogRecorder::Instance().Take(); }
-  void TearDown() override { EXPECT_EQ(LogRecorder::Instance().Take(), std::vector<LogRecord>()) << "unexpected records"; }
+  void SetUp() override { LogRecords::Instance().Take(); }
+  void TearDown() override { EXPECT_EQ(LogRecords::Instance().Take(), std::vector<LogRecord>()) << "unexpected records"; }
 };
 
 // --- calendars to the backup agent ---------------------------------------------------------------------------
@@ -283,7 +284,7 @@ TEST_F(ConvertersTest, PeriodsOfManyHoursWrapAt256WithAWarning) {
                               common::TimeSpan(static_cast<int64_t>((row.hours * 3600 + 120) * 1000)).ToString() +
                               " is longer than a day"});
     }
-    EXPECT_EQ(LogRecorder::Instance().Take(), expected);
+    EXPECT_EQ(LogRecords::Instance().Take(), expected);
   }
 }
 
@@ -305,7 +306,7 @@ TEST_F(ConvertersTest, TheRepositoryIdMustBeAGuid) {
   // Braces are accepted (and logged by the identifier conversion).
   config.mutable_repository_id()->set_value("{6FA459EA-EE8A-4CA4-894E-DB77E160355E}");
   EXPECT_EQ(ConvertJobConfigToBackup(config)->shortInfo.repoId.ToStrNoBraces(), testing_support::kSampleRepositoryId);
-  const auto records = LogRecorder::Instance().Take();
+  const auto records = LogRecords::Instance().Take();
   ASSERT_EQ(records.size(), 2u);
   for (const auto& record : records) EXPECT_EQ(record.text.rfind("ProjectCommonTypes.", 0), 0u) << record.text;
 }
@@ -581,7 +582,7 @@ TEST_F(ConvertersTest, AMonthlyHealthCheckNamesItsFirstDay) {
   info.calendar.days = kNoDay;
   message = ConvertHealthCheckInfoFromBackup(info);
   EXPECT_EQ(message.monthly_schedule().day_of_week(), proto::common::SUNDAY);
-  EXPECT_EQ(LogRecorder::Instance().Take(),
+  EXPECT_EQ(LogRecords::Instance().Take(),
             (std::vector<LogRecord>{{common::log_level::kError, "Converters.ArrayToEnumValue: Array doesn't contain TRUE value"}}));
 }
 
@@ -618,7 +619,7 @@ TEST_F(ConvertersTest, RecordPartsComeBackByTheirRules) {
   data->scripts.executionTimeoutSecs = std::make_shared<uint64_t>(uint64_t{1} << 32);
   config = ConvertVolumeLevelJobConfigFromBackup(*data, "");
   EXPECT_EQ(config.script_info_opt().execution_timeout().seconds(), 0);
-  EXPECT_EQ(LogRecorder::Instance().Take(),
+  EXPECT_EQ(LogRecords::Instance().Take(),
             (std::vector<LogRecord>{{common::log_level::kError,
                                      "BackupClientTypes.ConvertMATimeSpanFrom<long int>: Wrong unix time seconds value: "
                                      "4294967296"}}));

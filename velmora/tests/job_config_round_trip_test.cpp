@@ -12,7 +12,7 @@
 
 #include "backup_client/converters/job_config_converters.h"
 #include "support/job_config_samples.h"
-#include "log_capture.h"
+#include "support/log_records.h"
 
 namespace velmora::backup_client {
 namespace {
@@ -22,7 +22,7 @@ namespace rest = ::agentclientlib;
 using testing_support::Differences;
 using testing_support::FullJobConfig;
 using testing_support::FullJobConfigReadBack;
-using project_common::testing::LogRecorder;
+using testing_support::LogRecords;
 
 // Back through the conversion of the record's kind, as the job scope reads a job.
 pb::AgentBackupJobConfig ReadBack(const std::shared_ptr<rest::SBackupJobCommonData>& data, const std::string& userData) {
@@ -39,7 +39,7 @@ pb::AgentBackupJobConfig ReadBack(const std::shared_ptr<rest::SBackupJobCommonDa
 
 class FullJobRoundTripTest : public ::testing::TestWithParam<pb::JobBackupMode> {
  protected:
-  void SetUp() override { LogRecorder::Instance().Take(); }
+  void SetUp() override { LogRecords::Instance().Take(); }
 };
 
 TEST_P(FullJobRoundTripTest, EveryFieldThatTravelsBackComesBackUnchanged) {
@@ -57,7 +57,7 @@ TEST_P(FullJobRoundTripTest, EveryFieldThatTravelsBackComesBackUnchanged) {
     EXPECT_EQ(*aap->postgreSQLInfo->credentials.password, "pg secret");
   }
   // Nothing of the configuration reaches the log.
-  EXPECT_EQ(LogRecorder::Instance().Take(), std::vector<project_common::testing::Record>());
+  EXPECT_EQ(LogRecords::Instance().Take(), std::vector<project_common::testing::Record>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FullJobRoundTripTest,

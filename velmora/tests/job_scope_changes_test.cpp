@@ -22,11 +22,6 @@ using ::testing::StartsWith;
 const std::string kFileLevelPath = "/backup-job/file-level";
 const std::string kVolumeLevelPath = "/backup-job/volume-level";
 
-LogRecord Info(const std::string& function, const std::string& message) {
-  return {common::log_level::kInfo, "BackupClient_BackupJobScope." + function + ": " + message};
-}
-
-
 class JobChangeTest : public JobScopeTest {
  protected:
   // The job that the backup agent answers a creation or an update with.

@@ -23,10 +23,6 @@ using LogRecord = project_common::testing::Record;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-LogRecord Info(const std::string& function, const std::string& message) {
-  return {common::log_level::kInfo, "BackupClient_BackupJobScope." + function + ": " + message};
-}
-
 TEST_F(JobScopeTest, FindAnswersTheIdOrNothing) {
   Answer("GET", jobPath_, 200, ShortInfo("FileLevel"));
   auto found = VELMORA_CALL(IJobScope, Find, jobId_);
@@ -69,7 +65,7 @@ TEST_F(JobScopeTest, FindIdByNameSendsTheNameEncoded) {
 
 TEST_F(JobScopeTest, FindAllListsTheIdsInTheAgentsOrder) {
   auto second = ShortInfo("VolumeLevel");
-  second["id"]["uuidStr"] = samples::kRepoId;
+  second["id"]["uuidStr"] = samples::kJobRepoId;
   Answer("GET", "/backup-jobs", 200, nlohmann::json::array({ShortInfo("FileLevel"), second}));
   auto all = VELMORA_CALL(IJobScope, FindAll);
   ASSERT_TRUE(all.Ok()) << all.message;

@@ -25,9 +25,8 @@ using testing_support::ProgressJson;
 using testing_support::SessionJson;
 using testing_support::TestId;
 
-constexpr int kSession = 1;
-const std::string kSessionId = IdText(kSession);
-constexpr const char* kSortPath = "/enums/db-sort-type/Desc/to-str";
+constexpr int kHeldSession = 1;
+const std::string kHeldSessionId = IdText(kHeldSession);
 
 class JobSessionScopeReplaceTest : public contracts_testing::AdapterScopeTest {
  protected:
@@ -71,16 +70,16 @@ TEST_F(JobSessionScopeReplaceTest, RestoreListRunningAcrossTheReplacementComplet
   ServeSide(*oldSide);
   Forget();
   // The first sort-order answer is held back until the old side is gone.
-  Agent().Script({{"method", "GET"}, {"path", kSortPath}, {"status", 200}, {"body", "\"newest\""}, {"hang", 1}});
-  Answer("GET", "/job-sessions", 200, nlohmann::json::array({SessionJson(kSession, "Restore")}));
-  Answer("GET", kSortPath, 200, "newest");
+  Agent().Script({{"method", "GET"}, {"path", testing_support::kNewestFirstSortPath}, {"status", 200}, {"body", "\"newest\""}, {"hang", 1}});
+  Answer("GET", "/job-sessions", 200, nlohmann::json::array({SessionJson(kHeldSession, "Restore")}));
+  Answer("GET", testing_support::kNewestFirstSortPath, 200, "newest");
   Answer("GET", "/job-sessions", 200, nlohmann::json::array());
-  Answer("GET", std::string("/job-session/") + kSessionId + "/progress-details", 200, ProgressJson(5, 6));
-  Answer("GET", std::string("/job-session/") + kSessionId + "/details", 404, nullptr);
+  Answer("GET", std::string("/job-session/") + kHeldSessionId + "/progress-details", 200, ProgressJson(5, 6));
+  Answer("GET", std::string("/job-session/") + kHeldSessionId + "/details", 404, nullptr);
 
   contracts_testing::Called<std::vector<agent::DTO::Backup::RestoreSession>> listed;
   std::thread call([&] { listed = VELMORA_CALL(IJobSessionScope, GetRestoreSessions, std::int64_t{0}); });
-  ASSERT_TRUE(agentclientlib::testing::WaitUntil([] { return CountSent(kSortPath) == 1; }));
+  ASSERT_TRUE(agentclientlib::testing::WaitUntil([] { return CountSent(testing_support::kNewestFirstSortPath) == 1; }));
   auto newSide = NewClient();
   const std::string newToken = TokenOf(*newSide);
   ServeSide(*newSide);
@@ -98,8 +97,8 @@ TEST_F(JobSessionScopeReplaceTest, RestoreListRunningAcrossTheReplacementComplet
 
   // The next call is served by the new side.
   Forget();
-  Answer("GET", std::string("/job-session/") + kSessionId, 404, nullptr);
-  const auto found = VELMORA_CALL(IJobSessionScope, Find, TestId(kSession));
+  Answer("GET", std::string("/job-session/") + kHeldSessionId, 404, nullptr);
+  const auto found = VELMORA_CALL(IJobSessionScope, Find, TestId(kHeldSession));
   ASSERT_TRUE(found.Ok()) << found.message;
   EXPECT_FALSE(found.value->has_value());
   const auto after = CallRequests();
@@ -108,11 +107,11 @@ TEST_F(JobSessionScopeReplaceTest, RestoreListRunningAcrossTheReplacementComplet
 }
 
 TEST_F(JobSessionScopeReplaceTest, ListsKeepWorkingWhileSidesComeAndGo) {
-  Agent().Script({{"method", "GET"}, {"path", kSortPath}, {"status", 200}, {"body", "\"newest\""}, {"count", 100000}});
+  Agent().Script({{"method", "GET"}, {"path", testing_support::kNewestFirstSortPath}, {"status", 200}, {"body", "\"newest\""}, {"count", 100000}});
   Agent().Script({{"method", "GET"},
                   {"path", "/job-sessions"},
                   {"status", 200},
-                  {"body", nlohmann::json::array({SessionJson(kSession)}).dump()},
+                  {"body", nlohmann::json::array({SessionJson(kHeldSession)}).dump()},
                   {"count", 100000}});
   auto side = NewClient();
   ServeSide(*side);

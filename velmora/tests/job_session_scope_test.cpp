@@ -43,7 +43,6 @@ const std::string kOtherSessionId = IdText(kOtherSession);
 const std::string kMountId = IdText(kMount);
 const std::string kJobId = IdText(kJob);
 const std::string kRepoId = IdText(kRepo);
-constexpr const char* kSortPath = "/enums/db-sort-type/Desc/to-str";
 constexpr const char* kSortQuery = "sort=by%20creation%20time%2C%20newest%20first";
 
 class JobSessionScopeTest : public contracts_testing::ServedScopeTest {
@@ -54,7 +53,7 @@ class JobSessionScopeTest : public contracts_testing::ServedScopeTest {
   }
 
   // The backup agent's text of the descending sort order, for the next list request.
-  void AnswerSort() { Answer("GET", kSortPath, 200, "by creation time, newest first"); }
+  void AnswerSort() { Answer("GET", testing_support::kNewestFirstSortPath, 200, "by creation time, newest first"); }
 
   // The scope's own records since the last call, as "level Function: message".
   static std::vector<std::string> ScopeRecords() { return Records("BackupClient_JobSessionScope"); }
@@ -114,7 +113,7 @@ TEST_F(JobSessionScopeTest, SessionsOfAJobNewestFirstAfterTheSortRequest) {
   const auto listed = VELMORA_CALL(IJobSessionScope, FindNByJobId, TestId(kJob), std::uint64_t{5}, std::uint64_t{10});
   ASSERT_TRUE(listed.Ok()) << listed.message;
   EXPECT_THAT(*listed.value, ElementsAre(TestId(kSession), TestId(kOtherSession)));
-  EXPECT_THAT(Targets(), ElementsAre(std::string("GET ") + kSortPath, std::string("GET /job-sessions?job-id=") +
+  EXPECT_THAT(Targets(), ElementsAre(std::string("GET ") + testing_support::kNewestFirstSortPath, std::string("GET /job-sessions?job-id=") +
                                                                           kJobId + "&usn=5&limit=10&" + kSortQuery));
   EXPECT_THAT(ScopeRecords(), ElementsAre(std::string("2 FindNByJobId: Job id: ") +
                                           kJobId + ", ust 5, limit 10"));
@@ -153,7 +152,7 @@ TEST_F(JobSessionScopeTest, SessionsSinceATime) {
   const auto listed = VELMORA_CALL(IJobSessionScope, FindNFromTime, start, std::uint64_t{3});
   ASSERT_TRUE(listed.Ok()) << listed.message;
   EXPECT_THAT(*listed.value, ElementsAre(TestId(kOtherSession), TestId(kSession)));
-  EXPECT_THAT(Targets(), ElementsAre(std::string("GET ") + kSortPath,
+  EXPECT_THAT(Targets(), ElementsAre(std::string("GET ") + testing_support::kNewestFirstSortPath,
                                      "GET /job-sessions?from-time-utc=1700000000&limit=3&" + std::string(kSortQuery)));
   EXPECT_THAT(
       ScopeRecords(),
@@ -170,11 +169,11 @@ TEST_F(JobSessionScopeTest, ListFailures) {
 
   // No sort text, no list.
   Forget();
-  Answer("GET", kSortPath, 500, AgentError("no such enum"));
+  Answer("GET", testing_support::kNewestFirstSortPath, 500, AgentError("no such enum"));
   listed = VELMORA_CALL(IJobSessionScope, FindNFromTime, common::DateTime(), std::uint64_t{1});
   EXPECT_EQ(listed.code, -1);
   EXPECT_THAT(listed.message, HasSubstr("no such enum"));
-  EXPECT_THAT(Targets(), ElementsAre(std::string("GET ") + kSortPath));
+  EXPECT_THAT(Targets(), ElementsAre(std::string("GET ") + testing_support::kNewestFirstSortPath));
 
   AnswerSort();
   Answer("GET", "/job-sessions", 503, AgentError("busy"));
@@ -311,7 +310,7 @@ TEST_F(JobSessionScopeTest, RestoreSessionsThenMountSessionsWithTheirDetails) {
   const std::string list = "GET /job-sessions?type=";
   const std::string query = "&usn=12&limit=0&" + std::string(kSortQuery);
   EXPECT_THAT(Targets(),
-              ElementsAre(std::string("GET ") + kSortPath, list + "2" + query, std::string("GET ") + kSortPath,
+              ElementsAre(std::string("GET ") + testing_support::kNewestFirstSortPath, list + "2" + query, std::string("GET ") + testing_support::kNewestFirstSortPath,
                           list + "3" + query, "GET " + session + "/progress-details", "GET " + session + "/details",
                           "GET " + other + "/progress-details", "GET " + other + "/details",
                           "GET " + mount + "/progress-details", "GET " + mount + "/mount-details"));

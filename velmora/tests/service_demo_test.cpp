@@ -43,7 +43,9 @@ std::string Describe(const Called& called) {
   return text;
 }
 
-TEST_F(ServiceTest, AnswersEachContractRelaysAnEventAndStopsWhenTheStreamEnds) {
+class ServiceDemoTest : public ServiceTest {};
+
+TEST_F(ServiceDemoTest, AnswersEachContractRelaysAnEventAndStopsWhenTheStreamEnds) {
   std::ostringstream report;
   const auto started = std::chrono::steady_clock::now();
   StartConnected();

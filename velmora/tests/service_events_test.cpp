@@ -18,7 +18,7 @@ namespace {
 using agent::DTO::Backup::Event;
 
 constexpr const char* kJob = "0f8fad5b-d9cb-469f-a165-70867728950e";
-constexpr const char* kSession = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+constexpr const char* kEventSession = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
 constexpr const char* kBackup = "16fd2706-8baf-433b-82eb-8c7fada847da";
 
 std::string EventText(const std::string& type, const nlohmann::json& properties) {
@@ -65,12 +65,12 @@ std::vector<RelayCase> RelayCases() {
   {
     // Upper case in braces; a time after 2038 that only 64 bits hold.
     RelayCase c{"SessionFinished", "com.zandrel.Agent.BackupJobSessionFinished",
-                {{"JobId", "{0F8FAD5B-D9CB-469F-A165-70867728950E}"}, {"SessionId", kSession},
+                {{"JobId", "{0F8FAD5B-D9CB-469F-A165-70867728950E}"}, {"SessionId", kEventSession},
                  {"CreationTimeUtcSeconds", "4102444800"}, {"Result", "Failed"}},
                 Expected(agent::DTO::Backup::ET_BACKUP_JOB_FINISHED, 4102444800)};
     auto* args = c.expected.mutable_job_finished_args();
     SetUuid(args->mutable_job_id(), kJob);
-    SetUuid(args->mutable_session_id(), kSession);
+    SetUuid(args->mutable_session_id(), kEventSession);
     args->set_status(agent::DTO::Backup::JSTS_UNKNOWN);
     args->set_job_mode(agent::DTO::Backup::JBM_UNKNOWN);
     cases.push_back(c);
@@ -78,33 +78,33 @@ std::vector<RelayCase> RelayCases() {
   {
     // 32 digits without dashes; digits followed by other characters.
     RelayCase c{"SessionStarted", "com.zandrel.Agent.BackupJobSessionStarted",
-                {{"JobId", "0f8fad5bd9cb469fa16570867728950e"}, {"SessionId", kSession}, {"Username", "bob"},
+                {{"JobId", "0f8fad5bd9cb469fa16570867728950e"}, {"SessionId", kEventSession}, {"Username", "bob"},
                  {"CreationTimeUtcSeconds", "123abc"}},
                 Expected(agent::DTO::Backup::ET_BACKUP_JOB_STARTED, 123)};
     auto* args = c.expected.mutable_job_started_args();
     SetUuid(args->mutable_job_id(), kJob);
-    SetUuid(args->mutable_session_id(), kSession);
+    SetUuid(args->mutable_session_id(), kEventSession);
     args->set_username("bob");
     args->set_job_mode(agent::DTO::Backup::JBM_UNKNOWN);
     cases.push_back(c);
   }
   {
     RelayCase c{"SessionQueued", "com.zandrel.Agent.BackupJobSessionQueued",
-                {{"JobId", kJob}, {"SessionId", kSession}, {"Username", "carol"}, {"CreationTimeUtcSeconds", ""}},
+                {{"JobId", kJob}, {"SessionId", kEventSession}, {"Username", "carol"}, {"CreationTimeUtcSeconds", ""}},
                 Expected(agent::DTO::Backup::ET_BACKUP_JOB_QUEUED, 0)};
     auto* args = c.expected.mutable_job_queued_args();
     SetUuid(args->mutable_job_id(), kJob);
-    SetUuid(args->mutable_session_id(), kSession);
+    SetUuid(args->mutable_session_id(), kEventSession);
     args->set_username("carol");
     cases.push_back(c);
   }
   {
     RelayCase c{"SessionRetried", "com.zandrel.Agent.BackupJobSessionRetried",
-                {{"JobId", kJob}, {"SessionId", kSession}, {"CreationTimeUtcSeconds", "1700000001"}},
+                {{"JobId", kJob}, {"SessionId", kEventSession}, {"CreationTimeUtcSeconds", "1700000001"}},
                 Expected(agent::DTO::Backup::ET_BACKUP_JOB_RETRIED, 1700000001)};
     auto* args = c.expected.mutable_job_retried_args();
     SetUuid(args->mutable_job_id(), kJob);
-    SetUuid(args->mutable_session_id(), kSession);
+    SetUuid(args->mutable_session_id(), kEventSession);
     cases.push_back(c);
   }
   {
@@ -125,7 +125,9 @@ std::vector<RelayCase> RelayCases() {
   return cases;
 }
 
-TEST_F(ServiceTest, RelaysEachKnownEventWithItsFieldsUnderANewInstanceEach) {
+class ServiceEventsTest : public ServiceTest {};
+
+TEST_F(ServiceEventsTest, RelaysEachKnownEventWithItsFieldsUnderANewInstanceEach) {
   StartConnected();
   const auto cases = RelayCases();
   std::size_t received = 0;
@@ -142,7 +144,7 @@ TEST_F(ServiceTest, RelaysEachKnownEventWithItsFieldsUnderANewInstanceEach) {
   StopByEventStreamEnd();
 }
 
-TEST_F(ServiceTest, DropsAnEventWithoutAPropertyAndGoesOnAfterARefusedOne) {
+TEST_F(ServiceEventsTest, DropsAnEventWithoutAPropertyAndGoesOnAfterARefusedOne) {
   StartConnected();
   const nlohmann::json complete = {{"JobId", kJob}, {"Username", "alice"}, {"CreationTimeUtcSeconds", "1"}};
   nlohmann::json withoutUser = complete;
@@ -171,7 +173,7 @@ TEST_F(ServiceTest, DropsAnEventWithoutAPropertyAndGoesOnAfterARefusedOne) {
   StopByEventStreamEnd();
 }
 
-TEST_F(ServiceTest, RebuildsItsBackupAgentSideOnceForUnknownEvents) {
+TEST_F(ServiceEventsTest, RebuildsItsBackupAgentSideOnceForUnknownEvents) {
   StartConnected();
   const std::string oldSession = [&] {
     for (const auto& line : backupAgent_->RequestLines()) {
@@ -228,7 +230,7 @@ TEST_F(ServiceTest, RebuildsItsBackupAgentSideOnceForUnknownEvents) {
 // A call that is waiting for the backup agent while the service rebuilds its backup-agent side
 // ends on the side it started on (its scope objects and REST client live until it is done) or
 // fails cleanly; the calls after it run on the new side.
-TEST_F(ServiceTest, ACallRunningThroughTheRebuildEndsOnItsOwnSide) {
+TEST_F(ServiceEventsTest, ACallRunningThroughTheRebuildEndsOnItsOwnSide) {
   StartConnected();
   ASSERT_TRUE(WaitForLogSequence({"Client is started"}));
   backupAgent_->Control("POST", "clear");

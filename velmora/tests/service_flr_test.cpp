@@ -20,7 +20,7 @@ namespace {
 
 namespace flr = agent::DTO::FLR;
 
-const common::Guid kOib = *common::Guid::TryParse("0f8fad5b-d9cb-469f-a165-70867728950e");
+const common::Guid kMountedOib = *common::Guid::TryParse("0f8fad5b-d9cb-469f-a165-70867728950e");
 const common::Guid kMounter = *common::Guid::TryParse("3c3c3c3c-1111-4222-8333-999999999999");
 const common::Guid kReader = *common::Guid::TryParse("5e5e5e5e-1111-4222-8333-bbbbbbbbbbbb");
 const common::Guid kTask = *common::Guid::TryParse("6f6f6f6f-1111-4222-8333-cccccccccccc");
@@ -72,13 +72,13 @@ TEST_F(ServiceFlrTest, MountsListsReadsEveryByteAndStartsARestoreTask) {
   StartConnected();
 
   Answer("POST", "/file-restore/mount", 200, Quoted(Braced(kMounter)));
-  const auto mounted = VELMORA_SERVICE_CALL(*managementAgent_, IFlrScope, MountOib, kOib);
+  const auto mounted = VELMORA_SERVICE_CALL(*managementAgent_, IFlrScope, MountOib, kMountedOib);
   ASSERT_TRUE(mounted.Ok()) << mounted.message;
   ASSERT_TRUE(mounted.value->has_value());
   EXPECT_EQ(**mounted.value, kMounter);
   const auto mounts = Requests("POST", "/file-restore/mount");
   ASSERT_EQ(mounts.size(), 1u);
-  EXPECT_EQ(mounts[0]["body"], R"({"id":{"uuidStr":")" + Braced(kOib) + R"("},"mountDir":""})");
+  EXPECT_EQ(mounts[0]["body"], R"({"id":{"uuidStr":")" + Braced(kMountedOib) + R"("},"mountDir":""})");
 
   // A directory with real entries, in the backup agent's order.
   KnowMounter();

@@ -25,7 +25,6 @@ constexpr int kOib = 3;
 constexpr int kRepo = 4;
 const std::string kSessionId = IdText(kSession);
 const std::string kMountId = IdText(kMount);
-constexpr const char* kSortPath = "/enums/db-sort-type/Desc/to-str";
 
 class ServiceJobSessionsTest : public ServiceTest {
  protected:
@@ -75,9 +74,9 @@ TEST_F(ServiceJobSessionsTest, SessionReportRestoreSessionsAndAFailingBackupAgen
   EXPECT_TRUE(info.value->retries_info_opt().is_job_awaiting_for_retry());
 
   backupAgent_->Control("POST", "clear");
-  AnswerGet(kSortPath, 200, "newest first");
+  AnswerGet(testing_support::kNewestFirstSortPath, 200, "newest first");
   AnswerGet("/job-sessions", 200, nlohmann::json::array({SessionJson(kSession, "Restore", "Finished")}));
-  AnswerGet(kSortPath, 200, "newest first");
+  AnswerGet(testing_support::kNewestFirstSortPath, 200, "newest first");
   AnswerGet("/job-sessions", 200, nlohmann::json::array({SessionJson(kMount, "Mount", "InProgress")}));
   AnswerGet(SessionPath(kSessionId, "/progress-details"), 200, ProgressJson(100, 50));
   AnswerGet(SessionPath(kSessionId, "/details"), 200, DetailsJson(kOib, OperationInfoJson(kRepo)));
@@ -98,7 +97,7 @@ TEST_F(ServiceJobSessionsTest, SessionReportRestoreSessionsAndAFailingBackupAgen
   EXPECT_EQ((*sessions.value)[1].restore_session_type(), agent::DTO::Backup::JST_MOUNT);
   EXPECT_THAT(
       CallRequests(),
-      ElementsAre(std::string("GET ") + kSortPath, "GET /job-sessions", std::string("GET ") + kSortPath,
+      ElementsAre(std::string("GET ") + testing_support::kNewestFirstSortPath, "GET /job-sessions", std::string("GET ") + testing_support::kNewestFirstSortPath,
                   "GET /job-sessions", "GET " + SessionPath(kSessionId, "/progress-details"),
                   "GET " + SessionPath(kSessionId, "/details"), "GET " + SessionPath(kMountId, "/progress-details"),
                   "GET " + SessionPath(kMountId, "/mount-details")));

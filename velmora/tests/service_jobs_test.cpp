@@ -35,7 +35,9 @@ std::string LastBody(BackupAgentProcess& agent, const std::string& method, const
   return body;
 }
 
-TEST_F(ServiceTest, AJobCreatedFromAFullConfigurationReadsBackEqualAndStarts) {
+class ServiceJobsTest : public ServiceTest {};
+
+TEST_F(ServiceJobsTest, AJobCreatedFromAFullConfigurationReadsBackEqualAndStarts) {
   StartConnected();
   const auto jobId = *common::Guid::TryParse(samples::kJobIdNoBraces);
   const struct {
@@ -95,7 +97,7 @@ TEST_F(ServiceTest, AJobCreatedFromAFullConfigurationReadsBackEqualAndStarts) {
             std::string::npos);
 }
 
-TEST_F(ServiceTest, AFailingBackupAgentIsAnErrorAndTheServiceGoesOn) {
+TEST_F(ServiceJobsTest, AFailingBackupAgentIsAnErrorAndTheServiceGoesOn) {
   StartConnected();
   Answer(*backupAgent_, "GET", "/backup-jobs", 500,
          nlohmann::json{{"type", "Internal"}, {"message", "database is locked"}, {"stackTrace", ""}}.dump());

@@ -35,7 +35,9 @@ void ExpectStillServing(ServiceProcess& service, BackupAgentProcess& backupAgent
   EXPECT_FALSE(service.WaitForExit(3s).has_value()) << ReadServiceLog();
 }
 
-TEST_F(ServiceTest, LogsInAgainWhenAKeepAliveFailsAndGoesOn) {
+class ServiceSessionTest : public ServiceTest {};
+
+TEST_F(ServiceSessionTest, LogsInAgainWhenAKeepAliveFailsAndGoesOn) {
   StartConnected([this] {
     backupAgent_->Script({{"method", "POST"},
                           {"path", "/auth-session/" + FirstSessionId(*backupAgent_) + "/keep-alive"},
@@ -49,7 +51,7 @@ TEST_F(ServiceTest, LogsInAgainWhenAKeepAliveFailsAndGoesOn) {
   StopByEventStreamEnd();
 }
 
-TEST_F(ServiceTest, ReconnectsWhenTheSessionCheckFailsAndGoesOn) {
+TEST_F(ServiceSessionTest, ReconnectsWhenTheSessionCheckFailsAndGoesOn) {
   StartConnected([this] {
     backupAgent_->Script({{"method", "POST"}, {"path", "/auth-session/check-connected"}, {"status", 503}});
   });
@@ -64,7 +66,7 @@ TEST_F(ServiceTest, ReconnectsWhenTheSessionCheckFailsAndGoesOn) {
   StopByEventStreamEnd();
 }
 
-TEST_F(ServiceTest, ReportsASessionThatCannotBeRestoredAndTriesAgainNextPeriod) {
+TEST_F(ServiceSessionTest, ReportsASessionThatCannotBeRestoredAndTriesAgainNextPeriod) {
   StartConnected([this] {
     backupAgent_->Script(nlohmann::json::array(
         {{{"method", "POST"}, {"path", "/auth-session/check-connected"}, {"status", 503}, {"count", 1000}},

@@ -31,7 +31,9 @@ std::string SessionIdOf(const std::vector<std::string>& lines) {
   return {};
 }
 
-TEST_F(ServiceTest, StartsUpInOrderKeepsAliveAtOnceAndStopsWhenTheEventStreamEnds) {
+class ServiceStartupTest : public ServiceTest {};
+
+TEST_F(ServiceStartupTest, StartsUpInOrderKeepsAliveAtOnceAndStopsWhenTheEventStreamEnds) {
   std::mutex mutex;
   std::vector<std::string> seenBeforeHandshake;
   StartConnected([&] {

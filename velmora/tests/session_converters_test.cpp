@@ -29,11 +29,11 @@ using testing_support::LogRecords;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
-constexpr const char* kSessionId = "0f8fad5b-d9cb-469f-a165-70867728950e";
-constexpr const char* kJobId = "c6da2169-975a-4865-9e10-f4b453fb981b";
+constexpr const char* kSessionGuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
+constexpr const char* kJobGuid = "c6da2169-975a-4865-9e10-f4b453fb981b";
 constexpr const char* kRetriedId = "7d444840-9dc0-11d1-b245-5ffdce74fad2";
 constexpr const char* kOibId = "e902893a-9d22-3c7e-a7b8-d6e313b71d9f";
-constexpr const char* kRepoId = "2e1a5c7f-0b3d-4e6a-9c8b-1f2e3d4c5b6a";
+constexpr const char* kRepoGuid = "2e1a5c7f-0b3d-4e6a-9c8b-1f2e3d4c5b6a";
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 // The first and the last second a message timestamp holds (years 1 and 9999).
@@ -45,7 +45,7 @@ E Number(int value) {
   return static_cast<E>(value);
 }
 
-std::shared_ptr<agentclientlib::SJobSessionLogMsgData> Line(EJobSessionLogSeverity severity, std::string text) {
+std::shared_ptr<agentclientlib::SJobSessionLogMsgData> LogLine(EJobSessionLogSeverity severity, std::string text) {
   auto line = std::make_shared<agentclientlib::SJobSessionLogMsgData>();
   line->severity = severity;
   line->text = std::move(text);
@@ -61,9 +61,9 @@ class JobSessionReportTest : public ::testing::Test {
     SetTimeZone("UTC0");
     LogRecords::Instance().Take();
 
-    session.id = CUuid(kSessionId);
-    session.jobId = CUuid(kJobId);
-    session.pointId = CUuid(kRepoId);  // not read
+    session.id = CUuid(kSessionGuid);
+    session.jobId = CUuid(kJobGuid);
+    session.pointId = CUuid(kRepoGuid);  // not read
     session.usn = 77;
     session.jobName = "Nightly";
     session.jobState = EJobSessionState::FinishedWithWarning;
@@ -75,7 +75,7 @@ class JobSessionReportTest : public ::testing::Test {
     session.percentCompleted = 100;
 
     details.oibId = CUuid(kOibId);
-    details.operationInfo.repoId = CUuid(kRepoId);
+    details.operationInfo.repoId = CUuid(kRepoGuid);
     details.operationInfo.repoName = "Main repo";
     details.operationInfo.repoType = EBackupRepositoryType::LocalStorage;
     details.operationInfo.repoSizeInfo = std::make_shared<agentclientlib::SBackupRepositorySize>();
@@ -92,9 +92,9 @@ class JobSessionReportTest : public ::testing::Test {
     progress.transferredSizeBytes = 30;
     progress.processingRateByteInSec = 40;
 
-    lines = {Line(EJobSessionLogSeverity::Info, "Started"), Line(EJobSessionLogSeverity::Warn, "Slow disk"),
-             Line(EJobSessionLogSeverity::Err, "Job session [{" + std::string(kSessionId) + "}] failed"),
-             Line(EJobSessionLogSeverity::InProgress, "Working")};
+    lines = {LogLine(EJobSessionLogSeverity::Info, "Started"), LogLine(EJobSessionLogSeverity::Warn, "Slow disk"),
+             LogLine(EJobSessionLogSeverity::Err, "Job session [{" + std::string(kSessionGuid) + "}] failed"),
+             LogLine(EJobSessionLogSeverity::InProgress, "Working")};
   }
 
   void TearDown() override {
@@ -135,8 +135,8 @@ class JobSessionReportTest : public ::testing::Test {
 TEST_F(JobSessionReportTest, EveryFieldFromItsSource) {
   const pb::BackupJobSessionInfo info = Convert();
   const pb::BackupJobSession& data = info.data();
-  EXPECT_EQ(data.id().value(), kSessionId);
-  EXPECT_EQ(data.job_id().value(), kJobId);
+  EXPECT_EQ(data.id().value(), kSessionGuid);
+  EXPECT_EQ(data.job_id().value(), kJobGuid);
   EXPECT_EQ(data.restore_point_id().value(), kOibId);
   EXPECT_EQ(data.usn(), 77);
   EXPECT_EQ(data.job_name(), "Nightly");
@@ -160,7 +160,7 @@ TEST_F(JobSessionReportTest, EveryFieldFromItsSource) {
   EXPECT_EQ(data.repository_free_space_bytes(), 400);
   EXPECT_EQ(data.backup_destination(), "Main repo");
   EXPECT_TRUE(data.will_be_retried());
-  EXPECT_EQ(data.repository_id().value(), kRepoId);
+  EXPECT_EQ(data.repository_id().value(), kRepoGuid);
   EXPECT_EQ(data.repository_type(), pb::BTT_LOCAL_STORAGE);
   EXPECT_EQ(data.object_storage_operation_mode(), pb::OSBM_DIRECT);
 
@@ -249,7 +249,7 @@ TEST_P(LogSeverityTest, MappedOrRefusedWithTheEnumeratorName) {
   const auto severity = Number<EJobSessionLogSeverity>(row.severity);
   if (row.type) {
     EXPECT_EQ(LogDetailTypeToBackup(severity), *row.type);
-    const pb::LogDetail detail = ConvertLogDetailFromBackup(Line(severity, "text"));
+    const pb::LogDetail detail = ConvertLogDetailFromBackup(LogLine(severity, "text"));
     EXPECT_EQ(detail.type(), *row.type);
     EXPECT_EQ(detail.message(), "text");
     EXPECT_FALSE(detail.has_usn());
@@ -257,7 +257,7 @@ TEST_P(LogSeverityTest, MappedOrRefusedWithTheEnumeratorName) {
     EXPECT_THAT([&] { LogDetailTypeToBackup(severity); }, ThrowsMessage<std::runtime_error>(StrEq(row.error)));
     EXPECT_THAT(
         [&] {
-          ConvertLogDetailsFromBackup({Line(EJobSessionLogSeverity::Info, "ok"), Line(severity, "x")});
+          ConvertLogDetailsFromBackup({LogLine(EJobSessionLogSeverity::Info, "ok"), LogLine(severity, "x")});
         },
         ThrowsMessage<std::runtime_error>(StrEq(row.error)));
   }
@@ -284,7 +284,7 @@ TEST_F(JobSessionReportTest, LogLinesInOrderAndAFailingLineFailsTheReport) {
   EXPECT_THAT([] { ConvertLogDetailFromBackup(nullptr); },
               ThrowsMessage<std::runtime_error>(
                   StrEq("The backup agent's answer holds an empty job session log line record.")));
-  lines.back() = Line(Number<EJobSessionLogSeverity>(4), "odd");
+  lines.back() = LogLine(Number<EJobSessionLogSeverity>(4), "odd");
   EXPECT_THAT([&] { Convert(); },
               ThrowsMessage<std::runtime_error>(StrEq("Unknown job session severity type. _number")));
 }
@@ -334,7 +334,7 @@ TEST_F(JobSessionReportTest, NoRepositorySizeAndTheLastAttempt) {
 
 TEST_F(JobSessionReportTest, FirstAttemptIsItsOwnOriginal) {
   session.retriedSessionId = CUuid();
-  EXPECT_EQ(Convert().data().original_session_id().value(), kSessionId);
+  EXPECT_EQ(Convert().data().original_session_id().value(), kSessionGuid);
 }
 
 TEST_F(JobSessionReportTest, ValuesAtTheirLimits) {
@@ -399,16 +399,16 @@ TEST_F(JobSessionReportTest, ModeAndRepositoryType) {
 
 TEST(RestoreSessionOperationInfoTest, RepositoryFieldsAddedToTheMessage) {
   pb::RestoreSession base;
-  base.mutable_id()->set_value(kSessionId);
+  base.mutable_id()->set_value(kSessionGuid);
   base.set_transferred_size(5);
   agentclientlib::SJobSessionOperationInfoData operation;
-  operation.repoId = CUuid(kRepoId);
+  operation.repoId = CUuid(kRepoGuid);
   operation.repoType = EBackupRepositoryType::Nimbrel;
   operation.objectStorageOperationMode = EObjectStorageOperationMode::Gated;
   const pb::RestoreSession result = AddRestoreSessionOperationInfo(base, operation);
-  EXPECT_EQ(result.id().value(), kSessionId);
+  EXPECT_EQ(result.id().value(), kSessionGuid);
   EXPECT_EQ(result.transferred_size(), 5);
-  EXPECT_EQ(result.repository_id().value(), kRepoId);
+  EXPECT_EQ(result.repository_id().value(), kRepoGuid);
   EXPECT_EQ(result.repository_type(), pb::BTT_CLOUD_BACKUP);
   EXPECT_EQ(result.object_storage_operation_mode(), pb::OSBM_GATED);
 

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "agentclientlib/scopes/backupJob/fileLevel/internal/FileLevelBackupJobDataConv.h"
+#include "agentclientlib/scopes/backupJob/volumeLevel/internal/VolumeLevelBackupJobDataConv.h"
+
 namespace agentclientlib::testing {
 
 namespace {
@@ -76,7 +80,7 @@ std::string WithMode(std::string json, const std::string& mode) {
 void FillCommonData(SBackupJobCommonData& data) {
     data.shortInfo.id = CUuid(kJobId);
     data.shortInfo.name = "Nightly \"docs\" / \xc3\xbc";
-    data.shortInfo.repoId = CUuid(kRepoId);
+    data.shortInfo.repoId = CUuid(kJobRepoId);
     data.shortInfo.displayMode = "Display";
     data.shortInfo.creationTimeUtc = -1700000000123;
     data.compressionLevel = EJobCompressionLevel::Zstd9;
@@ -108,7 +112,7 @@ void FillCommonData(SBackupJobCommonData& data) {
     data.gfsConfig.gfsYearlyInfo = Make(SGfsYearlyInfo{true, -7, EMonth::December});
     data.objectStorageImmutability = SObjectStorageImmutability{true, 30};
     auto repository = std::make_shared<SBackupRepositoryData>();
-    repository->id = CUuid(kRepoId);
+    repository->id = CUuid(kJobRepoId);
     repository->name = "Local";
     repository->originalName = "Local 0";
     repository->type = EBackupRepositoryType::LocalStorage;
@@ -208,6 +212,26 @@ std::string DefaultCommonDataJson(const std::string& mode) {
       "gfsConfig": {"isEnabled": false, "gfsWeeklyInfo": null, "gfsMonthlyInfo": null, "gfsYearlyInfo": null},
       "objectStorageImmutability": {"isEnabled": false, "intervalDays": 0},
       "repositoryData": null})");
+}
+
+namespace dto = internal::dto;
+
+std::shared_ptr<SFileLevelBackupJobData> ReadFileLevel(const std::string& json) {
+    return internal::CFileLevelBackupJobDataConv::FromDto(
+        dto::Deserialize<dto::Object<dto::CFileLevelBackupJobDataDto>>(json));
+}
+
+std::shared_ptr<SVolumeLevelBackupJobData> ReadVolumeLevel(const std::string& json) {
+    return internal::CVolumeLevelBackupJobDataConv::FromDto(
+        dto::Deserialize<dto::Object<dto::CVolumeLevelBackupJobDataDto>>(json));
+}
+
+std::string Write(const std::shared_ptr<SFileLevelBackupJobData>& job) {
+    return dto::Serialize(internal::CFileLevelBackupJobDataConv::ToDto(job));
+}
+
+std::string Write(const std::shared_ptr<SVolumeLevelBackupJobData>& job) {
+    return dto::Serialize(internal::CVolumeLevelBackupJobDataConv::ToDto(job));
 }
 
 std::string Compact(const std::string& json) { return nlohmann::ordered_json::parse(json).dump(); }

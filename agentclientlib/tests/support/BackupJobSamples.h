@@ -14,7 +14,7 @@ namespace agentclientlib::testing {
 
 inline constexpr const char* kJobId = "{1b4e28ba-2fa1-41d2-883f-0016d3cca427}";
 inline constexpr const char* kJobIdNoBraces = "1b4e28ba-2fa1-41d2-883f-0016d3cca427";
-inline constexpr const char* kRepoId = "{6fa459ea-ee8a-4ca4-894e-db77e160355e}";
+inline constexpr const char* kJobRepoId = "{6fa459ea-ee8a-4ca4-894e-db77e160355e}";
 inline constexpr const char* kSessionId = "{0f8fad5b-d9cb-469f-a165-70867728950e}";
 
 // The common part of both full jobs (every member away from its default; texts that
@@ -26,6 +26,12 @@ std::shared_ptr<SFileLevelBackupJobData> FullFileLevelJob();
 std::string FullFileLevelJobJson();
 std::shared_ptr<SVolumeLevelBackupJobData> FullVolumeLevelJob();
 std::string FullVolumeLevelJobJson();
+
+// A job read from its JSON text by the library's converter, and a job written by it.
+std::shared_ptr<SFileLevelBackupJobData> ReadFileLevel(const std::string& json);
+std::shared_ptr<SVolumeLevelBackupJobData> ReadVolumeLevel(const std::string& json);
+std::string Write(const std::shared_ptr<SFileLevelBackupJobData>& job);
+std::string Write(const std::shared_ptr<SVolumeLevelBackupJobData>& job);
 
 // A default calendar as written: "type" "_number", no time, no day, no month, "Every".
 std::string DefaultCalendarJson();

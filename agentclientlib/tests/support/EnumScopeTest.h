@@ -121,6 +121,4 @@ class CEnumScopeTableTest : public CEnumScopeTest, public ::testing::WithParamIn
 #define ENUM_SCOPE_HAS_NO_TWIN(Scope, Method, Out, ...) \
     static_assert(ENUM_SCOPE_NO_TWIN_(Scope, Method, Out, __VA_ARGS__), #Scope "::" #Method " has a twin")
 
-inline std::string RowName(const ::testing::TestParamInfo<SEnumCallRow>& info) { return info.param.name; }
-
 }  // namespace agentclientlib::testing

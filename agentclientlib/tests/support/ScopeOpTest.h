@@ -3,7 +3,12 @@
 // One table row per REST operation of a scope, and the checks every row goes through
 // against the fake backup agent: the exact request it sends, the reading of its 200
 // answer, and what it makes of 404, of other statuses and of a JSON null answer.
-// A test program includes this once and instantiates CScopeOpTest with its rows.
+// A test file derives its own fixture from CScopeOpTest, so that its suite name is its
+// own, and instantiates it with its rows:
+//
+//   class ProductOpTest : public testing::CScopeOpTest {};
+//   AGENTCLIENTLIB_SCOPE_OP_TESTS(ProductOpTest)
+//   INSTANTIATE_TEST_SUITE_P(Product, ProductOpTest, ::testing::ValuesIn(kOps), RowName);
 
 #include <functional>
 #include <ostream>
@@ -44,8 +49,6 @@ struct SScopeOp {
 };
 
 inline void PrintTo(const SScopeOp& op, std::ostream* os) { *os << op.name; }
-
-inline std::string RowName(const ::testing::TestParamInfo<SScopeOp>& info) { return info.param.name; }
 
 class CScopeOpTest : public CScopeTest, public ::testing::WithParamInterface<SScopeOp> {
 protected:
@@ -109,45 +112,52 @@ protected:
         }
         ExpectTheRequest();
     }
-};
 
-TEST_P(CScopeOpTest, SendsItsRequestAndReadsTheAnswer) {
-    Script(200, GetParam().answer);
-    EXPECT_EQ(Run(), GetParam().result);
-    ExpectTheRequest();
-}
+    void CheckRequestAndAnswer() {
+        Script(200, GetParam().answer);
+        EXPECT_EQ(Run(), GetParam().result);
+        ExpectTheRequest();
+    }
 
-TEST_P(CScopeOpTest, NotFound) { ExpectRefused(404); }
+    void CheckNotFound() { ExpectRefused(404); }
 
-TEST_P(CScopeOpTest, OnlyItsSuccessStatusesSucceed) {
-    for (int status : {201, 204, 500}) {
-        SCOPED_TRACE(status);
-        Forget();
-        if (status == 201 && GetParam().accepts201) {
-            Script(status, GetParam().answer);
-            EXPECT_EQ(Run(), GetParam().result);
-            ExpectTheRequest();
-        } else {
-            ExpectRefused(status);
+    void CheckOnlySuccessStatusesSucceed() {
+        for (int status : {201, 204, 500}) {
+            SCOPED_TRACE(status);
+            Forget();
+            if (status == 201 && GetParam().accepts201) {
+                Script(status, GetParam().answer);
+                EXPECT_EQ(Run(), GetParam().result);
+                ExpectTheRequest();
+            } else {
+                ExpectRefused(status);
+            }
         }
     }
-}
 
-TEST_P(CScopeOpTest, NullAnswerIsAParsingError) {
-    Script(200, "null");
-    if (!GetParam().reads) {
-        EXPECT_EQ(Run(), GetParam().result);
-        return;
+    void CheckNullAnswerIsAParsingError() {
+        Script(200, "null");
+        if (!GetParam().reads) {
+            EXPECT_EQ(Run(), GetParam().result);
+            return;
+        }
+        try {
+            const std::string result = Run();
+            ADD_FAILURE() << "accepted: " << result;
+        } catch (const internal::dto::ParsingError& e) {
+            EXPECT_EQ(e.GetCode(), 3) << e.what();
+        } catch (const std::exception& e) {
+            // A Try operation turns it into false.
+            ADD_FAILURE() << typeid(e).name() << ": " << e.what();
+        }
     }
-    try {
-        const std::string result = Run();
-        ADD_FAILURE() << "accepted: " << result;
-    } catch (const internal::dto::ParsingError& e) {
-        EXPECT_EQ(e.GetCode(), 3) << e.what();
-    } catch (const std::exception& e) {
-        // A Try operation turns it into false.
-        ADD_FAILURE() << typeid(e).name() << ": " << e.what();
-    }
-}
+};
 
 }  // namespace agentclientlib::testing
+
+// The checks of CScopeOpTest as the tests of `Fixture`, a class derived from it.
+#define AGENTCLIENTLIB_SCOPE_OP_TESTS(Fixture)                                                         \
+    TEST_P(Fixture, SendsItsRequestAndReadsTheAnswer) { CheckRequestAndAnswer(); }                     \
+    TEST_P(Fixture, NotFound) { CheckNotFound(); }                                                     \
+    TEST_P(Fixture, OnlyItsSuccessStatusesSucceed) { CheckOnlySuccessStatusesSucceed(); }              \
+    TEST_P(Fixture, NullAnswerIsAParsingError) { CheckNullAnswerIsAParsingError(); }

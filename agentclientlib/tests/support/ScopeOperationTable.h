@@ -133,5 +133,4 @@ protected:
     TEST_P(Fixture, NotFound) { CheckNotFound(); }                                                     \
     TEST_P(Fixture, OtherStatuses) { CheckOtherStatuses(); }                                           \
     TEST_P(Fixture, UnreadableAnswer) { CheckUnreadableAnswers(); }                                    \
-    INSTANTIATE_TEST_SUITE_P(Operations, Fixture, ::testing::ValuesIn(rows),                           \
-                             [](const auto& info) { return std::string(info.param.name); });
+    INSTANTIATE_TEST_SUITE_P(Operations, Fixture, ::testing::ValuesIn(rows), ::agentclientlib::testing::RowName);

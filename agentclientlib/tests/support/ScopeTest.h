@@ -59,4 +59,13 @@ private:
     std::string m_token;
 };
 
+// Names each case of a table test after its row's `name`.
+struct SRowName {
+    template <class Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
+        return std::string(info.param.name);
+    }
+};
+inline constexpr SRowName RowName{};
+
 }  // namespace agentclientlib::testing

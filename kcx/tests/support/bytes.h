@@ -3,6 +3,8 @@
 #include <kcx/resizable_buffer.h>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -28,6 +30,33 @@ std::string ToHex(std::string_view bytes);
 inline std::string Content(const ResizableBuffer& buffer)
 {
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+}
+
+// The text of what `call` throws, or "<no error>".
+template <class F>
+std::string ThrownText(F&& call)
+{
+    try {
+        call();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "<no error>";
+}
+
+// The text of the E that `action` throws; "<other error> ..." for another exception, "<no error>"
+// when it throws nothing.
+template <class E>
+std::string ErrorText(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const E& error) {
+        return error.what();
+    } catch (const std::exception& error) {
+        return std::string("<other error> ") + error.what();
+    }
+    return "<no error>";
 }
 
 }  // namespace kcx::testing

@@ -245,13 +245,12 @@ ByteVector Le16(std::uint16_t value)
     return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
 }
 
-ByteVector Concat(std::initializer_list<ByteVector> parts)
+ByteVector ReadResponse(const std::string& data, bool last)
 {
-    ByteVector out;
-    for (const auto& part : parts) {
-        out.insert(out.end(), part.begin(), part.end());
-    }
-    return out;
+    ByteVector payload(1 + data.size());
+    payload[0] = last ? 1 : 0;
+    std::copy(data.begin(), data.end(), payload.begin() + 1);
+    return payload;
 }
 
 ByteVector ChannelPacketBytes(std::int16_t type, const ByteVector& payload, std::uint32_t subCode)

@@ -18,11 +18,14 @@
 #include "kcx/basic_channel.h"
 #include "kcx/channel_dispatcher.h"
 #include "kcx/virtual_stream_dispatcher.h"
+#include "support/bytes.h"
+#include "support/endpoint_bytes.h"
 #include "support/test_servant.h"
 
 namespace kcx::testing {
 
-using ByteVector = std::vector<std::uint8_t>;
+using ByteVector = endpoint_testing::Bytes;
+using endpoint_testing::Concat;
 
 // A servant with one I/O thread and no executor pool.
 using IoServant = TestServant;
@@ -113,12 +116,27 @@ private:
 // Byte builders for what goes on the wire.
 ByteVector Le32(std::uint32_t value);
 ByteVector Le16(std::uint16_t value);
-ByteVector Concat(std::initializer_list<ByteVector> parts);
 // A channel packet: the 32-byte header and the payload.
 ByteVector ChannelPacketBytes(std::int16_t type, const ByteVector& payload, std::uint32_t subCode = 0);
 // A stream packet as the whole channel payload; `wireId` is written as given.
 ByteVector StreamPacketBytes(std::int32_t wireId, std::int16_t opcode, std::uint32_t sequence,
                              const ByteVector& payload = {});
+// The payload of a stream read response: the last-part flag, then the data.
+ByteVector ReadResponse(const std::string& data, bool last = false);
+// The bytes of a text.
+inline ByteVector Text(const std::string& text)
+{
+    return ByteVector(text.begin(), text.end());
+}
+
+// A packet of the given type carrying a text.
+inline ChannelPacket MakePacket(ChannelPacket::Type type, const std::string& text, std::uint32_t subCode = 0)
+{
+    ResizableBuffer payload(text.size(), 128);
+    payload.Write(text.data(), text.size());
+    return ChannelPacket(type, std::move(payload), subCode);
+}
+
 // Polls `predicate` for up to 20 s.
 template <class P>
 bool WaitUntil(P&& predicate)
@@ -130,18 +148,6 @@ bool WaitUntil(P&& predicate)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return predicate();
-}
-
-// The text of what `call` throws, or "<no error>".
-template <class F>
-std::string ThrownText(F&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "<no error>";
 }
 
 // The text of the error that `error` holds, or "<none>".

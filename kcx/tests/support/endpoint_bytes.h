@@ -16,7 +16,7 @@ namespace kcx::endpoint_testing {
 using Bytes = std::vector<std::uint8_t>;
 
 // "22 18 01 41" plus quoted text: "18 03 'abc'" gives 18 03 61 62 63.
-inline Bytes Hex(std::string_view text) {
+inline Bytes HexBytes(std::string_view text) {
   Bytes out;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
@@ -45,7 +45,7 @@ inline Bytes Concat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-inline Bytes Content(const ResizableBuffer& buffer) {
+inline Bytes ContentBytes(const ResizableBuffer& buffer) {
   return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 

@@ -77,9 +77,9 @@ struct OneMockedContract {
     ::testing::Mock::VerifyAndClearExpectations(served.mock.get());                                               \
   }
 
-// A test that calls every method of one contract through the repository.
-#define VELMORA_EVERY_METHOD_TEST(TestName, InterfaceType, MockType, METHODS)              \
-  TEST(ContractDispatchTest, TestName) {                                                   \
+// The body of a test that calls every method of one contract through the repository.
+#define VELMORA_EXPECT_EVERY_METHOD_REACHED(InterfaceType, MockType, METHODS)              \
+  {                                                                                        \
     using Interface = InterfaceType;                                                       \
     ::velmora::contracts_testing::OneMockedContract<Interface, MockType> served;           \
     METHODS(VELMORA_EXPECT_METHOD_REACHED)                                                 \

@@ -3,12 +3,12 @@
 // What the converter tests share: messages written in protobuf's text form, and the text of the
 // error a conversion throws.
 
-#include <functional>
-#include <stdexcept>
 #include <string>
 
 #include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
+
+#include "support/BackupJobSamples.h"
 
 namespace velmora::testing_support {
 
@@ -19,14 +19,7 @@ Message FromText(const std::string& text) {
   return message;
 }
 
-// The what() text of the std::runtime_error the call throws, or "<no exception>".
-inline std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "<no exception>";
-}
+// The what() text of the exception the call throws; a call that throws nothing fails the test.
+using agentclientlib::testing::ErrorOf;
 
 }  // namespace velmora::testing_support

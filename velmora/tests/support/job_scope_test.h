@@ -28,6 +28,10 @@ class JobScopeTest : public AdapterScopeTest {
 
   static std::vector<testing_support::LogRecord> ScopeRecords() { return RecordsOf("BackupClient_BackupJobScope"); }
 
+  static testing_support::LogRecord Info(const std::string& function, const std::string& message) {
+    return {common::log_level::kInfo, "BackupClient_BackupJobScope." + function + ": " + message};
+  }
+
   static common::Guid Id(const char* text) { return *common::Guid::TryParse(text); }
 
   const common::Guid jobId_ = Id(agentclientlib::testing::kJobIdNoBraces);
@@ -36,7 +40,7 @@ class JobScopeTest : public AdapterScopeTest {
   static nlohmann::json ShortInfo(const std::string& mode) {
     return {{"id", {{"uuidStr", agentclientlib::testing::kJobId}}},
             {"name", "Nightly"},
-            {"repoId", {{"uuidStr", agentclientlib::testing::kRepoId}}},
+            {"repoId", {{"uuidStr", agentclientlib::testing::kJobRepoId}}},
             {"mode", mode},
             {"displayMode", "shown"},
             {"creationTimeUtc", 5}};

@@ -13,6 +13,9 @@
 
 namespace velmora::testing_support {
 
+// The sort-order request every session list sends before its own.
+inline constexpr const char* kNewestFirstSortPath = "/enums/db-sort-type/Desc/to-str";
+
 // type and state: the backup agent's names ("Restore", "Mount", ...; "Finished", "Failed", ...).
 inline nlohmann::json SessionJson(int id, const std::string& type = "Backup",
                                   const std::string& state = "FinishedWithWarning", std::int64_t start = 1700000100) {
