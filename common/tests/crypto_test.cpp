@@ -30,7 +30,7 @@ using common::testing::TempDirectory;
 namespace helpers = common::utilities::helpers;
 namespace log_level = common::log_level;
 
-constexpr std::string_view kRecords = "CommonHelpersUtilities.";
+using common::testing::kHelperRecords;
 
 const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
@@ -55,7 +55,7 @@ std::vector<std::string> EncryptionErrorRecords(Call&& call) {
     EXPECT_STREQ(error.what(), "Encryption error.");
   }
   std::vector<std::string> texts;
-  for (const auto& record : LogCapture::Instance().RecordsStartingWith(kRecords)) {
+  for (const auto& record : LogCapture::Instance().RecordsStartingWith(kHelperRecords)) {
     EXPECT_EQ(record.level, log_level::kError) << record.text;
     texts.push_back(record.text);
   }
@@ -283,7 +283,7 @@ TEST_F(RsaTest, TooLongPlaintextIsRefusedWithoutARecord) {
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "Failed to encrypt the data. Input parameter is too long.");
   }
-  EXPECT_TRUE(LogCapture::Instance().RecordsStartingWith(kRecords).empty());
+  EXPECT_TRUE(LogCapture::Instance().RecordsStartingWith(kHelperRecords).empty());
 }
 
 TEST_F(RsaTest, KeysInOtherFormsAreRefusedWithTheirRecord) {
@@ -313,8 +313,8 @@ TEST_F(RsaTest, KeysInOtherFormsAreRefusedWithTheirRecord) {
   for (const auto& row : cases) {
     const auto records = EncryptionErrorRecords(row.call);
     ASSERT_EQ(records.size(), 1U) << row.name;
-    EXPECT_THAT(records[0], ::testing::StartsWith(std::string(kRecords) + row.record)) << row.name;
-    EXPECT_GT(records[0].size(), std::string(kRecords).size() + row.record.size()) << row.name << ": no cause";
+    EXPECT_THAT(records[0], ::testing::StartsWith(std::string(kHelperRecords) + row.record)) << row.name;
+    EXPECT_GT(records[0].size(), std::string(kHelperRecords).size() + row.record.size()) << row.name << ": no cause";
   }
 }
 

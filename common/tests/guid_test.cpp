@@ -13,16 +13,16 @@ using common::types::Guid;
 
 constexpr const char* kSample = "c6da2169-975a-4865-9e10-f4b453fb981b";
 
-struct ParseCase {
+struct GuidParseCase {
   const char* name;
   std::string text;
   bool accepted;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GuidParseCase& c, std::ostream* os) { *os << c.name; }
 
 
-class GuidParseTest : public ::testing::TestWithParam<ParseCase> {};
+class GuidParseTest : public ::testing::TestWithParam<GuidParseCase> {};
 
 TEST_P(GuidParseTest, AcceptsExactlyTheKnownForms) {
   const auto& c = GetParam();
@@ -36,27 +36,27 @@ TEST_P(GuidParseTest, AcceptsExactlyTheKnownForms) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, GuidParseTest,
     ::testing::Values(
-        ParseCase{"Canonical", "c6da2169-975a-4865-9e10-f4b453fb981b", true},
-        ParseCase{"UpperCase", "C6DA2169-975A-4865-9E10-F4B453FB981B", true},
-        ParseCase{"UpperCaseBraced", "{C6DA2169-975A-4865-9E10-F4B453FB981B}", true},
-        ParseCase{"BareDigits", "c6da2169975a48659e10f4b453fb981b", true},
-        ParseCase{"BareDigitsBraced", "{c6da2169975a48659e10f4b453fb981b}", true},
-        ParseCase{"MixedCase", "c6DA2169-975a-4865-9E10-f4b453FB981b", true},
-        ParseCase{"Empty", "", false},
-        ParseCase{"OnlyBraces", "{}", false},
-        ParseCase{"DashOnlyAfterEighthDigit", "c6da2169-975a48659e10f4b453fb981b", false},
-        ParseCase{"DashInWrongPlace", "c6da216-9975a-4865-9e10-f4b453fb981b", false},
-        ParseCase{"DashesWithoutFirst", "c6da2169975a-4865-9e10-f4b453fb981b", false},
-        ParseCase{"MissingClosingBrace", "{c6da2169-975a-4865-9e10-f4b453fb981b", false},
-        ParseCase{"MissingOpeningBrace", "c6da2169-975a-4865-9e10-f4b453fb981b}", false},
-        ParseCase{"TrailingBlank", "c6da2169-975a-4865-9e10-f4b453fb981b ", false},
-        ParseCase{"LeadingBlank", " c6da2169-975a-4865-9e10-f4b453fb981b", false},
-        ParseCase{"NonHexDigit", "g6da2169-975a-4865-9e10-f4b453fb981b", false},
-        ParseCase{"TooShort", "c6da2169-975a-4865-9e10-f4b453fb981", false},
-        ParseCase{"TooLong", "c6da2169-975a-4865-9e10-f4b453fb981bb", false},
-        ParseCase{"BlankInsteadOfDash", "c6da2169 975a 4865 9e10 f4b453fb981b", false},
-        ParseCase{"EmbeddedNul", std::string("c6da2169-975a-4865-9e10-f4b453fb981\0", 36), false}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+        GuidParseCase{"Canonical", "c6da2169-975a-4865-9e10-f4b453fb981b", true},
+        GuidParseCase{"UpperCase", "C6DA2169-975A-4865-9E10-F4B453FB981B", true},
+        GuidParseCase{"UpperCaseBraced", "{C6DA2169-975A-4865-9E10-F4B453FB981B}", true},
+        GuidParseCase{"BareDigits", "c6da2169975a48659e10f4b453fb981b", true},
+        GuidParseCase{"BareDigitsBraced", "{c6da2169975a48659e10f4b453fb981b}", true},
+        GuidParseCase{"MixedCase", "c6DA2169-975a-4865-9E10-f4b453FB981b", true},
+        GuidParseCase{"Empty", "", false},
+        GuidParseCase{"OnlyBraces", "{}", false},
+        GuidParseCase{"DashOnlyAfterEighthDigit", "c6da2169-975a48659e10f4b453fb981b", false},
+        GuidParseCase{"DashInWrongPlace", "c6da216-9975a-4865-9e10-f4b453fb981b", false},
+        GuidParseCase{"DashesWithoutFirst", "c6da2169975a-4865-9e10-f4b453fb981b", false},
+        GuidParseCase{"MissingClosingBrace", "{c6da2169-975a-4865-9e10-f4b453fb981b", false},
+        GuidParseCase{"MissingOpeningBrace", "c6da2169-975a-4865-9e10-f4b453fb981b}", false},
+        GuidParseCase{"TrailingBlank", "c6da2169-975a-4865-9e10-f4b453fb981b ", false},
+        GuidParseCase{"LeadingBlank", " c6da2169-975a-4865-9e10-f4b453fb981b", false},
+        GuidParseCase{"NonHexDigit", "g6da2169-975a-4865-9e10-f4b453fb981b", false},
+        GuidParseCase{"TooShort", "c6da2169-975a-4865-9e10-f4b453fb981", false},
+        GuidParseCase{"TooLong", "c6da2169-975a-4865-9e10-f4b453fb981bb", false},
+        GuidParseCase{"BlankInsteadOfDash", "c6da2169 975a 4865 9e10 f4b453fb981b", false},
+        GuidParseCase{"EmbeddedNul", std::string("c6da2169-975a-4865-9e10-f4b453fb981\0", 36), false}),
+    [](const ::testing::TestParamInfo<GuidParseCase>& info) { return std::string(info.param.name); });
 
 TEST(GuidTest, EmptyGuidIsAllZeroAndPrintsAsZeros) {
   const Guid empty;

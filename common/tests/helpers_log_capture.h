@@ -19,6 +19,9 @@
 
 namespace common::testing {
 
+// The records the helpers' category writes start with this.
+inline constexpr std::string_view kHelperRecords = "CommonHelpersUtilities.";
+
 struct CapturedRecord {
   int level = 0;
   std::string text;  // "{category}.{function}: {message}"

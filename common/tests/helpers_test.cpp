@@ -29,7 +29,7 @@ using common::testing::TempDirectory;
 namespace helpers = common::utilities::helpers;
 namespace log_level = common::log_level;
 
-constexpr std::string_view kRecords = "CommonHelpersUtilities.";
+using common::testing::kHelperRecords;
 
 // --------------------------------------------------------------------------------------------
 // Wildcards
@@ -176,7 +176,7 @@ TEST_P(InputYesOrNotTest, AcceptsOnlyTheFourAnswers) {
   EXPECT_EQ(answer, row.answer);
   EXPECT_EQ(error, row.answer ? "" : "The operation was cancelled.");
   std::vector<std::string> records;
-  for (const auto& record : LogCapture::Instance().RecordsStartingWith(kRecords)) {
+  for (const auto& record : LogCapture::Instance().RecordsStartingWith(kHelperRecords)) {
     EXPECT_EQ(record.level, log_level::kInfo);
     records.push_back(record.text);
   }
@@ -271,7 +271,7 @@ TEST_F(ExecutableTypeTest, WithoutTheProgramTheTypeIsEmptyAndNothingIsLogged) {
   const std::string type = helpers::GetExecutableType(path);
   ::setenv("PATH", oldPath.c_str(), 1);
   EXPECT_EQ(type, "");
-  EXPECT_TRUE(LogCapture::Instance().RecordsStartingWith(kRecords).empty());
+  EXPECT_TRUE(LogCapture::Instance().RecordsStartingWith(kHelperRecords).empty());
 }
 
 // --------------------------------------------------------------------------------------------
@@ -286,7 +286,7 @@ TEST(ThrowCopyWrapperMessage, ThrowsAndLogsWhereTheValueWasWrapped) {
       EXPECT_STREQ(error.what(),
                    "Failed to copy the type value: Secret. Please contact the technical support team for assistance.");
     }
-    const auto records = LogCapture::Instance().RecordsStartingWith(kRecords);
+    const auto records = LogCapture::Instance().RecordsStartingWith(kHelperRecords);
     if (file.empty()) {
       EXPECT_TRUE(records.empty());
     } else {

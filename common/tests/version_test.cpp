@@ -11,17 +11,17 @@ namespace {
 
 using common::types::Version;
 
-struct ParseCase {
+struct VersionParseCase {
   const char* name;
   const char* text;
   bool accepted;
   const char* printed;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VersionParseCase& c, std::ostream* os) { *os << c.name; }
 
 
-class VersionParseTest : public ::testing::TestWithParam<ParseCase> {};
+class VersionParseTest : public ::testing::TestWithParam<VersionParseCase> {};
 
 TEST_P(VersionParseTest, ParsesTwoToFourPlainParts) {
   const auto& c = GetParam();
@@ -44,22 +44,22 @@ TEST_P(VersionParseTest, ParsesTwoToFourPlainParts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, VersionParseTest,
-    ::testing::Values(ParseCase{"TwoParts", "1.2", true, "1.2.0.0"},
-                      ParseCase{"ThreeParts", "10.13.6", true, "10.13.6.0"},
-                      ParseCase{"FourParts", "6.0.1.2", true, "6.0.1.2"},
-                      ParseCase{"LargestPart", "4294967295.0", true, "4294967295.0.0.0"},
-                      ParseCase{"LeadingZeros", "01.002", true, "1.2.0.0"},
-                      ParseCase{"PartTooLarge", "4294967296.0", false, ""},
-                      ParseCase{"OnePart", "1", false, ""},
-                      ParseCase{"EmptyMiddle", "1..2", false, ""},
-                      ParseCase{"TrailingDot", "1.2.", false, ""},
-                      ParseCase{"FiveParts", "1.2.3.4.5", false, ""},
-                      ParseCase{"LeadingBlank", " 1.2", false, ""},
-                      ParseCase{"NegativePart", "1.-2", false, ""},
-                      ParseCase{"PlusSign", "1.+2", false, ""},
-                      ParseCase{"Letters", "1.2b", false, ""},
-                      ParseCase{"Empty", "", false, ""}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(VersionParseCase{"TwoParts", "1.2", true, "1.2.0.0"},
+                      VersionParseCase{"ThreeParts", "10.13.6", true, "10.13.6.0"},
+                      VersionParseCase{"FourParts", "6.0.1.2", true, "6.0.1.2"},
+                      VersionParseCase{"LargestPart", "4294967295.0", true, "4294967295.0.0.0"},
+                      VersionParseCase{"LeadingZeros", "01.002", true, "1.2.0.0"},
+                      VersionParseCase{"PartTooLarge", "4294967296.0", false, ""},
+                      VersionParseCase{"OnePart", "1", false, ""},
+                      VersionParseCase{"EmptyMiddle", "1..2", false, ""},
+                      VersionParseCase{"TrailingDot", "1.2.", false, ""},
+                      VersionParseCase{"FiveParts", "1.2.3.4.5", false, ""},
+                      VersionParseCase{"LeadingBlank", " 1.2", false, ""},
+                      VersionParseCase{"NegativePart", "1.-2", false, ""},
+                      VersionParseCase{"PlusSign", "1.+2", false, ""},
+                      VersionParseCase{"Letters", "1.2b", false, ""},
+                      VersionParseCase{"Empty", "", false, ""}),
+    [](const ::testing::TestParamInfo<VersionParseCase>& info) { return std::string(info.param.name); });
 
 TEST(VersionTest, ComparesPartByPartAsUnsignedNumbers) {
   EXPECT_GT(Version(1, 10, 0, 0), Version(1, 9, 0, 0));
