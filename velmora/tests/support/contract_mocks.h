@@ -21,40 +21,27 @@ namespace velmora::contracts_testing {
 
 namespace contracts = ::velmora::communication::contracts;
 
-class MockJobScope : public contracts::IJobScope {
- public:
-  VELMORA_IJOBSCOPE_METHODS(VELMORA_MOCK_CONTRACT_METHOD)
-};
+// Each mock's virtual functions, and those of its StrictMock, are compiled once, in
+// contract_mocks.cpp: the seven contracts have about ninety methods, and every test unit that
+// makes a mock would otherwise compile GoogleMock's machinery for all of them again.
+#define VELMORA_CONTRACT_MOCKS(X)                                       \
+  X(MockJobScope, IJobScope, VELMORA_IJOBSCOPE_METHODS)                 \
+  X(MockJobSessionScope, IJobSessionScope, VELMORA_IJOBSESSIONSCOPE_METHODS) \
+  X(MockBackupServerScope, IBackupServerScope, VELMORA_IBACKUPSERVERSCOPE_METHODS) \
+  X(MockNimbrelScope, INimbrelScope, VELMORA_INIMBRELSCOPE_METHODS)     \
+  X(MockRepositoryScope, IRepositoryScope, VELMORA_IREPOSITORYSCOPE_METHODS) \
+  X(MockFlrScope, IFlrScope, VELMORA_IFLRSCOPE_METHODS)                 \
+  X(MockOtherScopes, IOtherScopes, VELMORA_IOTHERSCOPES_METHODS)
 
-class MockJobSessionScope : public contracts::IJobSessionScope {
- public:
-  VELMORA_IJOBSESSIONSCOPE_METHODS(VELMORA_MOCK_CONTRACT_METHOD)
-};
-
-class MockBackupServerScope : public contracts::IBackupServerScope {
- public:
-  VELMORA_IBACKUPSERVERSCOPE_METHODS(VELMORA_MOCK_CONTRACT_METHOD)
-};
-
-class MockNimbrelScope : public contracts::INimbrelScope {
- public:
-  VELMORA_INIMBRELSCOPE_METHODS(VELMORA_MOCK_CONTRACT_METHOD)
-};
-
-class MockRepositoryScope : public contracts::IRepositoryScope {
- public:
-  VELMORA_IREPOSITORYSCOPE_METHODS(VELMORA_MOCK_CONTRACT_METHOD)
-};
-
-class MockFlrScope : public contracts::IFlrScope {
- public:
-  VELMORA_IFLRSCOPE_METHODS(VELMORA_MOCK_CONTRACT_METHOD)
-};
-
-class MockOtherScopes : public contracts::IOtherScopes {
- public:
-  VELMORA_IOTHERSCOPES_METHODS(VELMORA_MOCK_CONTRACT_METHOD)
-};
+#define VELMORA_DECLARE_CONTRACT_MOCK(Mock, Interface, METHODS) \
+  class Mock : public contracts::Interface {                    \
+   public:                                                      \
+    Mock();                                                     \
+    ~Mock() override;                                           \
+    METHODS(VELMORA_MOCK_CONTRACT_METHOD)                       \
+  };
+VELMORA_CONTRACT_MOCKS(VELMORA_DECLARE_CONTRACT_MOCK)
+#undef VELMORA_DECLARE_CONTRACT_MOCK
 
 #undef VELMORA_MOCK_CONTRACT_METHOD
 
@@ -71,3 +58,8 @@ inline communication::contracts::ContractScopes StrictMockScopes() {
 }
 
 }  // namespace velmora::contracts_testing
+
+#define VELMORA_EXTERN_STRICT_MOCK(Mock, Interface, METHODS) \
+  extern template class ::testing::StrictMock<::velmora::contracts_testing::Mock>;
+VELMORA_CONTRACT_MOCKS(VELMORA_EXTERN_STRICT_MOCK)
+#undef VELMORA_EXTERN_STRICT_MOCK
