@@ -18,10 +18,10 @@ using testing::HandlerProbe;
 using testing::Le32;
 using testing::RawPair;
 using testing::ReadResponse;
+using testing::kStreamId;
 using testing::StreamPacketBytes;
 using testing::ThrownText;
 
-constexpr int32_t kId = 5;  // this side's id; the peer writes 5 on the wire, this side writes -5
 
 ByteVector Request(int32_t count)
 {
@@ -39,7 +39,7 @@ protected:
     }
     void PeerSends(int16_t opcode, const ByteVector& payload = {}, uint32_t sequence = 0)
     {
-        pair.peer->SendPacket(2, StreamPacketBytes(kId, opcode, sequence, payload));
+        pair.peer->SendPacket(2, StreamPacketBytes(kStreamId, opcode, sequence, payload));
     }
     // What the stream sent, as (opcode, payload); the sequence is checked by the golden tests.
     std::pair<int16_t, ByteVector> PeerReceives()
@@ -49,13 +49,13 @@ protected:
             return {-1, {}};
         }
         const auto& p = packet->payload;
-        EXPECT_EQ(ByteVector(p.begin(), p.begin() + 4), Le32(static_cast<uint32_t>(-kId)));
+        EXPECT_EQ(ByteVector(p.begin(), p.begin() + 4), Le32(static_cast<uint32_t>(-kStreamId)));
         return {static_cast<int16_t>(p[4] | p[5] << 8), ByteVector(p.begin() + 10, p.end())};
     }
 
     RawPair pair;
     std::shared_ptr<VirtualStreamDispatcher> streams = pair.end->StartStreams();
-    std::shared_ptr<BlockingVirtualStream> stream = std::make_shared<BlockingVirtualStream>(kId, streams);
+    std::shared_ptr<BlockingVirtualStream> stream = std::make_shared<BlockingVirtualStream>(kStreamId, streams);
 };
 
 using Sent = std::pair<int16_t, ByteVector>;
@@ -125,7 +125,7 @@ TEST_F(BlockingStreamTest, NegativeOrSecondOutstandingRequestIsRejected)
     PeerSends(kReadRequest, Request(4));
     auto reject = pair.peer->ReceivePacket();
     ASSERT_TRUE(reject);
-    EXPECT_EQ(reject->payload, StreamPacketBytes(-kId, kReject, kReadRequest));
+    EXPECT_EQ(reject->payload, StreamPacketBytes(-kStreamId, kReject, kReadRequest));
     // The first request's credit still stands.
     EXPECT_EQ(stream->Write("abcd", 4), 4u);
     EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, ReadResponse("abcd")}));
@@ -141,7 +141,7 @@ TEST_F(BlockingStreamTest, ReadAsksOnceAndAcceptsOnlyWhatFits)
     PeerSends(kReadResponse, ReadResponse("123456"));  // 6 bytes, room for 5
     auto reject = pair.peer->ReceivePacket();
     ASSERT_TRUE(reject);
-    EXPECT_EQ(reject->payload, StreamPacketBytes(-kId, kReject, kReadResponse));
+    EXPECT_EQ(reject->payload, StreamPacketBytes(-kStreamId, kReject, kReadResponse));
     EXPECT_EQ(read.CallCount(), 0u);
     PeerSends(kReadResponse, ReadResponse("defgh"));
     ASSERT_TRUE(read.WaitForCalls(1));
@@ -253,7 +253,7 @@ TEST_F(BlockingStreamTest, PeerDisposeEndsTheReadAndFailsTheWrite)
     EXPECT_EQ(read.Get(), 3u);
     EXPECT_EQ(ErrorText(write.GetCalls()[0].error), "I/O stream disposed");
     EXPECT_EQ(stream->Read(data, sizeof data), 0u);
-    EXPECT_FALSE(streams->IsRegistered(kId));
+    EXPECT_FALSE(streams->IsRegistered(kStreamId));
     stream->Close();
     EXPECT_TRUE(pair.peer->IsQuiet());
 }

@@ -15,10 +15,10 @@ using testing::HandlerProbe;
 using testing::Le32;
 using testing::RawPair;
 using testing::ReadResponse;
+using testing::kStreamId;
 using testing::StreamPacketBytes;
 using testing::ThrownText;
 
-constexpr int32_t kStreamId = 5;  // this side's id; the peer writes 5 on the wire, this side writes -5
 
 class NonBlockingStreamTest : public ::testing::Test {
 protected:

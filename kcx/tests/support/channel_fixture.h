@@ -121,6 +121,8 @@ ByteVector ChannelPacketBytes(std::int16_t type, const ByteVector& payload, std:
 // A stream packet as the whole channel payload; `wireId` is written as given.
 ByteVector StreamPacketBytes(std::int32_t wireId, std::int16_t opcode, std::uint32_t sequence,
                              const ByteVector& payload = {});
+// The id of the stream the stream tests open: the peer writes 5 on the wire, this side writes -5.
+constexpr std::int32_t kStreamId = 5;
 // The payload of a stream read response: the last-part flag, then the data.
 ByteVector ReadResponse(const std::string& data, bool last = false);
 // The bytes of a text.
