@@ -1,14 +1,11 @@
 #include "http/RestApiClient.h"
 
-#include <algorithm>
-#include <iterator>
 #include <stdexcept>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "agentclientlib/internal/CommonDataConv.h"
 #include "agentclientlib/internal/RestServerError.h"
+#include "internal/AnswerGate.h"
 
 namespace agentclientlib::internal {
 
@@ -99,88 +96,45 @@ SRequestBody&& SRequestBody::WithSecret(const std::string& secret) && {
     return std::move(*this);
 }
 
-namespace {
-
-void ReplaceAll(std::string& text, const std::string& what, std::string_view with) {
-    if (what.empty()) return;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
-
-constexpr std::string_view kSecretFields[] = {"password", "secret", "secretAccessKey", "sharedKey"};
-
-void CollectSecretFields(const nlohmann::json& value, std::vector<std::string>& secrets) {
-    if (value.is_array()) {
-        for (const auto& element : value) CollectSecretFields(element, secrets);
-    } else if (value.is_object()) {
-        for (const auto& [key, field] : value.items()) {
-            const bool secret = std::find(std::begin(kSecretFields), std::end(kSecretFields), key) != std::end(kSecretFields);
-            if (secret && field.is_string() && !field.get_ref<const std::string&>().empty()) {
-                secrets.push_back(field.get<std::string>());
-            } else {
-                CollectSecretFields(field, secrets);
-            }
-        }
-    }
-}
-
-// The secret as it stands in the request, and as a peer writes it back inside a JSON text.
-void BlotOut(std::string& text, const std::vector<std::string>& secrets) {
-    constexpr std::string_view kBlot = "***";
-    for (const std::string& secret : secrets) {
-        ReplaceAll(text, secret, kBlot);
-        std::string escaped;
-        try {
-            escaped = dto::Serialize(dto::String(secret));
-        } catch (const std::exception&) {
-            continue;  // not valid UTF-8: it cannot stand in a JSON text either
-        }
-        ReplaceAll(text, escaped.substr(1, escaped.size() - 2), kBlot);
-    }
-}
-
-}  // namespace
-
 CRestApiClient::CRestApiClient(std::shared_ptr<CRestClientData> clientData)
     : m_clientData(std::move(clientData)), m_executor(m_clientData->GetRequestExecutor()) {}
 
-http::SHttpResponse CRestApiClient::Call(std::string_view method, const CRestTarget& target, EAuth auth,
-                                         std::optional<SRequestBody> body) const {
+SRestAnswer CRestApiClient::Call(std::string_view method, const CRestTarget& target, EAuth auth,
+                                 std::optional<SRequestBody> body) const {
     http::SHttpRequest request;
     request.method = std::string(method);
     request.target = target.Str();
     if (auth == EAuth::Bearer) request.headers.push_back({"Authorization", "Bearer " + m_clientData->GetToken()});
-    std::vector<std::string> secrets;
+    SRestAnswer answer;
     if (body) {
         request.body = std::move(body->bytes);
         request.contentType = std::move(body->contentType);
-        secrets = std::move(body->secrets);
+        answer.secrets = std::move(body->secrets);
     }
-    http::SHttpResponse response = m_executor->Execute(request);
-    const bool failed = response.status < 200 || response.status > 299;
-    if (failed && request.body && !response.body.empty()) {
-        // Only a failed answer pays for looking through the request again.
-        if (request.contentType == "application/json") {
-            const auto sent = nlohmann::json::parse(*request.body, nullptr, false);
-            if (!sent.is_discarded()) CollectSecretFields(sent, secrets);
-        }
-        BlotOut(response.body, secrets);
-    }
-    return response;
+    static_cast<http::SHttpResponse&>(answer) = m_executor->Execute(request);
+    // Kept for the error path only, which looks for the secret fields in it.
+    if (request.body && request.contentType == "application/json") answer.sentJson = std::move(*request.body);
+    return answer;
 }
 
-void CRestApiClient::RequireOk(const http::SHttpResponse& response) const {
-    if (response.status != 200) throw MakeRestServerError(response.status, response.body, &m_clientData->GetLogger());
+void CRestApiClient::RequireOk(const SRestAnswer& answer) const {
+    if (answer.status != 200) throw ErrorOf(answer);
 }
 
-http::SHttpResponse CRestApiClient::CallOk(std::string_view method, const CRestTarget& target, EAuth auth,
+exc::CRestServerError CRestApiClient::ErrorOf(const SRestAnswer& answer) const {
+    std::vector<std::string> secrets = answer.secrets;
+    if (!answer.sentJson.empty()) CollectSecretFields(answer.sentJson, secrets);
+    return MakeRestServerError(answer.status, answer.body, secrets, &m_clientData->GetLogger());
+}
+
+SRestAnswer CRestApiClient::CallOk(std::string_view method, const CRestTarget& target, EAuth auth,
                                            std::optional<SRequestBody> body) const {
     auto response = Call(method, target, auth, std::move(body));
     RequireOk(response);
     return response;
 }
 
-http::SHttpResponse CRestApiClient::CallOk(std::string_view method, const CRestTarget& target) const {
+SRestAnswer CRestApiClient::CallOk(std::string_view method, const CRestTarget& target) const {
     return CallOk(method, target, EAuth::Bearer, std::nullopt);
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/RestClientData.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/types/Uuid.h"
@@ -71,12 +72,12 @@ private:
 struct SRequestBody {
     std::string bytes;
     std::string contentType = "application/json";  // empty: no Content-Type header
-    // Texts of the body that must never reach a log record or an exception text. A failed
-    // answer is what the error, and its log record, are made of: where it repeats a secret of
-    // the request (a peer echoing it), the secret is blotted out there first. The values of
-    // the API's secret fields in a JSON body ("password", "secret", "secretAccessKey",
-    // "sharedKey") are found on their own; a body that is a secret as a whole (a bare JSON
-    // string holding a password) is marked with WithSecret.
+    // Texts of the body that must never reach a log record or an exception text. An answer
+    // that becomes an error is what the error, and its log record, are made of: where it
+    // repeats a secret of the request (a peer echoing it), the secret is blotted out there
+    // first. The values of the API's secret fields in a JSON body ("password", "secret",
+    // "secretAccessKey", "sharedKey") are found on their own; a body that is a secret as a
+    // whole (a bare JSON string holding a password) is marked with WithSecret.
     std::vector<std::string> secrets;
 
     // Marks a text of the body as secret; an empty text is no secret.
@@ -94,6 +95,13 @@ struct SRequestBody {
     static SRequestBody RawText(std::string text);
 };
 
+// The answer to one call, with what of the request its error path needs: the request's
+// secrets, so that an answer which becomes an error can be shown without them.
+struct SRestAnswer : http::SHttpResponse {
+    std::vector<std::string> secrets;  // marked with WithSecret
+    std::string sentJson;              // the JSON body sent; its secret fields are secrets too
+};
+
 // What every REST scope does with a call: build the request on the client's executor,
 // send it, require status 200 and read the answer as a data object.
 class CRestApiClient {
@@ -104,23 +112,27 @@ public:
 
     // With EAuth::Bearer the request carries "Authorization: Bearer <token>", the token read
     // now, so a call after a relogin uses the new one.
-    http::SHttpResponse Call(std::string_view method, const CRestTarget& target, EAuth auth,
-                             std::optional<SRequestBody> body = std::nullopt) const;
+    SRestAnswer Call(std::string_view method, const CRestTarget& target, EAuth auth,
+                     std::optional<SRequestBody> body = std::nullopt) const;
 
-    // Throws the server error built from the answer unless its status is exactly 200.
-    void RequireOk(const http::SHttpResponse& response) const;
+    // Throws ErrorOf(answer) unless its status is exactly 200.
+    void RequireOk(const SRestAnswer& answer) const;
+
+    // The server error an answer stands for, built from the answer with the call's secrets
+    // blotted out, and logged. Every answer that becomes an error goes through here.
+    exc::CRestServerError ErrorOf(const SRestAnswer& answer) const;
 
     // Call + RequireOk.
-    http::SHttpResponse CallOk(std::string_view method, const CRestTarget& target, EAuth auth,
-                               std::optional<SRequestBody> body = std::nullopt) const;
-    http::SHttpResponse CallOk(std::string_view method, const CRestTarget& target,
-                               std::optional<SRequestBody> body) const {
+    SRestAnswer CallOk(std::string_view method, const CRestTarget& target, EAuth auth,
+                       std::optional<SRequestBody> body = std::nullopt) const;
+    SRestAnswer CallOk(std::string_view method, const CRestTarget& target,
+                       std::optional<SRequestBody> body) const {
         return CallOk(method, target, EAuth::Bearer, std::move(body));
     }
     // The bearer calls without a body are overloads of their own, defined out of line: an
     // empty std::optional<SRequestBody> made in the caller's frame draws GCC 12's false
     // -Wmaybe-uninitialized wherever such a call is inlined.
-    http::SHttpResponse CallOk(std::string_view method, const CRestTarget& target) const;
+    SRestAnswer CallOk(std::string_view method, const CRestTarget& target) const;
 
     // The answer on 200; nothing on 404 (the resource does not exist); the server error
     // for every other status. Bearer authorisation.

@@ -2,6 +2,9 @@
 
 namespace agentclientlib::internal {
 
+inline constexpr char kHexDigitsUpper[] = "0123456789ABCDEF";
+inline constexpr char kHexDigitsLower[] = "0123456789abcdef";
+
 // The value of a hexadecimal digit of either case; -1 for any other character.
 constexpr int HexDigitValue(unsigned char c) noexcept {
     if (c >= '0' && c <= '9') return c - '0';

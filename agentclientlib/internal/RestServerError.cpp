@@ -1,10 +1,13 @@
 #include "agentclientlib/internal/RestServerError.h"
 
 #include "agentclientlib/internal/CommonDataConv.h"
+#include "internal/AnswerGate.h"
 
 namespace agentclientlib::internal {
 
-exc::CRestServerError MakeRestServerError(int status, const std::string& body, const CLogger* logger) {
+exc::CRestServerError MakeRestServerError(int status, const std::string& answer,
+                                          const std::vector<std::string>& secrets, const CLogger* logger) {
+    const std::string body = BlotAnswer(answer, secrets);
     std::shared_ptr<exc::CRestServerError> error;
     try {
         error = MakeRestServerErrorPtr(dto::Deserialize<dto::Object<dto::CRestServerErrorDto>>(body),

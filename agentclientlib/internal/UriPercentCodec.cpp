@@ -13,12 +13,12 @@ struct SEncodeTable {
     std::array<std::array<char, 4>, 256> entries{};
 
     constexpr SEncodeTable() {
-        constexpr char kHex[] = "0123456789ABCDEF";
         for (int byte = 0; byte < 256; ++byte) {
             const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
                                     (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
                                     byte == '_' || byte == '~';
-            if (!unreserved) entries[byte] = {'%', kHex[byte >> 4], kHex[byte & 0x0F], '\0'};
+            if (!unreserved) entries[byte] = {'%', agentclientlib::internal::kHexDigitsUpper[byte >> 4],
+                                      agentclientlib::internal::kHexDigitsUpper[byte & 0x0F], '\0'};
         }
     }
 };

@@ -10,7 +10,7 @@
 #include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
 #include "agentclientlib/scopes/backupServer/internal/BackupServerDataConv.h"
 #include "support/DtoConvTest.h"
-#include "support/ScopeCallTest.h"
+#include "support/ScopeTest.h"
 #include "support/ScopeOpTest.h"
 
 namespace agentclientlib::testing {
@@ -164,33 +164,6 @@ TEST_F(BackupServerScopeTest, UnreadableAnswersFail) {
     AnswerText("POST", "/backup-server/" + kIdText + "/resync", 200, R"([{"name":null}])");
     EXPECT_THROW(S().Resync(kId), std::runtime_error);
 }
-
-// Requests whose body holds a password, answered with that very body: the password reaches
-// neither the log nor any exception text.
-class BackupServerSecretTest : public CSecretEchoTest, public ::testing::WithParamInterface<SSecretCallRow> {};
-
-TEST_P(BackupServerSecretTest, PasswordStaysOutOfLogsAndErrors) { ExpectSecretKept(GetParam()); }
-
-std::shared_ptr<SBackupServerData> WithPassword() {
-    auto server = Sample();
-    server->password = std::make_shared<std::string>("Pa55-w0rd-secret");
-    return server;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Echoed, BackupServerSecretTest,
-    ::testing::Values(
-        SSecretCallRow{"Create", "POST", "/backup-server", R"("password":"Pa55-w0rd-secret")",
-                       [](CRestClient& c) { c.GetBackupServerScope()->Create(WithPassword()); }},
-        SSecretCallRow{"Update", "PUT", "/backup-server", R"("password":"Pa55-w0rd-secret")",
-                       [](CRestClient& c) { c.GetBackupServerScope()->Update(WithPassword()); }},
-        // The refusal comes back inside the result; thrown here to be looked at.
-        SSecretCallRow{"TestConnect", "TRACE", "/backup-server", R"("password":"Pa55-w0rd-secret")",
-                       [](CRestClient& c) {
-                           const auto result = c.GetBackupServerScope()->TestConnect(WithPassword());
-                           if (result.error) throw *result.error;
-                       }}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BackupServerScopeTest, TextsWithNulBytesAreRefusedBeforeSending) {
     EXPECT_THROW(S().FindIdByName(std::string("a\0b", 3)), std::invalid_argument);

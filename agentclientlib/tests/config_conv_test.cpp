@@ -145,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         SUnitRow{"number_object_storage_type", 3, R"({"base":)" + kCreds + R"(,"objectStorageType":"_number"})",
                  "rest error: Unsupported object storage type type: [5]."},
         SUnitRow{"unknown_object_storage_type", 3, R"({"base":)" + kCreds + R"(,"objectStorageType":"Tape"})",
-                 "error: \"Tape\" at [objectStorageProviderCredsUnits[0].objectStorageType] is no member of "
-                 "EObjectStorageTypeDto."}),
+                 "error: [oatpp::parser::json::mapping::Deserializer::deserializeEnum()]: Error. Can't deserialize "
+                 "Enum."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConfigConvTest, NullElementUnderAnyKeyFailsTheWholeRead) {

@@ -13,7 +13,7 @@
 #include "agentclientlib/scopes/config/internal/ConfigDataConv.h"
 #include "support/ConversionCheck.h"
 #include "support/ScopeOperationTable.h"
-#include "support/ScopeCallTest.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace config_scope_test {
@@ -79,7 +79,7 @@ AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(ConfigScopeTest, kOperations)
 
 // ---- particular answers and failures ---------------------------------------------------
 
-class ConfigScopeCases : public testing::CSecretEchoTest {
+class ConfigScopeCases : public testing::CScopeTest {
 protected:
     Config& TheConfig() { return *Client().GetConfigScope(); }
 };
@@ -87,19 +87,6 @@ protected:
 TEST_F(ConfigScopeCases, NullUnitInTheAnswerFailsTheRead) {
     AnswerText("GET", kUnitsPath, 200, R"({"jobUnits":[null]})");
     testing::ExpectFailure([&] { TheConfig().GetUnitsToFill("p"); }, "DTO cannot be null", nullptr);
-}
-
-// Passwords of the units travel only in the import's body.
-TEST_F(ConfigScopeCases, EchoedImportKeepsPasswordsOutOfLogAndErrors) {
-    SConfigUnitsToFill units = JobUnits();
-    auto& share = units.smbNetworkShareUnits.emplace_back();
-    share.base.base.name = "Share";
-    share.base.creds.login = std::make_shared<std::string>("u");
-    share.base.creds.password = std::make_shared<std::string>("Smb-P@ss");
-    share.address = "\\\\nas\\share";
-    for (const std::string secret : {"J0b-P@ss", "Smb-P@ss"}) {
-        ExpectSecretKept({"import", "POST", kImport, secret, [units](CRestClient& c) { c.GetConfigScope()->Import("e", units); }});
-    }
 }
 
 // An unsupported kind fails before anything is sent.

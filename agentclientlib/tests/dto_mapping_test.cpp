@@ -204,6 +204,43 @@ TEST(DtoInput, FailureNamesWhereItHappened) {
     }
 }
 
+// An answer may carry secrets: a failure names where and what went wrong, never a piece of
+// the body ("S3CR" and "1337" stand for a secret here).
+class DtoFailureTextTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DtoFailureTextTest, QuotesNothingOfTheBody) {
+    try {
+        Deserialize<Object<CAllKindsDto>>(GetParam());
+        FAIL() << "read";
+    } catch (const ParsingError& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.find("S3CR"), std::string::npos) << text;
+        EXPECT_EQ(text.find("1337"), std::string::npos) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, DtoFailureTextTest,
+    ::testing::Values(R"({"text":"S3CR)", R"({"text":"S3CR\u00"})", R"({"text":S3CR})", "{\"text\":\"S3CR\x01\"}",
+                      R"({"u64":13371337e999})", R"({"u8":13371337})", R"({"i8":-13371337})", R"({"kind":"S3CR"})",
+                      R"({"kind":1337})", R"({"extra":{"S3CR":5}})", R"({"flag":"S3CR"})"));
+
+TEST(DtoInput, UnknownEnumNamesAndNumbersFailWithTheSystemsOwnTexts) {
+    try {
+        Deserialize<Enum<EOwnershipModeDto>>("\"S3CR\"");
+        FAIL() << "read";
+    } catch (const ParsingError& e) {
+        EXPECT_STREQ(e.what(),
+                     "[oatpp::parser::json::mapping::Deserializer::deserializeEnum()]: Error. Can't deserialize Enum.");
+    }
+    try {
+        Serialize(Enum<EOwnershipModeDto>(static_cast<EOwnershipModeDto>(99)));
+        FAIL() << "written";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "[oatpp::data::mapping::type::Enum::getEntryByValue()]: Error. Entry not found.");
+    }
+}
+
 // ---- integer ranges ---------------------------------------------------------------
 
 struct SIntegerRow {

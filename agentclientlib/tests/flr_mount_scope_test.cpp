@@ -13,6 +13,7 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/fileLevelRestore/RestFileLevelRestoreScope.h"
+#include "support/BackupJobSamples.h"
 #include "support/PlaceIds.h"
 #include "support/ScopeTest.h"
 
@@ -325,6 +326,9 @@ TEST_F(FlrScopeTest, ListDirAndFileInfoAnswers) {
     }
     AnswerText("GET", kBase + "/list-dir", 200, R"([{"fileType":"_number"}])");
     EXPECT_THROW(mounter->ListDir("/"), exc::CRestApiException);
+    // A null entry would be handed on as a file with an empty path: the listing fails.
+    AnswerText("GET", kBase + "/list-dir", 200, R"([{"name":"a"},null])");
+    EXPECT_EQ(agentclientlib::testing::MessageOf([&] { mounter->ListDir("/"); }), "DTO shouldn't be null.");
     AnswerText("GET", kBase + "/file-info", 200, R"({"xattrs":[{"name":"a","value":[1,null]}]})");
     EXPECT_THROW(mounter->GetFileInfo("/a"), std::runtime_error);
     AnswerText("GET", kBase + "/file-info", 200, "null");

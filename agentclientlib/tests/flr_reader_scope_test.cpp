@@ -13,6 +13,7 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/fileLevelRestore/RestFileLevelRestoreScope.h"
+#include "support/BackupJobSamples.h"
 #include "support/ScopeTest.h"
 
 namespace flr_reader_scope_test {
@@ -224,15 +225,17 @@ TEST_F(FlrReaderTest, RestoreTaskFromTheDefaultRequest) {
     Forget();
     AnswerText("GET", kTaskPath + "/results", 200,
                R"([{"pathInsidePoint":"/docs/a","pathOnTargetHost":"/home/u/restored/a","failureReason":"denied"},)"
-               R"(null,{"failureReason":"gone"}])");
+               R"({"failureReason":"gone"}])");
     const auto errors = task->GetErrors();
     ExpectOnlyRequest("GET", kTaskPath + "/results");
-    ASSERT_EQ(errors.size(), 3u);
+    ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].pathInsidePoint, "/docs/a");
     EXPECT_EQ(errors[0].pathOnTargetHost, "/home/u/restored/a");
     EXPECT_EQ(errors[0].failureReason, "denied");
-    EXPECT_EQ(errors[1].failureReason, "");
-    EXPECT_EQ(errors[2].failureReason, "gone");
+    EXPECT_EQ(errors[1].failureReason, "gone");
+    // A null error would be handed on as an error without a reason: the answer fails.
+    AnswerText("GET", kTaskPath + "/results", 200, R"([{"failureReason":"denied"},null])");
+    EXPECT_EQ(agentclientlib::testing::MessageOf([&] { task->GetErrors(); }), "DTO shouldn't be null.");
 
     Forget();
     AnswerText("POST", kTaskPath + "/abort", 200, "{}");

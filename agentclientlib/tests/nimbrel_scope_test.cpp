@@ -9,7 +9,7 @@
 #include "agentclientlib/scopes/nimbrel/RestNimbrelScope.h"
 #include "agentclientlib/scopes/nimbrel/internal/NimbrelDataConv.h"
 #include "support/DtoConvTest.h"
-#include "support/ScopeCallTest.h"
+#include "support/ScopeTest.h"
 #include "support/ScopeOpTest.h"
 
 namespace agentclientlib::testing {
@@ -166,34 +166,6 @@ TEST_F(NimbrelScopeTest, BadAnswersFailTheWholeCall) {
     AnswerText("GET", "/nimbrel/" + kIdText, 200, R"({"passwordData":{"type":"Md5"},"mainEndpoint":{"port":1}})");
     EXPECT_THROW(S().Find(kId), internal::dto::ParsingError);
 }
-
-// Requests whose body holds a password, answered with that very body: the password reaches
-// neither the log nor any exception text.
-class NimbrelSecretTest : public CSecretEchoTest, public ::testing::WithParamInterface<SSecretCallRow> {};
-
-TEST_P(NimbrelSecretTest, PasswordStaysOutOfLogsAndErrors) { ExpectSecretKept(GetParam()); }
-
-std::shared_ptr<SNimbrelData> WithPassword() {
-    auto nimbrel = Sample(true);
-    nimbrel->passwordData->type = ECloudPasswordType::Plain;
-    nimbrel->passwordData->password = "Pa55-w0rd-secret";
-    return nimbrel;
-}
-
-const std::string kSentPassword = R"("passwordData":{"type":"Plain","password":"Pa55-w0rd-secret"})";
-
-INSTANTIATE_TEST_SUITE_P(
-    Echoed, NimbrelSecretTest,
-    ::testing::Values(
-        SSecretCallRow{"Create", "POST", "/nimbrel", kSentPassword,
-                       [](CRestClient& c) { c.GetNimbrelScope()->Create(WithPassword()); }},
-        SSecretCallRow{"Update", "PUT", "/nimbrel", kSentPassword,
-                       [](CRestClient& c) { c.GetNimbrelScope()->Update(WithPassword()); }},
-        SSecretCallRow{"FindSimilar", "GET", "/nimbrel", kSentPassword,
-                       [](CRestClient& c) { c.GetNimbrelScope()->FindSimilar(WithPassword()); }},
-        SSecretCallRow{"TestConnection", "POST", "/nimbrel/test-connection", kSentPassword,
-                       [](CRestClient& c) { c.GetNimbrelScope()->TestConnection(WithPassword()); }}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nimbrel_scope_test

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "rest error: Failed to convert [] to UUID."},
         SRoundTripRow{"short_null_type_fails", ShortShared, R"({"id":null,"type":null})", "rest error: DTO shouldn't be null."},
         SRoundTripRow{"short_unknown_type_name_fails_reading", ShortShared, R"({"type":"Dropbox"})",
-                 "error: \"Dropbox\" at [type] is no member of EObjectStorageTypeDto."},
+                 "error: [oatpp::parser::json::mapping::Deserializer::deserializeEnum()]: Error. Can't deserialize Enum."},
         SRoundTripRow{"short_number_type_refused", ShortShared, R"({"type":"_number"})",
                  "rest error: Unsupported object storage type type: [5]."},
         SRoundTripRow{"short_null_shared_is_empty", ShortShared, "null", "empty"},

@@ -33,7 +33,7 @@ TEST_P(MakeRestServerErrorTest, BuildsTheErrorAndLogsIt) {
     auto writer = std::make_shared<CCapturingLogWriter>();
     const CLogger logger(writer);
 
-    const exc::CRestServerError error = MakeRestServerError(row.status, row.body, &logger);
+    const exc::CRestServerError error = MakeRestServerError(row.status, row.body, {}, &logger);
 
     EXPECT_EQ(error.GetType(), row.type);
     EXPECT_EQ(error.HasType(), *row.type != '\0');

@@ -12,6 +12,7 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/search/RestSearchScope.h"
+#include "support/BackupJobSamples.h"
 #include "support/ScopeOperationTable.h"
 
 namespace agentclientlib {
@@ -146,14 +147,15 @@ TEST_F(SearchScopeTest, NextPageSendsTheCountAsPlainDecimalBody) {
 
 TEST_F(SearchScopeTest, NextPageReadsHitsInOrderAndFailsWhole) {
     AnswerText("GET", kHandlePath + "/next-page", 200,
-               R"([{"originalPath":"/a","fileType":"File","size":3},null,{"originalPath":"/b"}])");
+               R"([{"originalPath":"/a","fileType":"File","size":3},{"originalPath":"/b"}])");
     const auto page = Handle()->GetNextPage(3);
-    ASSERT_EQ(page.size(), 3u);
+    ASSERT_EQ(page.size(), 2u);
     EXPECT_EQ(page[0].originalPath, "/a");
     EXPECT_EQ(page[0].size, 3u);
-    EXPECT_EQ(page[1].fileType, EFlrFileType::File);  // a null hit is the default record
-    EXPECT_EQ(page[1].originalPath, "");
-    EXPECT_EQ(page[2].fileType, EFlrFileType::Other);
+    EXPECT_EQ(page[1].fileType, EFlrFileType::Other);
+    // A null hit would be handed on as a hit in the nil OIB: the page fails.
+    AnswerText("GET", kHandlePath + "/next-page", 200, R"([{"originalPath":"/a"},null])");
+    EXPECT_EQ(agentclientlib::testing::MessageOf([&] { Handle()->GetNextPage(2); }), "DTO shouldn't be null.");
 
     for (const char* bad : {"null", "", "{}", R"([{"fileType":"Folder"}])", R"([{"size":"3"}])"}) {
         SCOPED_TRACE(bad);

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ReadAndRoundTrip<dto::Object<dto::CBackupDto>>(text);
       break;
     case 2: {
-      const auto error = agentclientlib::internal::MakeRestServerError(400 + data[0] % 200, std::string(text), &Logger());
+      const auto error = agentclientlib::internal::MakeRestServerError(
+          400 + data[0] % 200, std::string(text), {std::string(text.substr(0, data[0] % 4))}, &Logger());
       (void)error.what();
       break;
     }

@@ -147,11 +147,34 @@ class FakeAgent:
                 await resp.write_eof()
                 return resp
             if "status" in rule:
-                # "echo": the answer's body is the request's own body, byte for byte.
-                answer = body if rule.get("echo") else rule.get("body", "").encode("utf-8")
-                return web.Response(status=int(rule["status"]), body=answer,
+                return web.Response(status=int(rule["status"]), body=self.scripted_body(rule, body),
                                     content_type=rule.get("content_type", "application/json"))
         return await self.serve(request, entry, body)
+
+    @staticmethod
+    def scripted_body(rule, body):
+        """The body of a scripted answer.
+
+        "echo": the request's own body, byte for byte.  "echo_quoted": n puts it into an
+        error object's message instead, quoted n - 1 more times as a JSON string (a peer
+        quoting a request that quoted one).  "cut_after": the answer ends right after the
+        first occurrence of that text (an answer cut short).
+        """
+        if rule.get("echo_quoted"):
+            text = body.decode("utf-8", errors="replace")
+            for _ in range(int(rule["echo_quoted"]) - 1):
+                text = json.dumps(text)
+            answer = json.dumps({"type": "Refused", "message": "Refused: " + text}).encode("utf-8")
+        elif rule.get("echo"):
+            answer = body
+        else:
+            answer = rule.get("body", "").encode("utf-8")
+        cut = rule.get("cut_after")
+        if cut:
+            at = answer.find(cut.encode("utf-8"))
+            if at >= 0:
+                answer = answer[:at + len(cut.encode("utf-8"))]
+        return answer
 
     def error(self, status, type_, message):
         return web.json_response({"type": type_, "message": message, "stackTrace": ""}, status=status)

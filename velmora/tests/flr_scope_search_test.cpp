@@ -99,6 +99,15 @@ TEST_F(FlrScopeSearchTest, AFailedStartOrABadObjectIdentifierFailsTheCall) {
 
 // ---- paging -------------------------------------------------------------------------------
 
+// A null hit would reach the management agent as a hit in the nil OIB: the page fails.
+TEST_F(FlrScopeSearchTest, ANullHitFailsThePage) {
+  KnowHandle();
+  AnswerText("GET", kHandlePath + "/next-page", 200, R"([{"originalPath":"/etc"},null])");
+  const auto page = VELMORA_CALL(IFlrScope, GetNextPage, kHandle.guid, 2u);
+  EXPECT_EQ(page.code, -1);
+  EXPECT_NE(page.message.find("DTO shouldn't be null."), std::string::npos) << page.message;
+}
+
 class FlrPagingTest : public FlrScopeTest, public ::testing::WithParamInterface<std::uint32_t> {};
 
 // The count travels unchanged as the decimal body, at its limits too; the hits keep their order.

@@ -316,6 +316,23 @@ TEST_F(FlrScopeTest, AnUnreadableEntryFailsTheWholeListing) {
   EXPECT_NE(listed.message.find("Unsupported file type: [8]."), std::string::npos) << listed.message;
 }
 
+// A null element would reach the management agent as a made-up entry (a file with an empty
+// path, an error without a reason): the call fails like every other list.
+TEST_F(FlrScopeTest, ANullElementFailsTheListing) {
+  KnowMounter();
+  AnswerText("GET", kMounterPath + "/list-dir", 200, R"([{"fileType":"File","originalPath":"/ok"},null])");
+  const auto listed = VELMORA_CALL(IFlrScope, ListDirectory, kMounter.guid, std::string("/"));
+  EXPECT_EQ(listed.code, -1);
+  EXPECT_NE(listed.message.find("DTO shouldn't be null."), std::string::npos) << listed.message;
+
+  KnowMounter();
+  KnowTask();
+  AnswerText("GET", kTaskPath + "/results", 200, R"([null])");
+  const auto errors = VELMORA_CALL(IFlrScope, GetRestoreTaskErrors, kMounter.guid, kTask.guid);
+  EXPECT_EQ(errors.code, -1);
+  EXPECT_NE(errors.message.find("DTO shouldn't be null."), std::string::npos) << errors.message;
+}
+
 TEST_F(FlrScopeTest, CreateFileReaderOpensThePathOnTheMounter) {
   KnowMounter();
   AnswerText("POST", kMounterPath + "/file-reader", 200, Quoted(kReader.braced));

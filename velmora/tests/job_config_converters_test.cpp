@@ -2,6 +2,7 @@
 // single day), the rules that fill or drop parts, and the failures with their texts.
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -513,14 +514,27 @@ TEST_F(ConvertersTest, EveryDaysArrayRoundTripsThroughItsMask) {
   }
 }
 
-// A calendar of a timed type without its time fails clearly instead of reading through nothing.
-TEST_F(ConvertersTest, ATimedCalendarWithoutItsTimeFails) {
+// A calendar of a timed type read without its time leaves the time unset and converts the rest.
+TEST_F(ConvertersTest, ATimedCalendarWithoutItsTimeLeavesItUnset) {
   for (auto type : {rest::EScheduleType::Weekly, rest::EScheduleType::Monthly, rest::EScheduleType::Periodically}) {
+    SCOPED_TRACE(static_cast<int>(type));
     auto data = Record();
     data->schedule.calendar.type = type;
     data->schedule.calendar.time.reset();
-    EXPECT_EQ(ErrorOf([&] { ConvertVolumeLevelJobConfigFromBackup(*data, ""); }),
-              "The schedule calendar of type " + std::to_string(static_cast<int>(type)) + " has no time.");
+    data->schedule.calendar.days = Days(7, true);
+    const auto message = ConvertVolumeLevelJobConfigFromBackup(*data, "");
+    const auto& schedule = message.schedule_info();
+    EXPECT_FALSE(schedule.daily_schedule().has_time_of_day());
+    EXPECT_FALSE(schedule.monthly_schedule().has_time_of_day());
+    EXPECT_FALSE(schedule.periodically_schedule().has_period());
+    if (type == rest::EScheduleType::Periodically) {
+      EXPECT_TRUE(schedule.has_periodically_schedule());
+    } else if (type == rest::EScheduleType::Weekly) {
+      EXPECT_EQ(schedule.daily_schedule().days(), 127u);
+    } else {
+      EXPECT_EQ(schedule.monthly_schedule().days_in_week(), 127u);
+    }
+    EXPECT_EQ(message.job_name(), data->shortInfo.name);
   }
   // The active full and the health check have no time to read.
   auto data = Record();
@@ -529,6 +543,34 @@ TEST_F(ConvertersTest, ATimedCalendarWithoutItsTimeFails) {
   data->schedule.activeFullSchedule.calendar.type = rest::EScheduleType::Weekly;
   data->healthCheck.calendar.type = rest::EScheduleType::Weekly;
   EXPECT_NO_THROW(ConvertVolumeLevelJobConfigFromBackup(*data, ""));
+}
+
+// A GFS day, week or month that does not fit the backup agent's one-byte member is refused as
+// that enum refuses any number it does not know, never narrowed into another member.
+TEST_F(ConvertersTest, GfsNumbersOutOfTheirWidthAreRefused) {
+  struct SRow {
+    const char* name;
+    std::function<void(pb::GfsPolicyInfo&)> set;
+    std::string error;
+  };
+  const SRow rows[] = {
+      {"day_259", [](pb::GfsPolicyInfo& p) { p.mutable_weekly_info()->set_day_of_week(static_cast<proto::common::DayOfWeek>(259)); },
+       "Unsupported day of week: [259]."},
+      {"day_negative", [](pb::GfsPolicyInfo& p) { p.mutable_weekly_info()->set_day_of_week(static_cast<proto::common::DayOfWeek>(-129)); },
+       "Unsupported day of week: [-129]."},
+      {"week_257", [](pb::GfsPolicyInfo& p) { p.mutable_monthly_info()->set_week_of_month(static_cast<pb::SennightOfMonth>(257)); },
+       "Unsupported Sennight of month type: [257]."},
+      {"month_267", [](pb::GfsPolicyInfo& p) { p.mutable_yearly_info()->set_month(static_cast<decltype(p.yearly_info().month())>(266)); },
+       "Unsupported month: [267]."},
+      {"month_int_max", [](pb::GfsPolicyInfo& p) { p.mutable_yearly_info()->set_month(static_cast<decltype(p.yearly_info().month())>(2147483647)); },
+       "Unsupported month: [2147483648]."},
+  };
+  for (const SRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto config = Config();
+    row.set(*config.mutable_gfs_policy());
+    EXPECT_EQ(ErrorOf([&] { ConvertJobConfigToBackup(config); }), row.error);
+  }
 }
 
 TEST_F(ConvertersTest, ArraysOfAnotherSizeFailTheirCheck) {

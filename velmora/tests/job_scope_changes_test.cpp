@@ -88,6 +88,17 @@ TEST_F(JobChangeTest, CreateOfAnInvalidKindSendsNothing) {
   }
 }
 
+// A GFS day beyond the backup agent's one-byte member would have been narrowed into another
+// day (259 into Wednesday): refused before anything is sent.
+TEST_F(JobChangeTest, AGfsDayOutOfItsWidthSendsNothing) {
+  auto config = FullJobConfig(pb::JBM_FOLDER);
+  config.mutable_gfs_policy()->mutable_weekly_info()->set_day_of_week(static_cast<proto::common::DayOfWeek>(259));
+  const auto created = VELMORA_CALL(IJobScope, CreateBackupJob, config);
+  EXPECT_EQ(created.code, -1);
+  EXPECT_EQ(created.message, "Unsupported day of week: [259].");
+  EXPECT_TRUE(Sent().empty());
+}
+
 TEST_F(JobChangeTest, AUserDataFailureIsAWarningOnCreateButAnErrorOnUpdate) {
   AnswerJob("POST", kFileLevelPath, true);
   Answer("PUT", jobPath_ + "/user-data", 500, AgentError("disk full", "Internal"));

@@ -81,6 +81,38 @@ TEST_F(ServiceOthersTest, BackupServerCreatedThenListedWithTheAgentsData) {
   EXPECT_EQ((*all.value)[0].ShortDebugString(), created.value->ShortDebugString());
 }
 
+// A backup agent that writes the refused request back inside its error message, in an answer
+// other than 200 or quoted twice: the password reaches neither the management agent nor the
+// log, and the agent's own words come through.
+TEST_F(ServiceOthersTest, EchoedPasswordReachesNeitherTheAnswerNorTheLog) {
+  const std::string password = "Ec\"ho-P@ss\\w0rd";
+  pb::BackupServerInfo server;
+  server.set_name("hq");
+  server.set_username("admin");
+  server.set_password_opt(password);
+  backupAgent_->Script({{"method", "POST"}, {"path", "/backup-server"}, {"status", 201}, {"echo_quoted", 1}});
+  const auto created = VELMORA_SERVICE_CALL(*managementAgent_, IBackupServerScope, Create, server);
+  EXPECT_EQ(created.code, -1);
+  EXPECT_EQ(created.message.rfind(R"(Refused: {"id":)", 0), 0u) << created.message;
+  backupAgent_->Script({{"method", "POST"}, {"path", "/backup-server"}, {"status", 500}, {"echo_quoted", 2}});
+  const auto refused = VELMORA_SERVICE_CALL(*managementAgent_, IBackupServerScope, Create, server);
+  EXPECT_EQ(refused.code, -1);
+  EXPECT_EQ(refused.message.rfind("Refused: ", 0), 0u) << refused.message;
+  EXPECT_NE(refused.message.find(R"(\"name\":\"hq\")"), std::string::npos) << refused.message;
+  const auto requests = Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(json::parse(requests[1]["body"].get<std::string>())["password"], password);
+
+  StopByEventStreamEnd();
+  const std::string log = ReadServiceLog();
+  for (const std::string& form : {password, json(password).dump(), json(json(password).dump()).dump()}) {
+    const std::string bare = form.front() == '"' ? form.substr(1, form.size() - 2) : form;
+    EXPECT_EQ(created.message.find(bare), std::string::npos) << created.message;
+    EXPECT_EQ(refused.message.find(bare), std::string::npos) << refused.message;
+    EXPECT_EQ(log.find(bare), std::string::npos) << bare;
+  }
+}
+
 TEST_F(ServiceOthersTest, NimbrelTargetsComeBackWithGatesThenMain) {
   Answer("GET", "/nimbrels", 200,
          json::array({testing_support::NimbrelJson(3, "tenant", EndpointJson("A", 6180),

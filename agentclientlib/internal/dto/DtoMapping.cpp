@@ -7,12 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "internal/HexDigit.h"
+#include "internal/Utf8.h"
+
 namespace agentclientlib::internal::dto {
 
 namespace {
 
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
+
+// The system's own texts for an enum name or number that no member carries.
+constexpr const char* kUnknownEnumNameText =
+    "[oatpp::parser::json::mapping::Deserializer::deserializeEnum()]: Error. Can't deserialize Enum.";
 
 enum EParsingErrorCode : int {
     kMalformed = 1,
@@ -76,8 +83,9 @@ void ReadSlot(const CTypeInfo& type, const J& value, void* slot, const SPath* pa
 
 // The texts of a failure are only composed once it happens: a read that succeeds allocates
 // nothing beyond its values.
-[[noreturn]] void FailRange(const std::string& number, const CIntegerType& type, const SPath* path) {
-    throw ParsingError("Number " + number + Where(path) + " is out of the range of " + IntegerKindText(type) + ".",
+// A failure names where and what, never a value of the body: an answer may carry secrets.
+[[noreturn]] void FailRange(const CIntegerType& type, const SPath* path) {
+    throw ParsingError("A number" + Where(path) + " is out of the range of " + IntegerKindText(type) + ".",
                        kWrongValue, 0);
 }
 
@@ -92,7 +100,7 @@ void ReadInteger(const CIntegerType& type, const J& value, void* slot, const SPa
                                       ? (std::uint64_t{1} << (bits - 1)) - 1
                                       : (bits == 64 ? std::numeric_limits<std::uint64_t>::max()
                                                     : (std::uint64_t{1} << bits) - 1);
-        if (number > max) FailRange(std::to_string(number), type, path);
+        if (number > max) FailRange(type, path);
         type.Set(slot, static_cast<std::int64_t>(number));
         return;
     }
@@ -108,7 +116,7 @@ void ReadInteger(const CIntegerType& type, const J& value, void* slot, const SPa
         fits = number >= 0 &&
                (bits == 64 || static_cast<std::uint64_t>(number) < (std::uint64_t{1} << bits));
     }
-    if (!fits) FailRange(std::to_string(number), type, path);
+    if (!fits) FailRange(type, path);
     type.Set(slot, number);
 }
 
@@ -144,14 +152,10 @@ void ReadSlot(const CTypeInfo& type, const J& value, void* slot, const SPath* pa
         case ETypeKind::Enum: {
             const auto& enumType = static_cast<const CEnumType&>(type);
             const SEnumInfo& info = enumType.Info();
-            if (!value.is_string())
-                FailType(("a member name of " + std::string(info.typeName)).c_str(), value, path);
+            if (!value.is_string()) throw ParsingError(kUnknownEnumNameText, kWrongValue, 0);
             const auto& name = value.template get_ref<const std::string&>();
             const SEnumEntry* entry = FindEnumEntryByName(info, name);
-            if (!entry)
-                throw ParsingError("\"" + name + "\"" + Where(path) + " is no member of " +
-                                       std::string(info.typeName) + ".",
-                                   kWrongValue, 0);
+            if (!entry) throw ParsingError(kUnknownEnumNameText, kWrongValue, 0);
             enumType.Set(slot, entry->number);
             return;
         }
@@ -182,8 +186,10 @@ void ReadSlot(const CTypeInfo& type, const J& value, void* slot, const SPath* pa
             if (!value.is_object()) FailType("an object", value, path);
             mapType.Reset(slot);
             const CTypeInfo& element = mapType.Element();
+            std::size_t index = 0;
             for (auto it = value.begin(); it != value.end(); ++it) {
-                const SPath itemPath{path, it.key().c_str(), 0};
+                // A member is named by its place: its key is the body's own text.
+                const SPath itemPath{path, nullptr, index++};
                 ReadSlot(element, it.value(), mapType.Insert(slot, it.key()), &itemPath);
             }
             return;
@@ -193,38 +199,10 @@ void ReadSlot(const CTypeInfo& type, const J& value, void* slot, const SPath* pa
 
 // ---- writing ----------------------------------------------------------------------
 
-// Length of the valid UTF-8 sequence starting at text[i], or 0.
-std::size_t Utf8SequenceLength(const std::string& text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) return 1;
-    std::size_t length;
-    std::uint32_t code;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kMinimum[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
-
 void RequireUtf8(const std::string& text, const SPath* path) {
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, i);
+        std::uint32_t code = 0;
+        const std::size_t length = DecodeUtf8(text, i, code);
         if (length == 0)
             throw std::runtime_error("Text" + Where(path) + " is not valid UTF-8 (byte " +
                                      std::to_string(i) + "); it cannot be written to JSON.");
@@ -251,10 +229,9 @@ void AppendString(std::string& out, std::string_view text) {
             case '\t': out += "\\t"; break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
-                    static constexpr char kHex[] = "0123456789abcdef";
                     out += "\\u00";
-                    out += kHex[static_cast<unsigned char>(c) >> 4];
-                    out += kHex[static_cast<unsigned char>(c) & 0x0F];
+                    out += kHexDigitsLower[static_cast<unsigned char>(c) >> 4];
+                    out += kHexDigitsLower[static_cast<unsigned char>(c) & 0x0F];
                 } else {
                     out += c;
                 }
@@ -397,8 +374,7 @@ const SEnumEntry* FindEnumEntryByNumber(const SEnumInfo& info, std::int64_t numb
 
 std::string_view EnumEntryName(const SEnumInfo& info, std::int64_t number) {
     if (const SEnumEntry* entry = FindEnumEntryByNumber(info, number)) return entry->name;
-    throw std::runtime_error("Value " + std::to_string(number) + " is no member of " +
-                             std::string(info.typeName) + ".");
+    throw std::runtime_error("[oatpp::data::mapping::type::Enum::getEntryByValue()]: Error. Entry not found.");
 }
 
 bool CStringType::IsNull(const void* slot) const {
@@ -493,9 +469,12 @@ void ParseAndRead(const CTypeInfo& type, std::string_view text, void* slot) {
         // A syntax error, or a number beyond the range of a double (1e400), which the parser
         // refuses as out of range.
         std::string reason = e.what();
-        // Keep the parser's reason, without its exception-id prefix.
+        // Keep the parser's reason and position, without its exception-id prefix and without
+        // the piece of the body it quotes (an answer may carry secrets).
         if (const auto close = reason.find("] "); close != std::string::npos)
             reason.erase(0, close + 2);
+        for (const std::string_view quoted : {"; last read: '", " parsing '"})
+            if (const auto at = reason.find(quoted); at != std::string::npos) reason.erase(at);
         const auto* syntax = dynamic_cast<const typename J::parse_error*>(&e);
         throw ParsingError("Malformed JSON body: " + reason, kMalformed, syntax ? syntax->byte : 0);
     }

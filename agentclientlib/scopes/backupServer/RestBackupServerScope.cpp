@@ -118,8 +118,7 @@ STestConnectResult CRestBackupServerScope::TestConnect(const Ptr& server) {
     const auto response = m_api->Call("TRACE", "/backup-server", internal::CRestApiClient::EAuth::Bearer,
                                       SRequestBody::Json(CBackupServerDataConv::ToDto(server)));
     if (response.status != 200) {
-        result.error = std::make_shared<exc::CRestServerError>(
-            internal::MakeRestServerError(response.status, response.body, &GetLogger()));
+        result.error = std::make_shared<exc::CRestServerError>(m_api->ErrorOf(response));
         return result;
     }
     result.reply = CCommonDataConv::FromDtoString(internal::CRestApiClient::Read<dto::String>(response));

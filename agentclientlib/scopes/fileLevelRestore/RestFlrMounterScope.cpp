@@ -69,8 +69,10 @@ SFlrFileInfo CRestFlrMounterScope::GetFileInfo(const std::string& path) {
 }
 
 std::vector<SFlrDirInfo> CRestFlrMounterScope::ListDir(const std::string& path) {
-    return ConvertAll(m_api->CallRead<dto::Vector<dto::Object<dto::CFlrDirInfoDto>>>(
-        "GET", CRestTarget("/file-restore/mounter/{}/list-dir").IdNoBraces(m_id), SRequestBody::RawText(path)));
+    return internal::FromDtoRecordList(
+        m_api->CallRead<dto::Vector<dto::Object<dto::CFlrDirInfoDto>>>(
+            "GET", CRestTarget("/file-restore/mounter/{}/list-dir").IdNoBraces(m_id), SRequestBody::RawText(path)),
+        [](const auto& entry) { return CFileRestoreDataConv::FromDto(entry); });
 }
 
 std::shared_ptr<IRestFlrFileReaderScope> CRestFlrMounterScope::CreateFileReader(const std::string& path) {

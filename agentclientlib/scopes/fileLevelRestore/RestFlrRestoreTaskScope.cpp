@@ -27,7 +27,7 @@ SFlrRestoreTaskStats CRestFlrRestoreTaskScope::GetStats(std::uint64_t usn, std::
 }
 
 std::vector<SFlrRestoreTaskError> CRestFlrRestoreTaskScope::GetErrors() {
-    return internal::FromDtoList(
+    return internal::FromDtoRecordList(
         m_api->CallRead<dto::Vector<dto::Object<dto::CFlrRestoreTaskErrorDto>>>(
             "GET", CRestTarget("/file-restore/mounter/{}/restore-task/{}/results").IdNoBraces(m_mounterId).IdNoBraces(m_id)),
         [](const auto& error) { return CFileRestoreDataConv::FromDto(error); });

@@ -27,7 +27,7 @@ std::vector<SFileSearchResult> CRestSearchHandleScope::GetNextPage(std::uint32_t
     const auto page = m_api->CallRead<dto::Vector<dto::Object<dto::CFileSearchResultDto>>>(
         "GET", CRestTarget("/search/handle/{}/next-page").IdNoBraces(m_id),
         internal::SRequestBody::RawText(std::to_string(count)));
-    return internal::FromDtoList(page, [](const auto& hit) { return internal::CSearchDataConv::FromDto(hit); });
+    return internal::FromDtoRecordList(page, [](const auto& hit) { return internal::CSearchDataConv::FromDto(hit); });
 }
 
 bool CRestSearchHandleScope::IsActive() {

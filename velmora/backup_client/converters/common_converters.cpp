@@ -66,7 +66,8 @@ std::string ProtoEnumeratorName(const google::protobuf::EnumDescriptor* descript
   std::span<const Enumerator> RestEnumerators(agentclientlib::E##Stem) {                                           \
     static constexpr Enumerator kEnumerators[] = {AGENTCLIENTLIB_DTO_FOR_EACH_(VELMORA_ENUMERATOR_, __VA_ARGS__)}; \
     return kEnumerators;                                                                                           \
-  }
+  }                                                                                                                \
+  std::string_view RestEnumUnsupportedNoun(agentclientlib::E##Stem) { return unsupportedNoun; }
 
 VELMORA_REST_ENUM_ROWS_(VELMORA_DEFINE_REST_ENUMERATORS_)
 

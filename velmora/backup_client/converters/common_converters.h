@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -46,8 +48,9 @@ std::string ProtoEnumeratorName(const google::protobuf::EnumDescriptor* descript
 // One overload per public enum of the REST library, made from its row of the enum table. The
 // enumerators are those of the backup agent's enum: `_number` is named too, though the public
 // enum does not declare it.
-#define VELMORA_DECLARE_REST_ENUMERATORS_(Name, Stem, ...) \
-  std::span<const Enumerator> RestEnumerators(agentclientlib::E##Stem);
+#define VELMORA_DECLARE_REST_ENUMERATORS_(Name, Stem, ...)           \
+  std::span<const Enumerator> RestEnumerators(agentclientlib::E##Stem); \
+  std::string_view RestEnumUnsupportedNoun(agentclientlib::E##Stem);
 #define VELMORA_REST_ENUM_ROWS_(X)                                                   \
   AGENTCLIENTLIB_REST_ENUM_ROWS(X)                                                   \
   AGENTCLIENTLIB_ENUM_ROW_OwnershipType(X) AGENTCLIENTLIB_ENUM_ROW_OwnershipMode(X)  \
@@ -69,6 +72,19 @@ std::string EnumeratorName(E value) {
   } else {
     return std::string(detail::FindEnumeratorName(detail::RestEnumerators(value), number));
   }
+}
+
+// The public REST enum `E` of a number from the management agent. A number that does not fit
+// `E`'s width is refused as the REST library refuses a number it does not know ("Unsupported
+// day of week: [259]."), instead of being narrowed into another member.
+template <typename E>
+E RestEnumFromNumber(std::int64_t number) {
+  using Underlying = std::underlying_type_t<E>;
+  if (number < std::numeric_limits<Underlying>::min() || number > std::numeric_limits<Underlying>::max()) {
+    throw std::runtime_error("Unsupported " + std::string(detail::RestEnumUnsupportedNoun(E{})) + ": [" +
+                             std::to_string(number) + "].");
+  }
+  return static_cast<E>(static_cast<Underlying>(number));
 }
 
 // Identifiers and times pass through the common types on their way between the two sides. A

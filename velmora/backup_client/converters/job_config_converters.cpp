@@ -3,6 +3,7 @@
 #include "backup_client/converters/common_converters.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -82,9 +83,10 @@ std::shared_ptr<rest::SScheduleTimeInfo> TimeToBackup(const Duration& duration) 
       ConvertMATimeSpanTo<rest::SScheduleTimeInfo>(ConvertMATimeSpanFrom<Duration>(duration)));
 }
 
-Duration TimeFromBackup(const rest::SCalendarInfo& calendar) {
+// A calendar read without its time leaves the time unset: the rest of the job still converts.
+std::optional<Duration> TimeFromBackup(const rest::SCalendarInfo& calendar) {
   if (!calendar.time) {
-    COMMON_THROW("The schedule calendar of type {} has no time.", static_cast<int>(calendar.type));
+    return std::nullopt;
   }
   return ConvertMATimeSpanTo<Duration>(ConvertMATimeSpanFrom<rest::SScheduleTimeInfo>(*calendar.time));
 }
@@ -269,15 +271,14 @@ void FillGfsToBackup(const pb::AgentBackupJobConfig& config, rest::SGfsConfig& g
     gfs.gfsWeeklyInfo = std::make_shared<rest::SGfsWeeklyInfo>();
     gfs.gfsWeeklyInfo->isEnabled = weekly.is_enabled();
     gfs.gfsWeeklyInfo->keepBackupsForNumberOfWeeks = weekly.number_of_weeks();
-    gfs.gfsWeeklyInfo->dayOfWeek = static_cast<rest::EDayOfWeek>(static_cast<int8_t>(weekly.day_of_week()));
+    gfs.gfsWeeklyInfo->dayOfWeek = RestEnumFromNumber<rest::EDayOfWeek>(weekly.day_of_week());
   }
   if (policy.has_monthly_info()) {
     const auto& monthly = policy.monthly_info();
     gfs.gfsMonthlyInfo = std::make_shared<rest::SGfsMonthlyInfo>();
     gfs.gfsMonthlyInfo->isEnabled = monthly.is_enabled();
     gfs.gfsMonthlyInfo->keepBackupsForNumberOfMonths = monthly.number_of_months();
-    gfs.gfsMonthlyInfo->sennightOfMonth =
-        static_cast<rest::ESennightOfMonth>(static_cast<int8_t>(monthly.week_of_month()));
+    gfs.gfsMonthlyInfo->sennightOfMonth = RestEnumFromNumber<rest::ESennightOfMonth>(monthly.week_of_month());
   }
   if (policy.has_yearly_info()) {
     const auto& yearly = policy.yearly_info();
@@ -285,7 +286,7 @@ void FillGfsToBackup(const pb::AgentBackupJobConfig& config, rest::SGfsConfig& g
     gfs.gfsYearlyInfo->isEnabled = yearly.is_enabled();
     gfs.gfsYearlyInfo->keepBackupsForNumberOfYears = yearly.number_of_years();
     // Months count from 0 in the messages and from 1 at the backup agent.
-    gfs.gfsYearlyInfo->month = static_cast<rest::EMonth>(static_cast<int8_t>(yearly.month() + 1));
+    gfs.gfsYearlyInfo->month = RestEnumFromNumber<rest::EMonth>(std::int64_t{yearly.month()} + 1);
   }
 }
 
@@ -331,19 +332,27 @@ void FillScheduleCalendarFromBackup(const rest::SCalendarInfo& calendar, pb::Bac
   switch (static_cast<int>(calendar.type)) {
     case pb::ST_WEEKLY: {
       auto& daily = *schedule.mutable_daily_schedule();
-      *daily.mutable_time_of_day() = TimeFromBackup(calendar);
+      if (const auto time = TimeFromBackup(calendar)) {
+        *daily.mutable_time_of_day() = *time;
+      }
       FillDailyFromBackup(calendar, daily);
       break;
     }
     case pb::ST_MONTHLY: {
       auto& monthly = *schedule.mutable_monthly_schedule();
-      *monthly.mutable_time_of_day() = TimeFromBackup(calendar);
+      if (const auto time = TimeFromBackup(calendar)) {
+        *monthly.mutable_time_of_day() = *time;
+      }
       FillMonthlyFromBackup(calendar, monthly);
       break;
     }
-    case pb::ST_PERIODICALLY:
-      *schedule.mutable_periodically_schedule()->mutable_period() = TimeFromBackup(calendar);
+    case pb::ST_PERIODICALLY: {
+      auto& periodically = *schedule.mutable_periodically_schedule();
+      if (const auto time = TimeFromBackup(calendar)) {
+        *periodically.mutable_period() = *time;
+      }
       break;
+    }
     default:
       break;
   }

@@ -28,6 +28,16 @@ auto FromDtoList(const std::optional<std::vector<W>>& list, F&& convert) {
     return result;
 }
 
+// As FromDtoList, for lists of records whose null element fails the whole answer: a default
+// record in its place would be handed on as real data (a file with an empty path, ...).
+template <class W, class F>
+auto FromDtoRecordList(const std::optional<std::vector<W>>& list, F&& convert) {
+    return FromDtoList(list, [&convert](const W& element) {
+        if (!element) throw std::runtime_error("DTO shouldn't be null.");
+        return convert(element);
+    });
+}
+
 // Always a new, non-null list. The element kind is what `convert` returns, unless given.
 template <class W = void, class T, class F>
 auto ToDtoList(const std::vector<T>& values, F&& convert) {
