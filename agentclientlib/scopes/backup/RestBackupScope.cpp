@@ -83,11 +83,11 @@ bool NeedsRescan(const CRestApiClient& api, const CUuid* repoId, const CUuid& id
 }  // namespace
 
 CRestBackupScope::CRestBackupScope(std::shared_ptr<internal::CRestClientData> clientData)
-    : CRestScope(std::move(clientData)), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+    : CRestScope(std::move(clientData)) {}
 
 CRestBackupScope::~CRestBackupScope() = default;
 
-std::shared_ptr<SBackupData> CRestBackupScope::Find(const CUuid& id) { return FindBackup(*m_api, nullptr, id); }
+std::shared_ptr<SBackupData> CRestBackupScope::Find(const CUuid& id) { return FindBackup(Api(), nullptr, id); }
 
 std::shared_ptr<SBackupData> CRestBackupScope::Get(const CUuid& id) {
     auto found = Find(id);
@@ -96,7 +96,7 @@ std::shared_ptr<SBackupData> CRestBackupScope::Get(const CUuid& id) {
 }
 
 std::shared_ptr<SBackupData> CRestBackupScope::FindFromRepo(const CUuid& repoId, const CUuid& id) {
-    return FindBackup(*m_api, &repoId, id);
+    return FindBackup(Api(), &repoId, id);
 }
 
 std::shared_ptr<SBackupData> CRestBackupScope::GetFromRepo(const CUuid& repoId, const CUuid& id) {
@@ -107,75 +107,75 @@ std::shared_ptr<SBackupData> CRestBackupScope::GetFromRepo(const CUuid& repoId, 
     return found;
 }
 
-Backups CRestBackupScope::FindAll() { return ReadBackups(*m_api, "/backups"); }
+Backups CRestBackupScope::FindAll() { return ReadBackups(Api(), "/backups"); }
 
-Backups CRestBackupScope::FindAllFiltered() { return ReadBackups(*m_api, "/backups/filtered"); }
+Backups CRestBackupScope::FindAllFiltered() { return ReadBackups(Api(), "/backups/filtered"); }
 
-Backups CRestBackupScope::FindAllWithDirectDuplicates() { return ReadBackups(*m_api, "/backups/withDirectDuplicates"); }
+Backups CRestBackupScope::FindAllWithDirectDuplicates() { return ReadBackups(Api(), "/backups/withDirectDuplicates"); }
 
 Backups CRestBackupScope::FindAllByJobId(const CUuid& jobId) {
-    return ReadBackups(*m_api, CRestTarget("/backups").Query("job-id", jobId.ToStrNoBraces()));
+    return ReadBackups(Api(), CRestTarget("/backups").Query("job-id", jobId.ToStrNoBraces()));
 }
 
 Backups CRestBackupScope::FindAllFromRepoByJobId(const CUuid& repoId, const CUuid& jobId) {
-    return ReadBackups(*m_api, InRepo("/backups", &repoId).Query("job-id", jobId.ToStrNoBraces()));
+    return ReadBackups(Api(), InRepo("/backups", &repoId).Query("job-id", jobId.ToStrNoBraces()));
 }
 
-Backups CRestBackupScope::FindAllByRepoId(const CUuid& repoId) { return ReadBackups(*m_api, InRepo("/backups", &repoId)); }
+Backups CRestBackupScope::FindAllByRepoId(const CUuid& repoId) { return ReadBackups(Api(), InRepo("/backups", &repoId)); }
 
 Backups CRestBackupScope::FindAllByPolicyTag(const std::string& policyTag) {
-    return FindBackupsByPolicyTag(*m_api, nullptr, policyTag);
+    return FindBackupsByPolicyTag(Api(), nullptr, policyTag);
 }
 
 Backups CRestBackupScope::FindAllFromRepoByPolicyTag(const CUuid& repoId, const std::string& policyTag) {
-    return FindBackupsByPolicyTag(*m_api, &repoId, policyTag);
+    return FindBackupsByPolicyTag(Api(), &repoId, policyTag);
 }
 
 Backups CRestBackupScope::FindAllFromBackupServer(const CUuid& backupServerId) {
-    return ReadBackups(*m_api, CRestTarget("/backups").Query("backup-server-id", backupServerId.ToStrNoBraces()));
+    return ReadBackups(Api(), CRestTarget("/backups").Query("backup-server-id", backupServerId.ToStrNoBraces()));
 }
 
 Backups CRestBackupScope::FindAllFromNimbrel(const CUuid& nimbrelId) {
-    return ReadBackups(*m_api, CRestTarget("/backups").Query("nimbrel-id", nimbrelId.ToStrNoBraces()));
+    return ReadBackups(Api(), CRestTarget("/backups").Query("nimbrel-id", nimbrelId.ToStrNoBraces()));
 }
 
-std::shared_ptr<std::string> CRestBackupScope::FindDecryptHint(const CUuid& id) { return FindHint(*m_api, nullptr, id); }
+std::shared_ptr<std::string> CRestBackupScope::FindDecryptHint(const CUuid& id) { return FindHint(Api(), nullptr, id); }
 
 std::shared_ptr<std::string> CRestBackupScope::FindDecryptHintFromRepo(const CUuid& repoId, const CUuid& id) {
-    return FindHint(*m_api, &repoId, id);
+    return FindHint(Api(), &repoId, id);
 }
 
 bool CRestBackupScope::Decrypt(const CUuid& id, const std::string& password) {
-    return DecryptBackup(*m_api, nullptr, id, password);
+    return DecryptBackup(Api(), nullptr, id, password);
 }
 
 bool CRestBackupScope::DecryptFromRepo(const CUuid& repoId, const CUuid& id, const std::string& password) {
-    return DecryptBackup(*m_api, &repoId, id, password);
+    return DecryptBackup(Api(), &repoId, id, password);
 }
 
 void CRestBackupScope::Delete(const CUuid& id, bool purge, bool keepGfs) {
-    DeleteBackup(*m_api, nullptr, id, purge, keepGfs);
+    DeleteBackup(Api(), nullptr, id, purge, keepGfs);
 }
 
 void CRestBackupScope::DeleteFromRepo(const CUuid& repoId, const CUuid& id, bool purge, bool keepGfs) {
-    DeleteBackup(*m_api, &repoId, id, purge, keepGfs);
+    DeleteBackup(Api(), &repoId, id, purge, keepGfs);
 }
 
 std::shared_ptr<SBackupData> CRestBackupScope::Import(const std::string& text) {
-    return CBackupDataConv::FromDto(m_api->CallRead<BackupDto>("POST", "/backup/import", JsonText(text)));
+    return CBackupDataConv::FromDto(Api().CallRead<BackupDto>("POST", "/backup/import", JsonText(text)));
 }
 
 CUuid CRestBackupScope::Export(const CUuid& id, const std::string& text) {
     // This endpoint takes the identifier with its braces.
-    return ExportBackup(*m_api, CRestTarget("/backup/export").QueryId("id", id.ToStr()), text);
+    return ExportBackup(Api(), CRestTarget("/backup/export").QueryId("id", id.ToStr()), text);
 }
 
 CUuid CRestBackupScope::ExportFromRepo(const CUuid& repoId, const CUuid& id, const std::string& text) {
-    return ExportBackup(*m_api, BackupTarget("/backup/export", &repoId, id), text);
+    return ExportBackup(Api(), BackupTarget("/backup/export", &repoId, id), text);
 }
 
 std::shared_ptr<SBackupData> CRestBackupScope::Rescan(const CUuid& id) {
-    const auto response = m_api->CallOkOrNotFound("POST", BackupTarget("/backup/rescan", nullptr, id));
+    const auto response = Api().CallOkOrNotFound("POST", BackupTarget("/backup/rescan", nullptr, id));
     if (!response) {
         GetLogger().LogInfo("Backup " + id.ToStr() + " was not found after rescan.");
         return nullptr;
@@ -184,13 +184,13 @@ std::shared_ptr<SBackupData> CRestBackupScope::Rescan(const CUuid& id) {
 }
 
 std::shared_ptr<SBackupData> CRestBackupScope::RescanFromRepo(const CUuid& repoId, const CUuid& id) {
-    return CBackupDataConv::FromDto(m_api->CallRead<BackupDto>("POST", BackupTarget("/backup/rescan", &repoId, id)));
+    return CBackupDataConv::FromDto(Api().CallRead<BackupDto>("POST", BackupTarget("/backup/rescan", &repoId, id)));
 }
 
-bool CRestBackupScope::IsNeedRescan(const CUuid& id) { return NeedsRescan(*m_api, nullptr, id); }
+bool CRestBackupScope::IsNeedRescan(const CUuid& id) { return NeedsRescan(Api(), nullptr, id); }
 
 bool CRestBackupScope::IsNeedRescanFromRepo(const CUuid& repoId, const CUuid& id) {
-    return NeedsRescan(*m_api, &repoId, id);
+    return NeedsRescan(Api(), &repoId, id);
 }
 
 }  // namespace agentclientlib

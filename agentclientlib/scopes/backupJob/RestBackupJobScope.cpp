@@ -38,7 +38,6 @@ auto WriteSetting(const internal::CRestApiClient& api, const char (&path)[N], co
 
 CRestBackupJobScope::CRestBackupJobScope(std::shared_ptr<internal::CRestClientData> clientData)
     : CRestScope(std::move(clientData)),
-      m_api(std::make_shared<internal::CRestApiClient>(GetClientData())),
       m_fileLevelScope(std::make_shared<CRestFileLevelBackupJobScope>(GetClientData())),
       m_volumeLevelScope(std::make_shared<CRestVolumeLevelBackupJobScope>(GetClientData())),
       m_scheduleHelperScope(std::make_shared<CRestScheduleHelperScope>(GetClientData())) {}
@@ -48,27 +47,27 @@ CRestBackupJobScope::~CRestBackupJobScope() = default;
 std::shared_ptr<SBackupJobStartResult> CRestBackupJobScope::Start(const CUuid& id,
                                                                   const SBackupJobStartOptions& options) {
     auto body = SRequestBody::Json(CBackupJobDataConv::ToDto(options));
-    return CBackupJobDataConv::FromDto(m_api->CallRead<dto::Object<dto::CJobStartResultDto>>(
+    return CBackupJobDataConv::FromDto(Api().CallRead<dto::Object<dto::CJobStartResultDto>>(
         "POST", CRestTarget("/backup-job/{}/start").IdNoBraces(id), std::move(body)));
 }
 
 void CRestBackupJobScope::Delete(const CUuid& id, bool flag) {
-    m_api->CallOk("DELETE", CRestTarget("/backup-job/{}").IdNoBraces(id),
+    Api().CallOk("DELETE", CRestTarget("/backup-job/{}").IdNoBraces(id),
                   SRequestBody::RawText(CCommonDataConv::BoolToStr(flag)));
 }
 
 void CRestBackupJobScope::SetUserData(const CUuid& id, const std::string& userData) {
-    m_api->CallOk("PUT", CRestTarget("/backup-job/{}/user-data").IdNoBraces(id),
+    Api().CallOk("PUT", CRestTarget("/backup-job/{}/user-data").IdNoBraces(id),
                   SRequestBody::RawText(*CCommonDataConv::ToDtoString(userData)));
 }
 
 std::string CRestBackupJobScope::GetUserData(const CUuid& id) {
     return CCommonDataConv::FromDtoString(
-        m_api->CallRead<dto::String>("GET", CRestTarget("/backup-job/{}/user-data").IdNoBraces(id)));
+        Api().CallRead<dto::String>("GET", CRestTarget("/backup-job/{}/user-data").IdNoBraces(id)));
 }
 
 std::shared_ptr<SBackupJobShortInfo> CRestBackupJobScope::Find(const CUuid& id) {
-    auto answer = m_api->CallReadOrNotFound<dto::Object<dto::CBackupJobShortInfoDto>>(
+    auto answer = Api().CallReadOrNotFound<dto::Object<dto::CBackupJobShortInfoDto>>(
         "GET", CRestTarget("/backup-job/{}").IdNoBraces(id));
     return answer ? CBackupJobDataConv::FromDto(*answer) : nullptr;
 }
@@ -82,15 +81,15 @@ std::vector<std::shared_ptr<SBackupJobShortInfo>> CRestBackupJobScope::FindAll(E
                             .Query("sort", CBackupJobDataConv::ToString(sort))
                             .Query("reverse", CCommonDataConv::BoolToStr(reverse));
     return internal::ConvertAnswerList<CBackupJobDataConv>(
-        m_api->CallRead<dto::Vector<dto::Object<dto::CBackupJobShortInfoDto>>>("GET", target));
+        Api().CallRead<dto::Vector<dto::Object<dto::CBackupJobShortInfoDto>>>("GET", target));
 }
 
 bool CRestBackupJobScope::HasJobs() {
-    return CCommonDataConv::FromDto(m_api->CallRead<dto::Object<dto::CBooleanDto>>("HEAD", "/backup-jobs"));
+    return CCommonDataConv::FromDto(Api().CallRead<dto::Object<dto::CBooleanDto>>("HEAD", "/backup-jobs"));
 }
 
 std::shared_ptr<CUuid> CRestBackupJobScope::FindIdByName(const std::string& name) {
-    auto answer = m_api->CallReadOrNotFound<dto::Object<dto::CUuidDto>>(
+    auto answer = Api().CallReadOrNotFound<dto::Object<dto::CUuidDto>>(
         "GET", CRestTarget("/backup-job/{}/id").Text(name));
     return answer ? std::make_shared<CUuid>(CCommonDataConv::FromDto(*answer)) : nullptr;
 }
@@ -103,48 +102,48 @@ CUuid CRestBackupJobScope::GetIdByName(const std::string& name) {
 
 bool CRestBackupJobScope::ValidateName(const std::string& name, std::string& message) {
     message.clear();
-    const auto response = m_api->Call("GET", CRestTarget("/backup-job/{}/validate").Text(name),
+    const auto response = Api().Call("GET", CRestTarget("/backup-job/{}/validate").Text(name),
                                       internal::CRestApiClient::EAuth::Bearer);
     if (response.status == kStatusNameRefused) {
         message = CCommonDataConv::FromDtoString(internal::CRestApiClient::Read<dto::String>(response));
         return false;
     }
-    m_api->RequireOk(response);
+    Api().RequireOk(response);
     return true;
 }
 
 std::shared_ptr<SScheduleInfo> CRestBackupJobScope::GetJobSchedule(const CUuid& id) {
-    return ReadSetting<dto::CScheduleInfoDto>(*m_api, "/backup-job/{}/schedule", id,
+    return ReadSetting<dto::CScheduleInfoDto>(Api(), "/backup-job/{}/schedule", id,
                                               "Failed to get backup job's schedule by id #[");
 }
 
 std::shared_ptr<SScheduleInfo> CRestBackupJobScope::UpdateJobSchedule(const CUuid& id, const SScheduleInfo& schedule) {
-    return WriteSetting(*m_api, "/backup-job/{}/schedule", id, schedule);
+    return WriteSetting(Api(), "/backup-job/{}/schedule", id, schedule);
 }
 
 std::shared_ptr<SGfsConfig> CRestBackupJobScope::GetGfsConfig(const CUuid& id) {
-    return ReadSetting<dto::CGfsConfigDto>(*m_api, "/backup-job/{}/gfs-config", id, "Failed to get gfs config by id #[");
+    return ReadSetting<dto::CGfsConfigDto>(Api(), "/backup-job/{}/gfs-config", id, "Failed to get gfs config by id #[");
 }
 
 std::shared_ptr<SGfsConfig> CRestBackupJobScope::UpdateGfsConfig(const CUuid& id, const SGfsConfig& settings) {
-    return WriteSetting(*m_api, "/backup-job/{}/gfs-config", id, settings);
+    return WriteSetting(Api(), "/backup-job/{}/gfs-config", id, settings);
 }
 
 std::vector<std::shared_ptr<SBackupJobValidationResult>> CRestBackupJobScope::ValidateGfsConfig(
     const CUuid& id, const SGfsConfig& settings) {
     auto body = SRequestBody::Json(CBackupJobDataConv::ToDto(settings));
-    return internal::ReadValidationResults(*m_api, "POST", CRestTarget("/backup-job/{}/gfs-config-validate").IdNoBraces(id),
+    return internal::ReadValidationResults(Api(), "POST", CRestTarget("/backup-job/{}/gfs-config-validate").IdNoBraces(id),
                                            std::move(body));
 }
 
 std::shared_ptr<SHealthCheckInfo> CRestBackupJobScope::GetHealthCheckConfig(const CUuid& id) {
-    return ReadSetting<dto::CHealthCheckInfoDto>(*m_api, "/backup-job/{}/health-check-config", id,
+    return ReadSetting<dto::CHealthCheckInfoDto>(Api(), "/backup-job/{}/health-check-config", id,
                                                  "Failed to get health-check config by id #[");
 }
 
 std::shared_ptr<SHealthCheckInfo> CRestBackupJobScope::UpdateHealthCheckConfig(const CUuid& id,
                                                                                const SHealthCheckInfo& settings) {
-    return WriteSetting(*m_api, "/backup-job/{}/health-check-config", id, settings);
+    return WriteSetting(Api(), "/backup-job/{}/health-check-config", id, settings);
 }
 
 }  // namespace agentclientlib

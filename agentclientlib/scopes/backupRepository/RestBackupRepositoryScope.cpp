@@ -41,28 +41,28 @@ std::vector<std::shared_ptr<SBackupRepositoryData>> ReadRepositories(const CRest
 }  // namespace
 
 CRestBackupRepositoryScope::CRestBackupRepositoryScope(std::shared_ptr<internal::CRestClientData> clientData)
-    : CRestScope(std::move(clientData)), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+    : CRestScope(std::move(clientData)) {}
 
 CRestBackupRepositoryScope::~CRestBackupRepositoryScope() = default;
 
 std::shared_ptr<SBackupRepositoryData> CRestBackupRepositoryScope::Create(const SBackupRepositoryData& data) {
-    return SendRepository(*m_api, "POST", data);
+    return SendRepository(Api(), "POST", data);
 }
 
 std::shared_ptr<SBackupRepositoryData> CRestBackupRepositoryScope::Update(const SBackupRepositoryData& data) {
-    return SendRepository(*m_api, "PUT", data);
+    return SendRepository(Api(), "PUT", data);
 }
 
 void CRestBackupRepositoryScope::DeleteWithBackupsFromDb(const CUuid& id) {
-    m_api->CallOk("DELETE", CRestTarget("/repository/{}").IdNoBraces(id));
+    Api().CallOk("DELETE", CRestTarget("/repository/{}").IdNoBraces(id));
 }
 
 void CRestBackupRepositoryScope::Rescan(const CUuid& id) {
-    m_api->CallOk("POST", CRestTarget("/repository/{}/rescan").IdNoBraces(id));
+    Api().CallOk("POST", CRestTarget("/repository/{}/rescan").IdNoBraces(id));
 }
 
 std::shared_ptr<SBackupRepositoryData> CRestBackupRepositoryScope::Find(const CUuid& id) {
-    const auto answer = m_api->CallReadOrNotFound<RepositoryDto>("GET", CRestTarget("/repository/{}").IdNoBraces(id));
+    const auto answer = Api().CallReadOrNotFound<RepositoryDto>("GET", CRestTarget("/repository/{}").IdNoBraces(id));
     return answer ? CBackupRepositoryDataConv::FromDto(*answer) : nullptr;
 }
 
@@ -74,24 +74,24 @@ std::shared_ptr<SBackupRepositoryData> CRestBackupRepositoryScope::Get(const CUu
 
 std::shared_ptr<SBackupRepositoryData> CRestBackupRepositoryScope::GetRepositoryForBackupRestore(
     const CUuid& backupId) {
-    return CBackupRepositoryDataConv::FromDto(m_api->CallRead<RepositoryDto>(
+    return CBackupRepositoryDataConv::FromDto(Api().CallRead<RepositoryDto>(
         "GET", CRestTarget("/repository-for-restore").Query("backup-id", backupId.ToStrNoBraces())));
 }
 
 std::vector<std::shared_ptr<SBackupRepositoryData>> CRestBackupRepositoryScope::FindAll() {
-    return ReadRepositories(*m_api, "/repositories");
+    return ReadRepositories(Api(), "/repositories");
 }
 
 std::vector<std::shared_ptr<SBackupRepositoryData>> CRestBackupRepositoryScope::FindAllVisible() {
-    return ReadRepositories(*m_api, CRestTarget("/repositories").Query("filter", "visible"));
+    return ReadRepositories(Api(), CRestTarget("/repositories").Query("filter", "visible"));
 }
 
 std::vector<std::shared_ptr<SBackupRepositoryData>> CRestBackupRepositoryScope::FindAllAvailableAndVisible() {
-    return ReadRepositories(*m_api, CRestTarget("/repositories").Query("filter", "availableAndVisible"));
+    return ReadRepositories(Api(), CRestTarget("/repositories").Query("filter", "availableAndVisible"));
 }
 
 std::shared_ptr<CUuid> CRestBackupRepositoryScope::FindIdByName(const std::string& name) {
-    const auto answer = m_api->CallReadOrNotFound<dto::Object<dto::CUuidDto>>(
+    const auto answer = Api().CallReadOrNotFound<dto::Object<dto::CUuidDto>>(
         "GET", CRestTarget("/repository/{}/id").Text(name));
     return answer ? std::make_shared<CUuid>(CCommonDataConv::FromDto(*answer)) : nullptr;
 }
@@ -103,27 +103,27 @@ CUuid CRestBackupRepositoryScope::GetIdByName(const std::string& name) {
 }
 
 std::shared_ptr<SBackupRepositorySize> CRestBackupRepositoryScope::FindSizeInfo(const CUuid& id) {
-    const auto answer = m_api->CallReadOrNotFound<dto::Object<dto::CBackupRepositorySizeDto>>(
+    const auto answer = Api().CallReadOrNotFound<dto::Object<dto::CBackupRepositorySizeDto>>(
         "GET", CRestTarget("/repository/{}/size-info").IdNoBraces(id));
     return answer ? CBackupRepositoryDataConv::FromDtoSize(*answer) : nullptr;
 }
 
 bool CRestBackupRepositoryScope::CanDelete(const CUuid& id) {
-    return ReadFlag(*m_api, CRestTarget("/repository/{}/can-delete").IdNoBraces(id));
+    return ReadFlag(Api(), CRestTarget("/repository/{}/can-delete").IdNoBraces(id));
 }
 
 bool CRestBackupRepositoryScope::IsAvailable(const CUuid& id) {
-    return ReadFlag(*m_api, CRestTarget("/repository/{}/is-available").IdNoBraces(id));
+    return ReadFlag(Api(), CRestTarget("/repository/{}/is-available").IdNoBraces(id));
 }
 
 bool CRestBackupRepositoryScope::IsObjectStorageImmutabilityEnabled(const CUuid& id) {
-    return ReadFlag(*m_api, CRestTarget("/repository/{}/is-object-storage-immutability-enabled").IdNoBraces(id));
+    return ReadFlag(Api(), CRestTarget("/repository/{}/is-object-storage-immutability-enabled").IdNoBraces(id));
 }
 
 std::vector<EHealthCheckType> CRestBackupRepositoryScope::GetSupportedHealthCheckTypes(const CUuid& id) {
     // A null element fails in the enum converter: there is no type to put at its place.
     return internal::FromDtoList(
-        m_api->CallRead<dto::Vector<dto::Enum<dto::EHealthCheckTypeDto>>>(
+        Api().CallRead<dto::Vector<dto::Enum<dto::EHealthCheckTypeDto>>>(
             "GET", CRestTarget("/repository/{}/supported-health-check-types").IdNoBraces(id)),
         &internal::CHealthCheckTypeDataConv::FromDto);
 }

@@ -31,20 +31,20 @@ CRestBackupServerScope::Ptr SendServer(const internal::CRestApiClient& api, std:
 }  // namespace
 
 CRestBackupServerScope::CRestBackupServerScope(const std::shared_ptr<internal::CRestClientData>& clientData)
-    : CRestScope(clientData), m_api(std::make_shared<internal::CRestApiClient>(clientData)) {}
+    : CRestScope(clientData) {}
 
 CRestBackupServerScope::~CRestBackupServerScope() = default;
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::Create(const Ptr& server) {
-    return SendServer(*m_api, "POST", server);
+    return SendServer(Api(), "POST", server);
 }
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::Update(const Ptr& server) {
-    return SendServer(*m_api, "PUT", server);
+    return SendServer(Api(), "PUT", server);
 }
 
 void CRestBackupServerScope::Delete(const CUuid& id) {
-    m_api->CallOk("DELETE", CRestTarget("/backup-server/{}").IdNoBraces(id));
+    Api().CallOk("DELETE", CRestTarget("/backup-server/{}").IdNoBraces(id));
 }
 
 bool CRestBackupServerScope::TryDelete(const CUuid& id) {
@@ -58,7 +58,7 @@ bool CRestBackupServerScope::TryDelete(const CUuid& id) {
 }
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::Find(const CUuid& id) {
-    return FindServer(*m_api, CRestTarget("/backup-server/{}").IdNoBraces(id));
+    return FindServer(Api(), CRestTarget("/backup-server/{}").IdNoBraces(id));
 }
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::Get(const CUuid& id) {
@@ -66,7 +66,7 @@ CRestBackupServerScope::Ptr CRestBackupServerScope::Get(const CUuid& id) {
 }
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::FindForBackupJobs() {
-    return FindServer(*m_api, "/backup-server/for-backup-jobs");
+    return FindServer(Api(), "/backup-server/for-backup-jobs");
 }
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::GetForBackupJobs() {
@@ -74,7 +74,7 @@ CRestBackupServerScope::Ptr CRestBackupServerScope::GetForBackupJobs() {
 }
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::FindOfOwner() {
-    return FindServer(*m_api, "/backup-server/of-owner");
+    return FindServer(Api(), "/backup-server/of-owner");
 }
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::GetOfOwner() {
@@ -84,7 +84,7 @@ CRestBackupServerScope::Ptr CRestBackupServerScope::GetOfOwner() {
 CRestBackupServerScope::Ptr CRestBackupServerScope::FindByFQDN(const std::string& fqdn) {
     // Encoded like any other text in a path: a valid host name is unchanged by it, and
     // anything else cannot reach another endpoint or add a query.
-    return FindServer(*m_api, CRestTarget("/backup-server/with-fqdn/{}").Text(fqdn));
+    return FindServer(Api(), CRestTarget("/backup-server/with-fqdn/{}").Text(fqdn));
 }
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::GetByFQDN(const std::string& fqdn) {
@@ -92,12 +92,12 @@ CRestBackupServerScope::Ptr CRestBackupServerScope::GetByFQDN(const std::string&
 }
 
 std::vector<CRestBackupServerScope::Ptr> CRestBackupServerScope::FindAll() {
-    return internal::FromDtoList(m_api->CallRead<dto::Vector<ServerDto>>("GET", "/backup-servers"),
+    return internal::FromDtoList(Api().CallRead<dto::Vector<ServerDto>>("GET", "/backup-servers"),
                                  &CBackupServerDataConv::FromDto);
 }
 
 std::shared_ptr<CUuid> CRestBackupServerScope::FindIdByName(const std::string& name) {
-    return internal::FindIdAt(*m_api, CRestTarget("/backup-server/{}/id").Text(name));
+    return internal::FindIdAt(Api(), CRestTarget("/backup-server/{}/id").Text(name));
 }
 
 CUuid CRestBackupServerScope::GetIdByName(const std::string& name) {
@@ -105,20 +105,20 @@ CUuid CRestBackupServerScope::GetIdByName(const std::string& name) {
 }
 
 std::vector<std::shared_ptr<SBackupRepositoryData>> CRestBackupServerScope::Resync(const CUuid& id) {
-    return internal::Resync(*m_api, CRestTarget("/backup-server/{}/resync").IdNoBraces(id));
+    return internal::Resync(Api(), CRestTarget("/backup-server/{}/resync").IdNoBraces(id));
 }
 
 std::string CRestBackupServerScope::GetFQDN(const CUuid& id) {
     return CCommonDataConv::FromDtoStringRequired(
-        m_api->CallRead<dto::String>("GET", CRestTarget("/backup-servers/{}/fqdn").IdNoBraces(id)));
+        Api().CallRead<dto::String>("GET", CRestTarget("/backup-servers/{}/fqdn").IdNoBraces(id)));
 }
 
 STestConnectResult CRestBackupServerScope::TestConnect(const Ptr& server) {
     STestConnectResult result;
-    const auto response = m_api->Call("TRACE", "/backup-server", internal::CRestApiClient::EAuth::Bearer,
+    const auto response = Api().Call("TRACE", "/backup-server", internal::CRestApiClient::EAuth::Bearer,
                                       SRequestBody::Json(CBackupServerDataConv::ToDto(server)));
     if (response.status != 200) {
-        result.error = std::make_shared<exc::CRestServerError>(m_api->ErrorOf(response));
+        result.error = std::make_shared<exc::CRestServerError>(Api().ErrorOf(response));
         return result;
     }
     result.reply = CCommonDataConv::FromDtoString(internal::CRestApiClient::Read<dto::String>(response));

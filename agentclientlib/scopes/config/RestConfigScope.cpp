@@ -12,26 +12,26 @@ using internal::SRequestBody;
 namespace dto = internal::dto;
 
 CRestConfigScope::CRestConfigScope(std::shared_ptr<internal::CRestClientData> clientData)
-    : CRestScope(std::move(clientData)), m_api(std::make_shared<internal::CRestApiClient>(GetClientData())) {}
+    : CRestScope(std::move(clientData)) {}
 
 CRestConfigScope::~CRestConfigScope() = default;
 
 SConfigUnitsToFill CRestConfigScope::GetUnitsToFill(const std::string& path) {
-    return CConfigDataConv::FromDto(m_api->CallRead<dto::Object<dto::CConfigUnitsToFillDto>>(
+    return CConfigDataConv::FromDto(Api().CallRead<dto::Object<dto::CConfigUnitsToFillDto>>(
         "GET", CRestTarget("/config/units-to-fill").QueryIfNotEmpty("path", path)));
 }
 
 void CRestConfigScope::Import(const std::string& path, const SConfigUnitsToFill& units) {
-    m_api->CallOk("POST", CRestTarget("/config/import").QueryIfNotEmpty("path", path),
+    Api().CallOk("POST", CRestTarget("/config/import").QueryIfNotEmpty("path", path),
                   SRequestBody::Json(CConfigDataConv::ToDto(units)));
 }
 
 void CRestConfigScope::ForceImport(const std::string& path) {
-    m_api->CallOk("POST", CRestTarget("/config/force-import").QueryIfNotEmpty("path", path));
+    Api().CallOk("POST", CRestTarget("/config/force-import").QueryIfNotEmpty("path", path));
 }
 
 void CRestConfigScope::Export(const std::string& path, bool overwrite) {
-    m_api->CallOk("POST", CRestTarget("/config/export")
+    Api().CallOk("POST", CRestTarget("/config/export")
                               .QueryIfNotEmpty("path", path)
                               .Query("overwrite", internal::CCommonDataConv::BoolToStr(overwrite)));
 }

@@ -12,19 +12,19 @@ using internal::CRestTarget;
 namespace dto = internal::dto;
 
 CRestFileLevelRestoreScope::CRestFileLevelRestoreScope(std::shared_ptr<internal::CRestClientData> clientData)
-    : CRestScope(std::move(clientData)), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+    : CRestScope(std::move(clientData)) {}
 
 CRestFileLevelRestoreScope::~CRestFileLevelRestoreScope() = default;
 
 std::shared_ptr<CRestFlrMounterScope> CRestFileLevelRestoreScope::MountOib(const SFlrMountOibRequest& request) {
     const auto body = internal::SRequestBody::Json(internal::CFileRestoreDataConv::ToDto(request));
-    const auto id = m_api->CallRead<dto::String>("POST", "/file-restore/mount", body);
+    const auto id = Api().CallRead<dto::String>("POST", "/file-restore/mount", body);
     return std::make_shared<CRestFlrMounterScope>(internal::IdFromAnswer(id), GetClientData());
 }
 
 std::shared_ptr<CRestFlrMounterScope> CRestFileLevelRestoreScope::FindMounter(const CUuid& mounterId) {
     return internal::ScopeFromAnswer<CRestFlrMounterScope>(
-        m_api->CallReadOrNotFound<dto::String>("GET", CRestTarget("/file-restore/mounter/{}").IdNoBraces(mounterId)),
+        Api().CallReadOrNotFound<dto::String>("GET", CRestTarget("/file-restore/mounter/{}").IdNoBraces(mounterId)),
         GetClientData());
 }
 
@@ -35,7 +35,7 @@ std::shared_ptr<CRestFlrMounterScope> CRestFileLevelRestoreScope::GetMounter(con
 }
 
 std::uint64_t CRestFileLevelRestoreScope::GetCloseByInactivityTimeoutSecs() {
-    return *m_api->CallRead<dto::UInt64>("GET", "/file-restore/mounter/conf/inactivity-timeout-secs");
+    return *Api().CallRead<dto::UInt64>("GET", "/file-restore/mounter/conf/inactivity-timeout-secs");
 }
 
 }  // namespace agentclientlib

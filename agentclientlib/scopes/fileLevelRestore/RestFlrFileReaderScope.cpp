@@ -14,17 +14,17 @@ namespace dto = internal::dto;
 
 CRestFlrFileReaderScope::CRestFlrFileReaderScope(const CUuid& id, const CUuid& mounterId,
                                                  const std::shared_ptr<internal::CRestClientData>& clientData)
-    : CRestScope(clientData), m_id(id), m_mounterId(mounterId), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+    : CRestScope(clientData), m_id(id), m_mounterId(mounterId) {}
 
 CRestFlrFileReaderScope::~CRestFlrFileReaderScope() = default;
 
 std::string CRestFlrFileReaderScope::GetPath() {
-    return CCommonDataConv::FromDtoStringRequired(m_api->CallRead<dto::String>(
+    return CCommonDataConv::FromDtoStringRequired(Api().CallRead<dto::String>(
         "GET", CRestTarget("/file-restore/mounter/{}/file-reader/{}/path").IdNoBraces(m_mounterId).IdNoBraces(m_id)));
 }
 
 std::uint64_t CRestFlrFileReaderScope::GetSize() {
-    return *m_api->CallRead<dto::UInt64>(
+    return *Api().CallRead<dto::UInt64>(
         "GET", CRestTarget("/file-restore/mounter/{}/file-reader/{}/size").IdNoBraces(m_mounterId).IdNoBraces(m_id));
 }
 
@@ -32,7 +32,7 @@ std::vector<std::uint8_t> CRestFlrFileReaderScope::Read(std::uint64_t offset, st
     auto request = std::make_shared<dto::CFlrFileReaderReadRequestDto>();
     request->offset = offset;
     request->size = size;
-    const auto response = m_api->CallOk(
+    const auto response = Api().CallOk(
         "POST", CRestTarget("/file-restore/mounter/{}/file-reader/{}/read").IdNoBraces(m_mounterId).IdNoBraces(m_id),
         internal::SRequestBody::Json(request));
     // A block of megabytes is millions of JSON numbers: scanned straight into bytes.
@@ -40,13 +40,13 @@ std::vector<std::uint8_t> CRestFlrFileReaderScope::Read(std::uint64_t offset, st
 }
 
 bool CRestFlrFileReaderScope::IsOpened() {
-    return CCommonDataConv::FromDtoBoolString(m_api->CallRead<dto::String>(
+    return CCommonDataConv::FromDtoBoolString(Api().CallRead<dto::String>(
         "GET",
         CRestTarget("/file-restore/mounter/{}/file-reader/{}/is-opened").IdNoBraces(m_mounterId).IdNoBraces(m_id)));
 }
 
 void CRestFlrFileReaderScope::Close() {
-    m_api->CallOk("POST",
+    Api().CallOk("POST",
                   CRestTarget("/file-restore/mounter/{}/file-reader/{}/close").IdNoBraces(m_mounterId).IdNoBraces(m_id));
 }
 

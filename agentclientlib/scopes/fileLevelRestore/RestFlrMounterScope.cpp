@@ -26,57 +26,57 @@ auto ConvertAll(const W& list) {
 }  // namespace
 
 CRestFlrMounterScope::CRestFlrMounterScope(const CUuid& id, const std::shared_ptr<internal::CRestClientData>& clientData)
-    : CRestScope(clientData), m_id(id), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+    : CRestScope(clientData), m_id(id) {}
 
 CRestFlrMounterScope::~CRestFlrMounterScope() = default;
 
 CUuid CRestFlrMounterScope::GetOibId() {
     return internal::IdFromAnswer(
-        m_api->CallRead<dto::String>("GET", CRestTarget("/file-restore/mounter/{}/oib-id").IdNoBraces(m_id)));
+        Api().CallRead<dto::String>("GET", CRestTarget("/file-restore/mounter/{}/oib-id").IdNoBraces(m_id)));
 }
 
 std::uint64_t CRestFlrMounterScope::GetLastActivitySecs() {
-    return *m_api->CallRead<dto::UInt64>(
+    return *Api().CallRead<dto::UInt64>(
         "GET", CRestTarget("/file-restore/mounter/{}/last-activity-secs").IdNoBraces(m_id));
 }
 
 std::vector<SFlrFailedMountpoint> CRestFlrMounterScope::GetFailedMountpoints() {
-    return ConvertAll(m_api->CallRead<dto::Vector<dto::Object<dto::CFlrFailedMountpointDto>>>(
+    return ConvertAll(Api().CallRead<dto::Vector<dto::Object<dto::CFlrFailedMountpointDto>>>(
         "GET", CRestTarget("/file-restore/mounter/{}/failed-mountpoints").IdNoBraces(m_id)));
 }
 
 void CRestFlrMounterScope::Detach() {
-    m_api->CallOk("POST", CRestTarget("/file-restore/mounter/{}/detach").IdNoBraces(m_id));
+    Api().CallOk("POST", CRestTarget("/file-restore/mounter/{}/detach").IdNoBraces(m_id));
 }
 
 bool CRestFlrMounterScope::IsAlive() {
     return CCommonDataConv::FromDtoBoolString(
-        m_api->CallRead<dto::String>("GET", CRestTarget("/file-restore/mounter/{}/is-alive").IdNoBraces(m_id)));
+        Api().CallRead<dto::String>("GET", CRestTarget("/file-restore/mounter/{}/is-alive").IdNoBraces(m_id)));
 }
 
 bool CRestFlrMounterScope::IsReleased() {
     return CCommonDataConv::FromDtoBoolString(
-        m_api->CallRead<dto::String>("GET", CRestTarget("/file-restore/mounter/{}/is-released").IdNoBraces(m_id)));
+        Api().CallRead<dto::String>("GET", CRestTarget("/file-restore/mounter/{}/is-released").IdNoBraces(m_id)));
 }
 
 void CRestFlrMounterScope::Release() {
-    m_api->CallOk("POST", CRestTarget("/file-restore/mounter/{}/release").IdNoBraces(m_id));
+    Api().CallOk("POST", CRestTarget("/file-restore/mounter/{}/release").IdNoBraces(m_id));
 }
 
 SFlrFileInfo CRestFlrMounterScope::GetFileInfo(const std::string& path) {
-    return CFileRestoreDataConv::FromDto(m_api->CallRead<dto::Object<dto::CFlrFileInfoDto>>(
+    return CFileRestoreDataConv::FromDto(Api().CallRead<dto::Object<dto::CFlrFileInfoDto>>(
         "GET", CRestTarget("/file-restore/mounter/{}/file-info").IdNoBraces(m_id), SRequestBody::RawText(path)));
 }
 
 std::vector<SFlrDirInfo> CRestFlrMounterScope::ListDir(const std::string& path) {
     return internal::FromDtoRecordList(
-        m_api->CallRead<dto::Vector<dto::Object<dto::CFlrDirInfoDto>>>(
+        Api().CallRead<dto::Vector<dto::Object<dto::CFlrDirInfoDto>>>(
             "GET", CRestTarget("/file-restore/mounter/{}/list-dir").IdNoBraces(m_id), SRequestBody::RawText(path)),
         [](const auto& entry) { return CFileRestoreDataConv::FromDto(entry); });
 }
 
 std::shared_ptr<IRestFlrFileReaderScope> CRestFlrMounterScope::CreateFileReader(const std::string& path) {
-    const auto id = m_api->CallRead<dto::String>(
+    const auto id = Api().CallRead<dto::String>(
         "POST", CRestTarget("/file-restore/mounter/{}/file-reader").IdNoBraces(m_id), SRequestBody::RawText(path));
     return std::make_shared<CRestFlrFileReaderScope>(internal::IdFromAnswer(id), m_id, GetClientData());
 }
@@ -88,7 +88,7 @@ std::shared_ptr<IRestFlrFileReaderScope> CRestFlrMounterScope::GetFileReader(con
 
 std::shared_ptr<IRestFlrFileReaderScope> CRestFlrMounterScope::FindFileReader(const CUuid& id) {
     return internal::ScopeFromAnswer<CRestFlrFileReaderScope>(
-        m_api->CallReadOrNotFound<dto::String>(
+        Api().CallReadOrNotFound<dto::String>(
             "GET", CRestTarget("/file-restore/mounter/{}/file-reader/{}").IdNoBraces(m_id).IdNoBraces(id)),
         m_id, GetClientData());
 }
@@ -100,13 +100,13 @@ SFlrRestoreTaskRequest CRestFlrMounterScope::CreateDefaultRestoreTaskRequest(
     question->dirPathOnTargetHost = CCommonDataConv::ToDtoString(dirPathOnTargetHost);
     question->overwriteExisting = CCommonDataConv::ToDtoBoolean(overwriteExisting);
     // The same for every mount: the path names none.
-    return CFileRestoreDataConv::FromDto(m_api->CallRead<dto::Object<dto::CFlrRestoreTaskRequestDto>>(
+    return CFileRestoreDataConv::FromDto(Api().CallRead<dto::Object<dto::CFlrRestoreTaskRequestDto>>(
         "GET", "/file-restore/mounter/restore-task/default-request", SRequestBody::Json(question)));
 }
 
 std::shared_ptr<IRestFlrRestoreTaskScope> CRestFlrMounterScope::CreateRestoreTask(const SFlrRestoreTaskRequest& request) {
     const auto body = SRequestBody::Json(CFileRestoreDataConv::ToDto(request));
-    const auto id = m_api->CallRead<dto::String>(
+    const auto id = Api().CallRead<dto::String>(
         "POST", CRestTarget("/file-restore/mounter/{}/restore-task").IdNoBraces(m_id), body);
     return std::make_shared<CRestFlrRestoreTaskScope>(internal::IdFromAnswer(id), m_id, GetClientData());
 }
@@ -118,7 +118,7 @@ std::shared_ptr<IRestFlrRestoreTaskScope> CRestFlrMounterScope::GetRestoreTask(c
 
 std::shared_ptr<IRestFlrRestoreTaskScope> CRestFlrMounterScope::FindRestoreTask(const CUuid& id) {
     return internal::ScopeFromAnswer<CRestFlrRestoreTaskScope>(
-        m_api->CallReadOrNotFound<dto::String>(
+        Api().CallReadOrNotFound<dto::String>(
             "GET", CRestTarget("/file-restore/mounter/{}/restore-task/{}").IdNoBraces(m_id).IdNoBraces(id)),
         m_id, GetClientData());
 }

@@ -13,7 +13,7 @@ namespace dto = internal::dto;
 
 CRestFlrRestoreTaskScope::CRestFlrRestoreTaskScope(const CUuid& id, const CUuid& mounterId,
                                                    const std::shared_ptr<internal::CRestClientData>& clientData)
-    : CRestScope(clientData), m_id(id), m_mounterId(mounterId), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+    : CRestScope(clientData), m_id(id), m_mounterId(mounterId) {}
 
 CRestFlrRestoreTaskScope::~CRestFlrRestoreTaskScope() = default;
 
@@ -21,20 +21,20 @@ SFlrRestoreTaskStats CRestFlrRestoreTaskScope::GetStats(std::uint64_t usn, std::
     auto request = std::make_shared<dto::CFlrRestoreTaskStatsRequestDto>();
     request->waitMs = waitMs;
     request->usn = usn;
-    return CFileRestoreDataConv::FromDto(m_api->CallRead<dto::Object<dto::CFlrRestoreTaskStatsDto>>(
+    return CFileRestoreDataConv::FromDto(Api().CallRead<dto::Object<dto::CFlrRestoreTaskStatsDto>>(
         "GET", CRestTarget("/file-restore/mounter/{}/restore-task/{}/stats").IdNoBraces(m_mounterId).IdNoBraces(m_id),
         internal::SRequestBody::Json(request)));
 }
 
 std::vector<SFlrRestoreTaskError> CRestFlrRestoreTaskScope::GetErrors() {
     return internal::FromDtoRecordList(
-        m_api->CallRead<dto::Vector<dto::Object<dto::CFlrRestoreTaskErrorDto>>>(
+        Api().CallRead<dto::Vector<dto::Object<dto::CFlrRestoreTaskErrorDto>>>(
             "GET", CRestTarget("/file-restore/mounter/{}/restore-task/{}/results").IdNoBraces(m_mounterId).IdNoBraces(m_id)),
         [](const auto& error) { return CFileRestoreDataConv::FromDto(error); });
 }
 
 void CRestFlrRestoreTaskScope::Abort() {
-    m_api->CallOk("POST",
+    Api().CallOk("POST",
                   CRestTarget("/file-restore/mounter/{}/restore-task/{}/abort").IdNoBraces(m_mounterId).IdNoBraces(m_id));
 }
 

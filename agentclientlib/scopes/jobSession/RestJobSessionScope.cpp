@@ -52,7 +52,6 @@ std::uint64_t Count(const CRestApiClient& api, const CRestTarget& target) {
 CRestJobSessionScope::CRestJobSessionScope(std::shared_ptr<internal::CRestClientData> clientData,
                                            std::shared_ptr<CRestDbSortTypeScope> sortTypeScope)
     : CRestScope(std::move(clientData)),
-      m_api(std::make_shared<CRestApiClient>(GetClientData())),
       m_sortTypeScope(std::move(sortTypeScope)) {}
 
 CRestJobSessionScope::~CRestJobSessionScope() = default;
@@ -73,14 +72,14 @@ CRestJobSessionScope::Sessions List(const CRestApiClient& api, CRestDbSortTypeSc
 
 CRestJobSessionScope::Sessions CRestJobSessionScope::FindAll(std::uint64_t limit, const std::uint64_t& usn,
                                                              const EDbSortType& sort) {
-    return List(*m_api, *m_sortTypeScope,
+    return List(Api(), *m_sortTypeScope,
                 CRestTarget("/job-sessions").Query("usn", std::to_string(usn)).Query("limit", std::to_string(limit)),
                 sort);
 }
 
 CRestJobSessionScope::Sessions CRestJobSessionScope::FindAllByType(const EJobSessionType& type, std::uint64_t limit,
                                                                    const std::uint64_t& usn, const EDbSortType& sort) {
-    return List(*m_api, *m_sortTypeScope,
+    return List(Api(), *m_sortTypeScope,
                 CRestTarget("/job-sessions")
                     .Query("type", TypeText(type))
                     .Query("usn", std::to_string(usn))
@@ -90,7 +89,7 @@ CRestJobSessionScope::Sessions CRestJobSessionScope::FindAllByType(const EJobSes
 
 CRestJobSessionScope::Sessions CRestJobSessionScope::FindAllByJobId(const CUuid& jobId, std::uint64_t limit,
                                                                     const std::uint64_t& usn, const EDbSortType& sort) {
-    return List(*m_api, *m_sortTypeScope,
+    return List(Api(), *m_sortTypeScope,
                 CRestTarget("/job-sessions")
                     .Query("job-id", jobId.ToStrNoBraces())
                     .Query("usn", std::to_string(usn))
@@ -100,7 +99,7 @@ CRestJobSessionScope::Sessions CRestJobSessionScope::FindAllByJobId(const CUuid&
 
 CRestJobSessionScope::Sessions CRestJobSessionScope::FindNOlderByJobId(const CUuid& jobId, const CUuid& olderThanId,
                                                                        std::uint64_t limit, const EDbSortType& sort) {
-    return List(*m_api, *m_sortTypeScope,
+    return List(Api(), *m_sortTypeScope,
                 CRestTarget("/job-sessions")
                     .Query("job-id", jobId.ToStrNoBraces())
                     .Query("older-than-id", olderThanId.ToStrNoBraces())
@@ -112,7 +111,7 @@ CRestJobSessionScope::Sessions CRestJobSessionScope::FindAllByRetriedSessionId(c
                                                                                std::uint64_t limit,
                                                                                const std::int64_t& fromTimeUtc,
                                                                                const EDbSortType& sort) {
-    return List(*m_api, *m_sortTypeScope,
+    return List(Api(), *m_sortTypeScope,
                 CRestTarget("/job-sessions")
                     .Query("retried-session-id", retriedSessionId.ToStrNoBraces())
                     .Query("from-time-utc", std::to_string(fromTimeUtc))
@@ -125,12 +124,12 @@ CRestJobSessionScope::Sessions CRestJobSessionScope::FindAllByJobName(const std:
                                                                       const EDbSortType& sort) {
     CRestTarget target("/job-sessions");
     QueryIfNotEmpty(target, "job-name", jobName).Query("usn", std::to_string(usn)).Query("limit", std::to_string(limit));
-    return List(*m_api, *m_sortTypeScope, std::move(target), sort);
+    return List(Api(), *m_sortTypeScope, std::move(target), sort);
 }
 
 CRestJobSessionScope::Sessions CRestJobSessionScope::FindAllFromTime(const std::int64_t& fromTimeUtc,
                                                                      std::uint64_t limit, const EDbSortType& sort) {
-    return List(*m_api, *m_sortTypeScope,
+    return List(Api(), *m_sortTypeScope,
                 CRestTarget("/job-sessions")
                     .Query("from-time-utc", std::to_string(fromTimeUtc))
                     .Query("limit", std::to_string(limit)),
@@ -140,7 +139,7 @@ CRestJobSessionScope::Sessions CRestJobSessionScope::FindAllFromTime(const std::
 CRestJobSessionScope::Sessions CRestJobSessionScope::FindAllByPointId(const CUuid& pointId, std::uint64_t limit,
                                                                       const std::uint64_t& usn,
                                                                       const EDbSortType& sort) {
-    return List(*m_api, *m_sortTypeScope,
+    return List(Api(), *m_sortTypeScope,
                 CRestTarget("/job-sessions")
                     .Query("point-id", pointId.ToStrNoBraces())
                     .Query("usn", std::to_string(usn))
@@ -186,28 +185,28 @@ CRestJobSessionScope::Sessions CRestJobSessionScope::FindAllByPointId(const CUui
 // ---- counts: no sort order ----
 
 std::uint64_t CRestJobSessionScope::GetNumber(const std::uint64_t& usn) {
-    return Count(*m_api, CRestTarget("/job-sessions/number").Query("usn", std::to_string(usn)));
+    return Count(Api(), CRestTarget("/job-sessions/number").Query("usn", std::to_string(usn)));
 }
 
 std::uint64_t CRestJobSessionScope::GetNumberByType(const EJobSessionType& type, const std::uint64_t& usn) {
-    return Count(*m_api,
+    return Count(Api(),
                  CRestTarget("/job-sessions/number").Query("type", TypeText(type)).Query("usn", std::to_string(usn)));
 }
 
 std::uint64_t CRestJobSessionScope::GetNumberByJobName(const std::string& jobName, const std::uint64_t& usn) {
     CRestTarget target("/job-sessions/number");
     QueryIfNotEmpty(target, "job-name", jobName).Query("usn", std::to_string(usn));
-    return Count(*m_api, target);
+    return Count(Api(), target);
 }
 
 std::uint64_t CRestJobSessionScope::GetNumberFromTime(const std::int64_t& fromTimeUtc) {
-    return Count(*m_api, CRestTarget("/job-sessions/number").Query("from-time-utc", std::to_string(fromTimeUtc)));
+    return Count(Api(), CRestTarget("/job-sessions/number").Query("from-time-utc", std::to_string(fromTimeUtc)));
 }
 
 // ---- one session, its logs and details ----
 
 std::shared_ptr<SJobSessionData> CRestJobSessionScope::Find(const CUuid& id) {
-    return FindOne<dto::CJobSessionDto>(*m_api, CRestTarget("/job-session/{}").IdNoBraces(id));
+    return FindOne<dto::CJobSessionDto>(Api(), CRestTarget("/job-session/{}").IdNoBraces(id));
 }
 
 std::shared_ptr<SJobSessionData> CRestJobSessionScope::Get(const CUuid& id) {
@@ -215,7 +214,7 @@ std::shared_ptr<SJobSessionData> CRestJobSessionScope::Get(const CUuid& id) {
 }
 
 std::shared_ptr<SJobSessionData> CRestJobSessionScope::FindLastByJobId(const CUuid& jobId) {
-    return FindOne<dto::CJobSessionDto>(*m_api,
+    return FindOne<dto::CJobSessionDto>(Api(),
                                         CRestTarget("/job-session-last-by").Query("job-id", jobId.ToStrNoBraces()));
 }
 
@@ -224,7 +223,7 @@ std::shared_ptr<SJobSessionData> CRestJobSessionScope::GetLastByJobId(const CUui
 }
 
 std::shared_ptr<SJobSessionData> CRestJobSessionScope::FindLastByPointId(const CUuid& pointId) {
-    return FindOne<dto::CJobSessionDto>(*m_api,
+    return FindOne<dto::CJobSessionDto>(Api(),
                                         CRestTarget("/job-session-last-by").Query("point-id", pointId.ToStrNoBraces()));
 }
 
@@ -233,7 +232,7 @@ std::shared_ptr<SJobSessionData> CRestJobSessionScope::GetLastByPointId(const CU
 }
 
 std::shared_ptr<CRestJobSessionScope::LogMessages> CRestJobSessionScope::FindLogs(const CUuid& id) {
-    const auto response = m_api->CallOkOrNotFound("GET", CRestTarget("/job-session/{}/logs").IdNoBraces(id));
+    const auto response = Api().CallOkOrNotFound("GET", CRestTarget("/job-session/{}/logs").IdNoBraces(id));
     if (!response) return nullptr;
     return std::make_shared<LogMessages>(
         internal::FromDtoList(CRestApiClient::Read<dto::Vector<dto::Object<dto::CJobSessionLogMsgDto>>>(*response),
@@ -245,7 +244,7 @@ CRestJobSessionScope::LogMessages CRestJobSessionScope::GetLogs(const CUuid& id)
 }
 
 std::shared_ptr<SJobSessionDetailsData> CRestJobSessionScope::FindDetails(const CUuid& id) {
-    return FindOne<dto::CJobSessionDetailsDto>(*m_api, CRestTarget("/job-session/{}/details").IdNoBraces(id));
+    return FindOne<dto::CJobSessionDetailsDto>(Api(), CRestTarget("/job-session/{}/details").IdNoBraces(id));
 }
 
 std::shared_ptr<SJobSessionDetailsData> CRestJobSessionScope::GetDetails(const CUuid& id) {
@@ -253,7 +252,7 @@ std::shared_ptr<SJobSessionDetailsData> CRestJobSessionScope::GetDetails(const C
 }
 
 std::shared_ptr<SJobSessionMountDetailsData> CRestJobSessionScope::FindMountDetails(const CUuid& id) {
-    return FindOne<dto::CJobSessionMountDetailsDto>(*m_api, CRestTarget("/job-session/{}/mount-details").IdNoBraces(id));
+    return FindOne<dto::CJobSessionMountDetailsDto>(Api(), CRestTarget("/job-session/{}/mount-details").IdNoBraces(id));
 }
 
 std::shared_ptr<SJobSessionMountDetailsData> CRestJobSessionScope::GetMountDetails(const CUuid& id) {
@@ -261,7 +260,7 @@ std::shared_ptr<SJobSessionMountDetailsData> CRestJobSessionScope::GetMountDetai
 }
 
 std::shared_ptr<SJobSessionProgressDetailsData> CRestJobSessionScope::FindProgressDetails(const CUuid& id) {
-    return FindOne<dto::CJobSessionProgressDetailsDto>(*m_api,
+    return FindOne<dto::CJobSessionProgressDetailsDto>(Api(),
                                                        CRestTarget("/job-session/{}/progress-details").IdNoBraces(id));
 }
 
@@ -270,11 +269,11 @@ std::shared_ptr<SJobSessionProgressDetailsData> CRestJobSessionScope::GetProgres
 }
 
 std::string CRestJobSessionScope::GetLogsDirPath(const CUuid& id) {
-    return *m_api->CallRead<dto::String>("GET", CRestTarget("/job-session/{}/logs-dir").IdNoBraces(id));
+    return *Api().CallRead<dto::String>("GET", CRestTarget("/job-session/{}/logs-dir").IdNoBraces(id));
 }
 
 std::list<SJobSessionInQueueInfoData> CRestJobSessionScope::GetQueue() {
-    const auto queue = m_api->CallRead<dto::Vector<dto::Object<dto::CJobSessionInQueueInfoDto>>>("GET", "/job-sessions/queue");
+    const auto queue = Api().CallRead<dto::Vector<dto::Object<dto::CJobSessionInQueueInfoDto>>>("GET", "/job-sessions/queue");
     std::list<SJobSessionInQueueInfoData> entries;
     for (const auto& entry : *queue) entries.push_back(CJobSessionDataConv::FromDto(entry));
     return entries;
@@ -282,7 +281,7 @@ std::list<SJobSessionInQueueInfoData> CRestJobSessionScope::GetQueue() {
 
 void CRestJobSessionScope::Stop(const CUuid& id, bool force, const std::string& reason) {
     const auto body = internal::SRequestBody::Json(CJobSessionDataConv::ToStopDto(force, reason));
-    m_api->CallOk("POST", CRestTarget("/job-session/{}/stop").IdNoBraces(id), body);
+    Api().CallOk("POST", CRestTarget("/job-session/{}/stop").IdNoBraces(id), body);
 }
 
 }  // namespace agentclientlib

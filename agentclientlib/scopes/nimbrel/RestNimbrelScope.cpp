@@ -32,21 +32,21 @@ CRestNimbrelScope::Ptr FromNimbrelDto(const NimbrelDto& dto) { return CNimbrelDa
 }  // namespace
 
 CRestNimbrelScope::CRestNimbrelScope(const std::shared_ptr<internal::CRestClientData>& clientData)
-    : CRestScope(clientData), m_api(std::make_shared<internal::CRestApiClient>(clientData)) {}
+    : CRestScope(clientData) {}
 
 CRestNimbrelScope::~CRestNimbrelScope() = default;
 
-SNimbrelEditResultData CRestNimbrelScope::Create(const Ptr& nimbrel) { return Edit(*m_api, "POST", nimbrel); }
+SNimbrelEditResultData CRestNimbrelScope::Create(const Ptr& nimbrel) { return Edit(Api(), "POST", nimbrel); }
 
-SNimbrelEditResultData CRestNimbrelScope::Update(const Ptr& nimbrel) { return Edit(*m_api, "PUT", nimbrel); }
+SNimbrelEditResultData CRestNimbrelScope::Update(const Ptr& nimbrel) { return Edit(Api(), "PUT", nimbrel); }
 
 std::vector<SNimbrelRepoDeleteErrorData> CRestNimbrelScope::Delete(const CUuid& id) {
-    return CNimbrelDataConv::FromDto(m_api->CallRead<dto::Object<dto::CNimbrelDeleteResultDto>>(
+    return CNimbrelDataConv::FromDto(Api().CallRead<dto::Object<dto::CNimbrelDeleteResultDto>>(
         "DELETE", CRestTarget("/nimbrel/{}").IdNoBraces(id)));
 }
 
 CRestNimbrelScope::Ptr CRestNimbrelScope::Find(const CUuid& id) {
-    return internal::FindOne<NimbrelDto>(*m_api, "GET", CRestTarget("/nimbrel/{}").IdNoBraces(id), &FromNimbrelDto);
+    return internal::FindOne<NimbrelDto>(Api(), "GET", CRestTarget("/nimbrel/{}").IdNoBraces(id), &FromNimbrelDto);
 }
 
 CRestNimbrelScope::Ptr CRestNimbrelScope::Get(const CUuid& id) {
@@ -54,7 +54,7 @@ CRestNimbrelScope::Ptr CRestNimbrelScope::Get(const CUuid& id) {
 }
 
 std::shared_ptr<CUuid> CRestNimbrelScope::FindIdByName(const std::string& name) {
-    return internal::FindIdAt(*m_api, CRestTarget("/nimbrel/{}/id").Text(name));
+    return internal::FindIdAt(Api(), CRestTarget("/nimbrel/{}/id").Text(name));
 }
 
 CUuid CRestNimbrelScope::GetIdByName(const std::string& name) {
@@ -63,23 +63,23 @@ CUuid CRestNimbrelScope::GetIdByName(const std::string& name) {
 
 CRestNimbrelScope::Ptr CRestNimbrelScope::FindSimilar(const Ptr& nimbrel) {
     // A GET with a body: the agent matches the target it is given.
-    return internal::FindOne<NimbrelDto>(*m_api, "GET", "/nimbrel", &FromNimbrelDto, Body(nimbrel));
+    return internal::FindOne<NimbrelDto>(Api(), "GET", "/nimbrel", &FromNimbrelDto, Body(nimbrel));
 }
 
 std::vector<CRestNimbrelScope::Ptr> CRestNimbrelScope::FindAll() {
-    return internal::FromDtoList(m_api->CallRead<dto::Vector<NimbrelDto>>("GET", "/nimbrels"), &FromNimbrelDto);
+    return internal::FromDtoList(Api().CallRead<dto::Vector<NimbrelDto>>("GET", "/nimbrels"), &FromNimbrelDto);
 }
 
 std::shared_ptr<SCloudCertificateInfoData> CRestNimbrelScope::TestConnection(const Ptr& nimbrel) {
     return internal::FindOne<dto::Object<dto::CCloudCertificateInfoDto>>(
-        *m_api, "POST", "/nimbrel/test-connection",
+        Api(), "POST", "/nimbrel/test-connection",
         [](const dto::Object<dto::CCloudCertificateInfoDto>& dto) { return CNimbrelDataConv::FromDto(dto); },
         Body(nimbrel));
 }
 
 std::vector<std::shared_ptr<SBackupRepositoryData>> CRestNimbrelScope::Resync(const CUuid& id, bool force) {
     return internal::Resync(
-        *m_api, CRestTarget("/nimbrel/{}/resync").IdNoBraces(id).Query("force", CCommonDataConv::BoolToStr(force)));
+        Api(), CRestTarget("/nimbrel/{}/resync").IdNoBraces(id).Query("force", CCommonDataConv::BoolToStr(force)));
 }
 
 }  // namespace agentclientlib

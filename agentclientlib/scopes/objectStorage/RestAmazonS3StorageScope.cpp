@@ -31,7 +31,7 @@ std::vector<std::string> CRestAmazonS3StorageScope::GetBuckets(const SAmazonS3St
 
 AmazonS3RegionMap CRestAmazonS3StorageScope::GetAmazonS3Regions() {
     const auto groups =
-        m_api->CallRead<dto::OrderedFields<dto::Vector<RegionDto>>>("GET", "/object-storage/s3/aws/regions");
+        Api().CallRead<dto::OrderedFields<dto::Vector<RegionDto>>>("GET", "/object-storage/s3/aws/regions");
     AmazonS3RegionMap regions;
     // One entry per key ignoring case, as the backup agent's own map keeps them; the
     // members are read in the answer's order, so the first of equal keys is the one kept.
@@ -40,7 +40,7 @@ AmazonS3RegionMap CRestAmazonS3StorageScope::GetAmazonS3Regions() {
 }
 
 ObjectStorageRegionList CRestAmazonS3StorageScope::GetGoogleRegions() {
-    return RegionsFromDto(m_api->CallRead<dto::Vector<RegionDto>>("GET", "/object-storage/s3/google/regions"));
+    return RegionsFromDto(Api().CallRead<dto::Vector<RegionDto>>("GET", "/object-storage/s3/google/regions"));
 }
 
 }  // namespace agentclientlib

@@ -17,7 +17,7 @@ std::vector<std::string> CRestAzureStorageScope::GetContainers(const SAzureStora
 }
 
 AzureRegionMap CRestAzureStorageScope::GetAzureRegions() {
-    const auto members = m_api->CallRead<dto::OrderedFields<dto::Object<dto::CObjectStorageRegionInfoDto>>>(
+    const auto members = Api().CallRead<dto::OrderedFields<dto::Object<dto::CObjectStorageRegionInfoDto>>>(
         "GET", "/object-storage/regions/azure");
     AzureRegionMap regions;
     // A multimap inserts after the keys that compare equal: the answer's order stays.

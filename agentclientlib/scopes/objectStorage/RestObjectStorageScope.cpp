@@ -11,7 +11,6 @@ namespace dto = internal::dto;
 
 CRestObjectStorageScope::CRestObjectStorageScope(std::shared_ptr<internal::CRestClientData> clientData)
     : CRestScope(std::move(clientData)),
-      m_api(std::make_shared<internal::CRestApiClient>(GetClientData())),
       m_amazonS3Scope(std::make_shared<CRestAmazonS3StorageScope>(GetClientData())),
       m_azureScope(std::make_shared<CRestAzureStorageScope>(GetClientData())) {}
 
@@ -19,7 +18,7 @@ CRestObjectStorageScope::~CRestObjectStorageScope() = default;
 
 std::shared_ptr<SObjectStorageCredsShort> CRestObjectStorageScope::FindCreds(const CUuid& credsId) {
     return internal::FindCredsAt<dto::CObjectStorageCredsShortDto>(
-        *m_api, CRestTarget("/object-storage/creds/{}").IdNoBraces(credsId));
+        Api(), CRestTarget("/object-storage/creds/{}").IdNoBraces(credsId));
 }
 
 std::shared_ptr<SObjectStorageCredsShort> CRestObjectStorageScope::GetCreds(const CUuid& credsId) {
@@ -29,7 +28,7 @@ std::shared_ptr<SObjectStorageCredsShort> CRestObjectStorageScope::GetCreds(cons
 }
 
 std::vector<std::shared_ptr<SObjectStorageCredsShort>> CRestObjectStorageScope::FindAllCreds() {
-    return internal::FindAllCredsAt<dto::CObjectStorageCredsShortDto>(*m_api, "/object-storage/creds");
+    return internal::FindAllCredsAt<dto::CObjectStorageCredsShortDto>(Api(), "/object-storage/creds");
 }
 
 }  // namespace agentclientlib

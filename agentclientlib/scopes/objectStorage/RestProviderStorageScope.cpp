@@ -41,7 +41,7 @@ struct SProvider<SAzureStorageCreds> {
 
 template <class Creds>
 CRestProviderStorageScope<Creds>::CRestProviderStorageScope(std::shared_ptr<internal::CRestClientData> clientData)
-    : CRestScope(std::move(clientData)), m_api(std::make_shared<internal::CRestApiClient>(GetClientData())) {}
+    : CRestScope(std::move(clientData)) {}
 
 template <class Creds>
 CRestProviderStorageScope<Creds>::~CRestProviderStorageScope() = default;
@@ -60,13 +60,13 @@ template <class Creds>
 std::shared_ptr<Creds> CRestProviderStorageScope<Creds>::WriteCreds(const char* method, const Creds& creds) {
     using P = SProvider<Creds>;
     return CObjectStorageDataConv::FromDto(
-        m_api->CallRead<dto::Object<typename P::Dto>>(method, P::kCreds, internal::RecordBody(creds)));
+        Api().CallRead<dto::Object<typename P::Dto>>(method, P::kCreds, internal::RecordBody(creds)));
 }
 
 template <class Creds>
 std::shared_ptr<Creds> CRestProviderStorageScope<Creds>::FindCreds(const CUuid& credsId) {
     using P = SProvider<Creds>;
-    return internal::FindCredsAt<typename P::Dto>(*m_api, CRestTarget(P::kCredsById).IdNoBraces(credsId));
+    return internal::FindCredsAt<typename P::Dto>(Api(), CRestTarget(P::kCredsById).IdNoBraces(credsId));
 }
 
 template <class Creds>
@@ -79,7 +79,7 @@ std::shared_ptr<Creds> CRestProviderStorageScope<Creds>::GetCreds(const CUuid& c
 template <class Creds>
 std::vector<std::shared_ptr<Creds>> CRestProviderStorageScope<Creds>::FindAllCreds() {
     using P = SProvider<Creds>;
-    return internal::FindAllCredsAt<typename P::Dto>(*m_api, P::kCreds);
+    return internal::FindAllCredsAt<typename P::Dto>(Api(), P::kCreds);
 }
 
 template <class Creds>
@@ -90,7 +90,7 @@ SObjectStorageTestResult CRestProviderStorageScope<Creds>::TestConnection(const 
     auto target = CRestTarget(P::kTestConnection)
                       .QueryIfNotEmpty("regionId", regionId)
                       .QueryIfNotEmpty(P::kContainerKey, containerName);
-    return internal::CallTestConnection(*m_api, target, internal::RecordBody(creds));
+    return internal::CallTestConnection(Api(), target, internal::RecordBody(creds));
 }
 
 template <class Creds>
@@ -102,14 +102,14 @@ std::vector<std::string> CRestProviderStorageScope<Creds>::GetFolders(const Cred
                       .QueryIfNotEmpty("regionId", regionId)
                       .QueryIfNotEmpty(P::kContainerKey, containerName)
                       .Query("onlyWithRepositories", internal::CCommonDataConv::BoolToStr(onlyWithRepositories));
-    return internal::CallGetNames(*m_api, target, internal::RecordBody(creds));
+    return internal::CallGetNames(Api(), target, internal::RecordBody(creds));
 }
 
 template <class Creds>
 std::vector<std::string> CRestProviderStorageScope<Creds>::GetContainerNames(const Creds& creds,
                                                                              const std::string& regionId) {
     auto target = CRestTarget(SProvider<Creds>::kContainers).QueryIfNotEmpty("regionId", regionId);
-    return internal::CallGetNames(*m_api, target, internal::RecordBody(creds));
+    return internal::CallGetNames(Api(), target, internal::RecordBody(creds));
 }
 
 template class CRestProviderStorageScope<SAmazonS3StorageCreds>;

@@ -7,14 +7,14 @@ namespace agentclientlib {
 using internal::CRestTarget;
 
 CRestS3CompatStorageScope::CRestS3CompatStorageScope(std::shared_ptr<internal::CRestClientData> clientData)
-    : CRestScope(std::move(clientData)), m_api(std::make_shared<internal::CRestApiClient>(GetClientData())) {}
+    : CRestScope(std::move(clientData)) {}
 
 CRestS3CompatStorageScope::~CRestS3CompatStorageScope() = default;
 
 SObjectStorageTestResult CRestS3CompatStorageScope::TestConnection(const SS3CompatConnectionConfig& config,
                                                                    const std::string& bucketName) {
     return internal::CallTestConnection(
-        *m_api, CRestTarget("/object-storage/s3/compat/test-connection").QueryIfNotEmpty("bucketName", bucketName),
+        Api(), CRestTarget("/object-storage/s3/compat/test-connection").QueryIfNotEmpty("bucketName", bucketName),
         internal::RecordBody(config));
 }
 
@@ -22,7 +22,7 @@ std::vector<std::string> CRestS3CompatStorageScope::GetFolders(const SS3CompatCo
                                                                const std::string& bucketName,
                                                                bool onlyWithRepositories) {
     return internal::CallGetNames(
-        *m_api,
+        Api(),
         CRestTarget("/object-storage/s3/compat/folders")
             .QueryIfNotEmpty("bucketName", bucketName)
             .Query("onlyWithRepositories", internal::CCommonDataConv::BoolToStr(onlyWithRepositories)),
@@ -30,7 +30,7 @@ std::vector<std::string> CRestS3CompatStorageScope::GetFolders(const SS3CompatCo
 }
 
 std::vector<std::string> CRestS3CompatStorageScope::GetBuckets(const SS3CompatConnectionConfig& config) {
-    return internal::CallGetNames(*m_api, "/object-storage/s3/compat/buckets", internal::RecordBody(config));
+    return internal::CallGetNames(Api(), "/object-storage/s3/compat/buckets", internal::RecordBody(config));
 }
 
 }  // namespace agentclientlib

@@ -65,18 +65,18 @@ constexpr const char* kOibSensitive = "Failed to get OIB sensitive info by id #[
 }  // namespace
 
 CRestOibScope::CRestOibScope(std::shared_ptr<internal::CRestClientData> clientData)
-    : CRestScope(std::move(clientData)), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+    : CRestScope(std::move(clientData)) {}
 
 CRestOibScope::~CRestOibScope() = default;
 
 std::shared_ptr<SOibData> CRestOibScope::Find(const CUuid& id) {
-    return FindOib(*m_api, Place::Agent(), "id", id);
+    return FindOib(Api(), Place::Agent(), "id", id);
 }
 std::shared_ptr<SOibData> CRestOibScope::Get(const CUuid& id) {
     return FoundAt(Find(id), kOibById, id, Place::Agent());
 }
 std::shared_ptr<SOibData> CRestOibScope::FindFromRepo(const CUuid& repoId, const CUuid& id) {
-    return FindOib(*m_api, Place::Repo(repoId), "id", id);
+    return FindOib(Api(), Place::Repo(repoId), "id", id);
 }
 std::shared_ptr<SOibData> CRestOibScope::GetFromRepo(const CUuid& repoId, const CUuid& id) {
     return FoundAt(FindFromRepo(repoId, id), kOibById, id, Place::Repo(repoId));
@@ -84,38 +84,38 @@ std::shared_ptr<SOibData> CRestOibScope::GetFromRepo(const CUuid& repoId, const 
 // The previous and next OIB have no paths of their own in the backup agent's interface:
 // these send exactly what Find sends.
 std::shared_ptr<SOibData> CRestOibScope::FindPrevious(const CUuid& id) {
-    return FindOib(*m_api, Place::Agent(), "id", id);
+    return FindOib(Api(), Place::Agent(), "id", id);
 }
 std::shared_ptr<SOibData> CRestOibScope::GetPrevious(const CUuid& id) {
     return FoundAt(FindPrevious(id), kOibPrevious, id, Place::Agent());
 }
 std::shared_ptr<SOibData> CRestOibScope::FindPreviousFromRepo(const CUuid& repoId, const CUuid& id) {
-    return FindOib(*m_api, Place::Repo(repoId), "id", id);
+    return FindOib(Api(), Place::Repo(repoId), "id", id);
 }
 std::shared_ptr<SOibData> CRestOibScope::GetPreviousFromRepo(const CUuid& repoId, const CUuid& id) {
     return FoundAt(FindPreviousFromRepo(repoId, id), kOibPrevious, id, Place::Repo(repoId));
 }
 std::shared_ptr<SOibData> CRestOibScope::FindNext(const CUuid& id) {
-    return FindOib(*m_api, Place::Agent(), "id", id);
+    return FindOib(Api(), Place::Agent(), "id", id);
 }
 std::shared_ptr<SOibData> CRestOibScope::GetNext(const CUuid& id) {
     return FoundAt(FindNext(id), kOibNext, id, Place::Agent());
 }
 std::shared_ptr<SOibData> CRestOibScope::FindNextFromRepo(const CUuid& repoId, const CUuid& id) {
-    return FindOib(*m_api, Place::Repo(repoId), "id", id);
+    return FindOib(Api(), Place::Repo(repoId), "id", id);
 }
 std::shared_ptr<SOibData> CRestOibScope::GetNextFromRepo(const CUuid& repoId, const CUuid& id) {
     return FoundAt(FindNextFromRepo(repoId, id), kOibNext, id, Place::Repo(repoId));
 }
 std::shared_ptr<SOibData> CRestOibScope::FindLastByPointIdFromRepo(const CUuid& repoId, const CUuid& pointId) {
-    return FindOib(*m_api, Place::Repo(repoId), "last-by-point-id", pointId);
+    return FindOib(Api(), Place::Repo(repoId), "last-by-point-id", pointId);
 }
 std::shared_ptr<SOibData> CRestOibScope::GetLastByPointIdFromRepo(const CUuid& repoId, const CUuid& pointId) {
     return FoundAt(FindLastByPointIdFromRepo(repoId, pointId), kOibLast, pointId, Place::Repo(repoId));
 }
 std::shared_ptr<SOibData> CRestOibScope::FindLastByPointIdFromBackupServer(const CUuid& backupServerId,
                                                                            const CUuid& pointId) {
-    return FindOib(*m_api, Place::BackupServer(backupServerId), "last-by-point-id", pointId);
+    return FindOib(Api(), Place::BackupServer(backupServerId), "last-by-point-id", pointId);
 }
 std::shared_ptr<SOibData> CRestOibScope::GetLastByPointIdFromBackupServer(const CUuid& backupServerId,
                                                                           const CUuid& pointId) {
@@ -123,52 +123,52 @@ std::shared_ptr<SOibData> CRestOibScope::GetLastByPointIdFromBackupServer(const 
                  Place::BackupServer(backupServerId));
 }
 std::shared_ptr<SOibData> CRestOibScope::FindLastByPointIdFromNimbrel(const CUuid& nimbrelId, const CUuid& pointId) {
-    return FindOib(*m_api, Place::Nimbrel(nimbrelId), "last-by-point-id", pointId);
+    return FindOib(Api(), Place::Nimbrel(nimbrelId), "last-by-point-id", pointId);
 }
 std::shared_ptr<SOibData> CRestOibScope::GetLastByPointIdFromNimbrel(const CUuid& nimbrelId, const CUuid& pointId) {
     return FoundAt(FindLastByPointIdFromNimbrel(nimbrelId, pointId), kOibLast, pointId, Place::Nimbrel(nimbrelId));
 }
 
 std::shared_ptr<SOibAuxData> CRestOibScope::FindAux(const CUuid& id) {
-    return FindAuxAt(*m_api, Place::Agent(), id);
+    return FindAuxAt(Api(), Place::Agent(), id);
 }
 std::shared_ptr<SOibAuxData> CRestOibScope::GetAux(const CUuid& id) {
     return FoundAt(FindAux(id), kOibAux, id, Place::Agent());
 }
 std::shared_ptr<SOibAuxData> CRestOibScope::FindAuxFromRepo(const CUuid& repoId, const CUuid& id) {
-    return FindAuxAt(*m_api, Place::Repo(repoId), id);
+    return FindAuxAt(Api(), Place::Repo(repoId), id);
 }
 std::shared_ptr<SOibAuxData> CRestOibScope::GetAuxFromRepo(const CUuid& repoId, const CUuid& id) {
     return FoundAt(FindAuxFromRepo(repoId, id), kOibAux, id, Place::Repo(repoId));
 }
 std::shared_ptr<SOibAuxData> CRestOibScope::FindAuxFromBackupServer(const CUuid& backupServerId, const CUuid& id) {
-    return FindAuxAt(*m_api, Place::BackupServer(backupServerId), id);
+    return FindAuxAt(Api(), Place::BackupServer(backupServerId), id);
 }
 std::shared_ptr<SOibAuxData> CRestOibScope::GetAuxFromBackupServer(const CUuid& backupServerId, const CUuid& id) {
     return FoundAt(FindAuxFromBackupServer(backupServerId, id), kOibAux, id, Place::BackupServer(backupServerId));
 }
 std::shared_ptr<SOibAuxData> CRestOibScope::FindAuxFromNimbrel(const CUuid& nimbrelId, const CUuid& id) {
-    return FindAuxAt(*m_api, Place::Nimbrel(nimbrelId), id);
+    return FindAuxAt(Api(), Place::Nimbrel(nimbrelId), id);
 }
 std::shared_ptr<SOibAuxData> CRestOibScope::GetAuxFromNimbrel(const CUuid& nimbrelId, const CUuid& id) {
     return FoundAt(FindAuxFromNimbrel(nimbrelId, id), kOibAux, id, Place::Nimbrel(nimbrelId));
 }
 
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitive(const CUuid& id) {
-    return FindSensitiveAt(*m_api, Place::Agent(), id);
+    return FindSensitiveAt(Api(), Place::Agent(), id);
 }
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitive(const CUuid& id) {
     return FoundAt(FindSensitive(id), kOibSensitive, id, Place::Agent());
 }
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitiveFromRepo(const CUuid& repoId, const CUuid& id) {
-    return FindSensitiveAt(*m_api, Place::Repo(repoId), id);
+    return FindSensitiveAt(Api(), Place::Repo(repoId), id);
 }
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitiveFromRepo(const CUuid& repoId, const CUuid& id) {
     return FoundAt(FindSensitiveFromRepo(repoId, id), kOibSensitive, id, Place::Repo(repoId));
 }
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitiveFromBackupServer(const CUuid& backupServerId,
                                                                                     const CUuid& id) {
-    return FindSensitiveAt(*m_api, Place::BackupServer(backupServerId), id);
+    return FindSensitiveAt(Api(), Place::BackupServer(backupServerId), id);
 }
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitiveFromBackupServer(const CUuid& backupServerId,
                                                                                    const CUuid& id) {
@@ -177,7 +177,7 @@ std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitiveFromBackupServ
 }
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitiveFromNimbrel(const CUuid& nimbrelId,
                                                                                const CUuid& id) {
-    return FindSensitiveAt(*m_api, Place::Nimbrel(nimbrelId), id);
+    return FindSensitiveAt(Api(), Place::Nimbrel(nimbrelId), id);
 }
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitiveFromNimbrel(const CUuid& nimbrelId,
                                                                               const CUuid& id) {
@@ -186,16 +186,16 @@ std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitiveFromNimbrel(co
 
 std::vector<std::shared_ptr<SOibData>> CRestOibScope::FindAllFromRepoByPointId(const CUuid& repoId,
                                                                                const CUuid& pointId) {
-    return internal::FromDtoList(m_api->CallRead<dto::Vector<dto::Object<dto::COibDto>>>(
+    return internal::FromDtoList(Api().CallRead<dto::Vector<dto::Object<dto::COibDto>>>(
                                      "GET", OibTarget("/oibs", Place::Repo(repoId), "point-id", pointId)),
                                  COibDataConv::FromDto);
 }
 
 std::string CRestOibScope::GetName(const CUuid& id) {
-    return ReadName(*m_api, Place::Agent(), id);
+    return ReadName(Api(), Place::Agent(), id);
 }
 std::string CRestOibScope::GetNameFromRepo(const CUuid& repoId, const CUuid& id) {
-    return ReadName(*m_api, Place::Repo(repoId), id);
+    return ReadName(Api(), Place::Repo(repoId), id);
 }
 
 }  // namespace agentclientlib

@@ -14,7 +14,7 @@ using internal::CRestApiClient;
 namespace dto = internal::dto;
 
 CRestOwnershipScope::CRestOwnershipScope(std::shared_ptr<internal::CRestClientData> clientData)
-    : CRestScope(std::move(clientData)), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+    : CRestScope(std::move(clientData)) {}
 
 CRestOwnershipScope::~CRestOwnershipScope() = default;
 
@@ -23,27 +23,27 @@ void CRestOwnershipScope::Request(const std::string& name, EOwnershipMode mode, 
     data->name = name;
     data->mode = mode;
     data->force = force;
-    m_api->CallOk("PUT", "/ownership/request", internal::SRequestBody::Json(internal::COwnershipDataConv::ToDto(data)));
+    Api().CallOk("PUT", "/ownership/request", internal::SRequestBody::Json(internal::COwnershipDataConv::ToDto(data)));
 }
 
 void CRestOwnershipScope::SetMode(EOwnershipMode mode) {
     // The body is the mode alone, a bare JSON string.
-    m_api->CallOk("PUT", "/ownership/set-mode", internal::SRequestBody::Json(internal::COwnershipModeDataConv::ToDto(mode)));
+    Api().CallOk("PUT", "/ownership/set-mode", internal::SRequestBody::Json(internal::COwnershipModeDataConv::ToDto(mode)));
 }
 
 void CRestOwnershipScope::Reset(bool force) {
-    m_api->CallOk("POST", internal::CRestTarget("/ownership/reset").Query("force", CCommonDataConv::BoolToStr(force)));
+    Api().CallOk("POST", internal::CRestTarget("/ownership/reset").Query("force", CCommonDataConv::BoolToStr(force)));
 }
 
 std::shared_ptr<SControlOwnerInfo> CRestOwnershipScope::Get() {
     auto info = internal::COwnershipDataConv::FromDto(
-        m_api->CallRead<dto::Object<dto::CControlOwnerInfoDto>>("GET", "/ownership"));
+        Api().CallRead<dto::Object<dto::CControlOwnerInfoDto>>("GET", "/ownership"));
     if (!info) throw std::runtime_error("Ownership info is empty.");
     return info;
 }
 
 bool CRestOwnershipScope::GetHasOwner() {
-    return CCommonDataConv::FromDto(m_api->CallRead<dto::Object<dto::CBooleanDto>>("GET", "/ownership/has-owner"));
+    return CCommonDataConv::FromDto(Api().CallRead<dto::Object<dto::CBooleanDto>>("GET", "/ownership/has-owner"));
 }
 
 }  // namespace agentclientlib

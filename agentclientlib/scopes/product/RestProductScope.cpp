@@ -15,36 +15,36 @@ using internal::SRequestBody;
 namespace dto = internal::dto;
 
 CRestProductScope::CRestProductScope(const std::shared_ptr<internal::CRestClientData>& clientData)
-    : CRestScope(clientData), m_api(std::make_shared<internal::CRestApiClient>(clientData)) {}
+    : CRestScope(clientData) {}
 
 CRestProductScope::~CRestProductScope() = default;
 
 void CRestProductScope::GrabLogs(const SGrabLogsParams& params) {
-    m_api->CallOk("POST", "/product/grab-logs", SRequestBody::Json(CProductDataConv::ToDto(params)));
+    Api().CallOk("POST", "/product/grab-logs", SRequestBody::Json(CProductDataConv::ToDto(params)));
 }
 
 void CRestProductScope::SetSchedulerEnabled(bool enabled) {
-    m_api->CallOk("POST", CRestTarget("/product/scheduler-enabled/{}").Text(CCommonDataConv::BoolToStr(enabled)));
+    Api().CallOk("POST", CRestTarget("/product/scheduler-enabled/{}").Text(CCommonDataConv::BoolToStr(enabled)));
 }
 
 bool CRestProductScope::GetSchedulerEnabled() {
-    return ReadFlag(*m_api, "/product/scheduler-enabled");
+    return ReadFlag(Api(), "/product/scheduler-enabled");
 }
 
 std::shared_ptr<SProductInfoData> CRestProductScope::GetProductInfo() {
-    return CProductDataConv::FromDto(m_api->CallRead<dto::Object<dto::CProductInfoDto>>("GET", "/product/info"));
+    return CProductDataConv::FromDto(Api().CallRead<dto::Object<dto::CProductInfoDto>>("GET", "/product/info"));
 }
 
 std::string CRestProductScope::GetProductReleaseName() {
-    return CCommonDataConv::FromDtoString(m_api->CallRead<dto::String>("GET", "/product/info/release-name"));
+    return CCommonDataConv::FromDtoString(Api().CallRead<dto::String>("GET", "/product/info/release-name"));
 }
 
 bool CRestProductScope::GetIsOsxFDAGranted() {
-    return ReadFlag(*m_api, "/product/osx-fda-granted");
+    return ReadFlag(Api(), "/product/osx-fda-granted");
 }
 
 bool CRestProductScope::GetIsAllowedToManageScheduler() {
-    return ReadFlag(*m_api, "/product/scheduler-enabled/is-allowed-to-manage");
+    return ReadFlag(Api(), "/product/scheduler-enabled/is-allowed-to-manage");
 }
 
 }  // namespace agentclientlib

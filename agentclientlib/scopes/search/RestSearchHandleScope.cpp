@@ -17,14 +17,13 @@ IRestSearchHandleScope::~IRestSearchHandleScope() = default;
 CRestSearchHandleScope::CRestSearchHandleScope(const CUuid& id,
                                                std::shared_ptr<internal::CRestClientData> clientData)
     : CRestScope(std::move(clientData)),
-      m_id(id),
-      m_api(std::make_shared<internal::CRestApiClient>(GetClientData())) {}
+      m_id(id) {}
 
 CRestSearchHandleScope::~CRestSearchHandleScope() = default;
 
 std::vector<SFileSearchResult> CRestSearchHandleScope::GetNextPage(std::uint32_t count) {
     // The count travels as the plain decimal body of a GET.
-    const auto page = m_api->CallRead<dto::Vector<dto::Object<dto::CFileSearchResultDto>>>(
+    const auto page = Api().CallRead<dto::Vector<dto::Object<dto::CFileSearchResultDto>>>(
         "GET", CRestTarget("/search/handle/{}/next-page").IdNoBraces(m_id),
         internal::SRequestBody::RawText(std::to_string(count)));
     return internal::FromDtoRecordList(page, [](const auto& hit) { return internal::CSearchDataConv::FromDto(hit); });
@@ -32,11 +31,11 @@ std::vector<SFileSearchResult> CRestSearchHandleScope::GetNextPage(std::uint32_t
 
 bool CRestSearchHandleScope::IsActive() {
     return internal::CCommonDataConv::FromDtoBoolString(
-        m_api->CallRead<dto::String>("GET", CRestTarget("/search/handle/{}/is-active").IdNoBraces(m_id)));
+        Api().CallRead<dto::String>("GET", CRestTarget("/search/handle/{}/is-active").IdNoBraces(m_id)));
 }
 
 void CRestSearchHandleScope::Cancel() {
-    m_api->CallOk("POST", CRestTarget("/search/handle/{}/cancel").IdNoBraces(m_id));
+    Api().CallOk("POST", CRestTarget("/search/handle/{}/cancel").IdNoBraces(m_id));
 }
 
 }  // namespace agentclientlib

@@ -14,7 +14,7 @@ using internal::SRequestBody;
 namespace dto = internal::dto;
 
 CRestSearchScope::CRestSearchScope(std::shared_ptr<internal::CRestClientData> clientData)
-    : CRestScope(std::move(clientData)), m_api(std::make_shared<internal::CRestApiClient>(GetClientData())) {}
+    : CRestScope(std::move(clientData)) {}
 
 CRestSearchScope::~CRestSearchScope() = default;
 
@@ -23,17 +23,17 @@ std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::MakeHandle(const std::
 }
 
 std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::StartIndexSearch(const SIndexSearchRequest& request) {
-    return MakeHandle(*m_api->CallRead<dto::String>("POST", "/search/start-index-search",
+    return MakeHandle(*Api().CallRead<dto::String>("POST", "/search/start-index-search",
                                                     SRequestBody::Json(CSearchDataConv::ToDto(request))));
 }
 
 std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::StartLocalSearch(const SSearchRequest& request) {
-    return MakeHandle(*m_api->CallRead<dto::String>("POST", "/search/start-local-search",
+    return MakeHandle(*Api().CallRead<dto::String>("POST", "/search/start-local-search",
                                                     SRequestBody::Json(CSearchDataConv::ToDto(request))));
 }
 
 std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::FindSearchHandle(const CUuid& id) {
-    const auto idText = m_api->CallReadOrNotFound<dto::String>("GET", CRestTarget("/search/handle/{}").IdNoBraces(id));
+    const auto idText = Api().CallReadOrNotFound<dto::String>("GET", CRestTarget("/search/handle/{}").IdNoBraces(id));
     if (!idText) return nullptr;
     // The handle takes the identifier that the backup agent answered.
     return MakeHandle(**idText);

@@ -18,18 +18,18 @@ CRestStructsScope::CRestStructsScope(std::shared_ptr<internal::CRestClientData> 
 CRestStructsScope::~CRestStructsScope() = default;
 
 CRestNetworkConnectionInfoScope::CRestNetworkConnectionInfoScope(std::shared_ptr<internal::CRestClientData> clientData)
-    : CRestScope(std::move(clientData)), m_api(std::make_shared<internal::CRestApiClient>(GetClientData())) {}
+    : CRestScope(std::move(clientData)) {}
 
 CRestNetworkConnectionInfoScope::~CRestNetworkConnectionInfoScope() = default;
 
 std::string CRestNetworkConnectionInfoScope::GetMergedStr(const std::vector<std::shared_ptr<SNetworkConnectionInfo>>& infos) {
     return CCommonDataConv::FromDtoString(
-        m_api->CallRead<dto::String>("GET", "/structs/network-connections/merged-str",
+        Api().CallRead<dto::String>("GET", "/structs/network-connections/merged-str",
                                      SRequestBody::Json(CNetworkConnectionInfoDataConv::ToDtoList(infos))));
 }
 
 std::string CRestNetworkConnectionInfoScope::ToStr(const SNetworkConnectionInfo& info) {
-    return CCommonDataConv::FromDtoString(m_api->CallRead<dto::String>(
+    return CCommonDataConv::FromDtoString(Api().CallRead<dto::String>(
         "GET", "/structs/network-connection/to-str", SRequestBody::Json(CNetworkConnectionInfoDataConv::ToDto(info))));
 }
 

@@ -7,8 +7,13 @@
 
 namespace agentclientlib {
 
+namespace internal {
+class CRestApiClient;
+}
+
 // Base of every REST scope: the client state through which a scope reaches the
-// request executor, the session token and the logger. Built once by the client.
+// request executor, the session token and the logger, and the one request helper its
+// calls go through. Built once by the client.
 class CRestScope {
 public:
     explicit CRestScope(std::shared_ptr<internal::CRestClientData> clientData);
@@ -20,8 +25,12 @@ public:
     std::shared_ptr<CLogger> GetLoggerPtr() const noexcept;
     const std::shared_ptr<internal::CRestClientData>& GetClientData() const noexcept { return m_clientData; }
 
+protected:
+    const internal::CRestApiClient& Api() const noexcept { return *m_api; }
+
 private:
     std::shared_ptr<internal::CRestClientData> m_clientData;
+    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

@@ -71,25 +71,25 @@ std::shared_ptr<Record> SaveJob(const CRestApiClient& api, std::string_view meth
 
 template <class Record>
 CRestJobKindScope<Record>::CRestJobKindScope(std::shared_ptr<CRestClientData> clientData)
-    : CRestScope(std::move(clientData)), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+    : CRestScope(std::move(clientData)) {}
 
 template <class Record>
 CRestJobKindScope<Record>::~CRestJobKindScope() = default;
 
 template <class Record>
 std::shared_ptr<Record> CRestJobKindScope<Record>::Create(const Record& data) {
-    return detail::SaveJob(*m_api, "POST", data);
+    return detail::SaveJob(Api(), "POST", data);
 }
 
 template <class Record>
 std::shared_ptr<Record> CRestJobKindScope<Record>::Update(const Record& data) {
-    return detail::SaveJob(*m_api, "PUT", data);
+    return detail::SaveJob(Api(), "PUT", data);
 }
 
 template <class Record>
 std::shared_ptr<Record> CRestJobKindScope<Record>::Find(const CUuid& id) {
     using Kind = SJobKind<Record>;
-    auto answer = m_api->template CallReadOrNotFound<dto::Object<typename Kind::Dto>>(
+    auto answer = Api().template CallReadOrNotFound<dto::Object<typename Kind::Dto>>(
         "GET", CRestTarget(Kind::kByIdPath).IdNoBraces(id));
     return answer ? Kind::Conv::FromDto(*answer) : nullptr;
 }
@@ -103,7 +103,7 @@ template <class Record>
 ValidationResults CRestJobKindScope<Record>::Validate(const Record& data, std::uint32_t mode) {
     auto body = detail::JobBody(data);
     return ReadValidationResults(
-        *m_api, "POST", CRestTarget(SJobKind<Record>::kValidatePath).Query("mode", std::to_string(mode)),
+        Api(), "POST", CRestTarget(SJobKind<Record>::kValidatePath).Query("mode", std::to_string(mode)),
         std::move(body));
 }
 
@@ -111,7 +111,7 @@ template <class Record>
 std::vector<std::shared_ptr<Record>> CRestJobKindScope<Record>::FindAll() {
     using Kind = SJobKind<Record>;
     return ConvertAnswerList<typename Kind::Conv>(
-        m_api->CallRead<dto::Vector<dto::Object<typename Kind::Dto>>>("GET", Kind::kListPath));
+        Api().CallRead<dto::Vector<dto::Object<typename Kind::Dto>>>("GET", Kind::kListPath));
 }
 
 }  // namespace agentclientlib::internal

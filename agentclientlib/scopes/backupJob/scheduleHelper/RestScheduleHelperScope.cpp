@@ -31,7 +31,7 @@ SCalendarInfo ReadCalendar(const internal::CRestApiClient& api, const CRestTarge
 }  // namespace
 
 CRestScheduleHelperScope::CRestScheduleHelperScope(std::shared_ptr<internal::CRestClientData> clientData)
-    : CRestScope(std::move(clientData)), m_api(std::make_shared<internal::CRestApiClient>(GetClientData())) {}
+    : CRestScope(std::move(clientData)) {}
 
 CRestScheduleHelperScope::~CRestScheduleHelperScope() = default;
 
@@ -40,7 +40,7 @@ SCalendarInfo CRestScheduleHelperScope::CreateCalendarWeekly(const std::shared_p
     auto params = std::make_shared<dto::CScheduleCalendarWeeklyCreationParamsDto>();
     params->time = TimeToDto(time);
     params->daysOfWeek = internal::ToDtoBoolVector(daysOfWeek);
-    return ReadCalendar(*m_api, "/backup-job/schedule-helper/calendar/weekly", SRequestBody::Json(params));
+    return ReadCalendar(Api(), "/backup-job/schedule-helper/calendar/weekly", SRequestBody::Json(params));
 }
 
 SCalendarInfo CRestScheduleHelperScope::CreateCalendarMonthly(const std::shared_ptr<SScheduleTimeInfo>& time,
@@ -51,7 +51,7 @@ SCalendarInfo CRestScheduleHelperScope::CreateCalendarMonthly(const std::shared_
     params->weekDayNumber = internal::CWeekDayNumberDataConv::ToDto(weekDayNumber);
     params->dayOfWeek = internal::CDayOfWeekDataConv::ToDto(dayOfWeek);
     params->months = internal::ToDtoBoolVector(months);
-    return ReadCalendar(*m_api, "/backup-job/schedule-helper/calendar/monthly", SRequestBody::Json(params));
+    return ReadCalendar(Api(), "/backup-job/schedule-helper/calendar/monthly", SRequestBody::Json(params));
 }
 
 SCalendarInfo CRestScheduleHelperScope::CreateCalendarMonthlyOnDay(const std::shared_ptr<SScheduleTimeInfo>& time,
@@ -61,16 +61,16 @@ SCalendarInfo CRestScheduleHelperScope::CreateCalendarMonthlyOnDay(const std::sh
     params->time = TimeToDto(time);
     params->dayOfMonth = dayOfMonth;
     params->months = internal::ToDtoBoolVector(months);
-    return ReadCalendar(*m_api, "/backup-job/schedule-helper/calendar/monthly-on-day", SRequestBody::Json(params));
+    return ReadCalendar(Api(), "/backup-job/schedule-helper/calendar/monthly-on-day", SRequestBody::Json(params));
 }
 
 SCalendarInfo CRestScheduleHelperScope::CreateCalendarPeriodically(const SScheduleTimeInfo& time) {
-    return ReadCalendar(*m_api, "/backup-job/schedule-helper/calendar/periodically",
+    return ReadCalendar(Api(), "/backup-job/schedule-helper/calendar/periodically",
                         SRequestBody::Json(CBackupJobDataConv::ToDto(time)));
 }
 
 SCalendarInfo CRestScheduleHelperScope::CreateCalendarContinuously() {
-    return ReadCalendar(*m_api, "/backup-job/schedule-helper/calendar/continuously", std::nullopt);
+    return ReadCalendar(Api(), "/backup-job/schedule-helper/calendar/continuously", std::nullopt);
 }
 
 }  // namespace agentclientlib

@@ -32,7 +32,7 @@ std::vector<SResolvedObjectInfo> CRestVolumeLevelBackupJobScope::ResolveUserInpu
     auto body = internal::SRequestBody::Json(internal::ToDtoList<dto::Object<dto::CVolumeBackupObjectInfoDto>>(
         objects, &CVolumeLevelBackupJobDataConv::ToDtoVolumeBackupObjectInfo));
     return internal::FromDtoList(
-        m_api->CallRead<dto::Vector<dto::Object<dto::CResolvedObjectInfoDto>>>(
+        Api().CallRead<dto::Vector<dto::Object<dto::CResolvedObjectInfoDto>>>(
             "POST", "/backup-job/volume-level/resolve-user-input", std::move(body)),
         &CVolumeLevelBackupJobDataConv::FromDtoResolvedObjectInfo);
 }

@@ -6,7 +6,7 @@
 namespace agentclientlib {
 
 CRestEnumScope::CRestEnumScope(const std::shared_ptr<internal::CRestClientData>& clientData)
-    : CRestScope(clientData), m_api(std::make_shared<internal::CRestApiClient>(clientData)) {}
+    : CRestScope(clientData) {}
 
 CRestEnumScope::~CRestEnumScope() = default;
 

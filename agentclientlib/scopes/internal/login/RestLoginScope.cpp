@@ -104,13 +104,13 @@ std::string LookUpUserName(uid_t userId) {
 }  // namespace
 
 CRestLoginScope::CRestLoginScope(std::shared_ptr<CRestClientData> clientData)
-    : CRestScope(std::move(clientData)), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+    : CRestScope(std::move(clientData)) {}
 
 CRestLoginScope::~CRestLoginScope() = default;
 
 void CRestLoginScope::CheckConnected() {
     try {
-        m_api->CallOk("POST", "/auth-session/check-connected", CRestApiClient::EAuth::None);
+        Api().CallOk("POST", "/auth-session/check-connected", CRestApiClient::EAuth::None);
     } catch (const std::exception& e) {
         AGENTCLIENTLIB_RETHROW_WITH_TRACE(e, "Failed to check connected.");
     }
@@ -144,7 +144,7 @@ CRestLoginScope::SCreateAuthSessionResponse CRestLoginScope::CreateSession(Uid u
                                      : CCommonDataConv::ToDto(CUuid(existingSessionId));
 
         const auto response =
-            m_api->CallOk("POST", "/auth-session", CRestApiClient::EAuth::None, SRequestBody::Json(request));
+            Api().CallOk("POST", "/auth-session", CRestApiClient::EAuth::None, SRequestBody::Json(request));
         const auto answer = CRestApiClient::Read<dto::Object<dto::COpenAuthSessionResponseDto>>(response);
         if (!answer->authSessionId) throw std::runtime_error("authSessionId is required");
         if (!answer->secretKeyPath) throw std::runtime_error("secretKeyPath is required");
@@ -168,7 +168,7 @@ std::string CRestLoginScope::Authorize(Uid userId, const std::string& userName, 
     request->secret = CCommonDataConv::ToDtoString(secret);
     // The session identifier goes into the path as it is, braces included.
     const auto response =
-        m_api->CallOk("PUT", CRestTarget("/auth-session/{}").Id(sessionId), CRestApiClient::EAuth::None,
+        Api().CallOk("PUT", CRestTarget("/auth-session/{}").Id(sessionId), CRestApiClient::EAuth::None,
                       SRequestBody::Json(request));
     const auto answer = CRestApiClient::Read<dto::Object<dto::CLoginResponseDto>>(response);
     // A session without a token would send "Bearer " with nothing after it.
@@ -179,7 +179,7 @@ std::string CRestLoginScope::Authorize(Uid userId, const std::string& userName, 
 void CRestLoginScope::KeepAlive() {
     const std::string sessionId = GetClientData()->GetSessionId();
     if (sessionId.empty()) throw std::runtime_error("No active sessions.");
-    m_api->CallOk("POST", CRestTarget("/auth-session/{}/keep-alive").Id(sessionId));
+    Api().CallOk("POST", CRestTarget("/auth-session/{}/keep-alive").Id(sessionId));
 }
 
 void CRestLoginScope::Logout() {
@@ -190,7 +190,7 @@ void CRestLoginScope::Logout() {
 }
 
 std::string CRestLoginScope::CloseSession(const std::string& sessionId) {
-    const auto response = m_api->CallOk("DELETE", CRestTarget("/auth-session/{}").Id(sessionId));
+    const auto response = Api().CallOk("DELETE", CRestTarget("/auth-session/{}").Id(sessionId));
     const auto answer = CRestApiClient::Read<dto::Object<dto::CLoginResponseDto>>(response);
     // The session is closed either way; a null token leaves none behind.
     return answer->token.value_or(std::string());

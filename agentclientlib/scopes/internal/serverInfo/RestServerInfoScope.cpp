@@ -6,12 +6,12 @@
 namespace agentclientlib::internal {
 
 CRestServerInfoScope::CRestServerInfoScope(std::shared_ptr<CRestClientData> clientData)
-    : CRestScope(std::move(clientData)), m_api(std::make_shared<CRestApiClient>(GetClientData())) {}
+    : CRestScope(std::move(clientData)) {}
 
 CRestServerInfoScope::~CRestServerInfoScope() = default;
 
 std::string CRestServerInfoScope::GetHostname() {
-    const auto response = m_api->CallOk("GET", "/server-info/hostname", CRestApiClient::EAuth::None);
+    const auto response = Api().CallOk("GET", "/server-info/hostname", CRestApiClient::EAuth::None);
     // The answer is a bare JSON string; JSON null fails the read.
     return CCommonDataConv::FromDtoStringRequired(CRestApiClient::Read<dto::String>(response));
 }

@@ -8,10 +8,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // Management of the agent itself: the switch to catch-all management, an immediate
 // synchronisation and the export of its logs to the backup server.
 class CRestAgentManagementScope : public CRestScope {
@@ -27,7 +23,6 @@ public:
     std::string ExportLogsToHaskor();
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

@@ -10,10 +10,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // The backups on the backup agent. Every operation sends one request and requires
 // status 200; a Find answered with 404 gives an empty result, a decryption answered with
 // 412 (wrong password) false. Other failures are the server's error
@@ -66,7 +62,6 @@ public:
     bool IsNeedRescanFromRepo(const CUuid& repoId, const CUuid& id);
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

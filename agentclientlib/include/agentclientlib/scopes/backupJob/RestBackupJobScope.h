@@ -14,10 +14,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // Backup jobs of every kind: the job list and lookups, start and delete, the job's user
 // data, schedule, GFS and health-check settings, name validation; and the kind-specific
 // scopes, built with it and handed out by the getters (the same object every time).
@@ -61,7 +57,6 @@ public:
 
 private:
     // Released in reverse order: sub-scopes first, then the request helper.
-    std::shared_ptr<internal::CRestApiClient> m_api;
     std::shared_ptr<CRestFileLevelBackupJobScope> m_fileLevelScope;
     std::shared_ptr<CRestVolumeLevelBackupJobScope> m_volumeLevelScope;
     std::shared_ptr<CRestScheduleHelperScope> m_scheduleHelperScope;

@@ -11,10 +11,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // The backup agent's repositories. Every operation sends one request and requires
 // status 200; a Find answered with 404 gives an empty result. Other failures are the
 // server's error (exc::CRestServerError), a body that does not read as the expected
@@ -51,7 +47,6 @@ public:
     std::vector<EHealthCheckType> GetSupportedHealthCheckTypes(const CUuid& id);
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

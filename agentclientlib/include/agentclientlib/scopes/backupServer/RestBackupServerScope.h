@@ -11,10 +11,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // The backup servers the agent works with. Only status 200 succeeds; the Find methods
 // give an empty result on 404, their Get twins throw std::runtime_error instead.
 class CRestBackupServerScope : public CRestScope {
@@ -50,7 +46,6 @@ public:
     STestConnectResult TestConnect(const Ptr& server);
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

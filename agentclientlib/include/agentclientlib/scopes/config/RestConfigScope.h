@@ -8,10 +8,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // Export and import of the backup agent's configuration. `path` is where the backup
 // agent keeps the export; it is passed on as given (percent-encoded in the query).
 class CRestConfigScope : public CRestScope {
@@ -27,7 +23,6 @@ public:
     void Export(const std::string& path, bool overwrite);
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

@@ -47,22 +47,13 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
-// Base of every enum scope: the one request helper its calls go through.
+// Base of every enum scope.
 class CRestEnumScope : public CRestScope {
 public:
     ~CRestEnumScope() override;
 
 protected:
     explicit CRestEnumScope(const std::shared_ptr<internal::CRestClientData>& clientData);
-
-    const internal::CRestApiClient& Api() const noexcept { return *m_api; }
-
-private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

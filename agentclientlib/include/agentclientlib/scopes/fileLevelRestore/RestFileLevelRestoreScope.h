@@ -9,10 +9,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // Mounting OIBs on the backup agent and finding mounts again. Each mount made or found is
 // a new mounter scope carrying the identifier that the backup agent's answer names.
 class CRestFileLevelRestoreScope : public CRestScope {
@@ -29,7 +25,6 @@ public:
     std::uint64_t GetCloseByInactivityTimeoutSecs();
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

@@ -10,10 +10,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // A file that the backup agent holds open for reading inside a mount. Every call but the
 // two identifiers asks the backup agent; only status 200 succeeds.
 class IRestFlrFileReaderScope {
@@ -48,7 +44,6 @@ public:
 private:
     CUuid m_id;
     CUuid m_mounterId;
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

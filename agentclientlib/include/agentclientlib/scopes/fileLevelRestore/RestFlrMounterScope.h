@@ -12,10 +12,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // One mount of an OIB on the backup agent. A handle: every call but GetId asks the
 // backup agent anew, and only status 200 succeeds (404 gives nothing only in the two
 // Find calls). Paths travel as the raw bytes of the request body; a path with a NUL
@@ -78,7 +74,6 @@ public:
 
 private:
     CUuid m_id;
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

@@ -9,10 +9,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // A restore task that copies files from a mount to the host. Every call but the two
 // identifiers asks the backup agent; only status 200 succeeds.
 class IRestFlrRestoreTaskScope {
@@ -42,7 +38,6 @@ public:
 private:
     CUuid m_id;
     CUuid m_mounterId;
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

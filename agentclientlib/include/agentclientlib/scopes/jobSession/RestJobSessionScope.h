@@ -14,10 +14,6 @@ namespace agentclientlib {
 
 class CRestDbSortTypeScope;
 
-namespace internal {
-class CRestApiClient;
-}
-
 // Job sessions on the backup agent: lookups, filtered and sorted lists, counts, the
 // queue, logs, details, and stopping a session. Each call is one request, except the
 // lists, which first ask the backup agent for the text of their sort order, and the Get
@@ -92,7 +88,6 @@ public:
     std::string GetLogsDirPath(const CUuid& id);
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
     std::shared_ptr<CRestDbSortTypeScope> m_sortTypeScope;
 };
 

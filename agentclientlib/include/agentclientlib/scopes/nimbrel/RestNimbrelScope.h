@@ -11,10 +11,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // The service providers' backup servers (Nimbrel targets) the agent keeps backups on.
 // Only status 200 succeeds; the Find methods and TestConnection give an empty result on
 // 404, the Get twins throw std::runtime_error instead.
@@ -41,7 +37,6 @@ public:
     std::vector<std::shared_ptr<SBackupRepositoryData>> Resync(const CUuid& id, bool force);
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

@@ -8,10 +8,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 class CRestAmazonS3StorageScope;
 class CRestAzureStorageScope;
 
@@ -32,7 +28,6 @@ public:
     std::shared_ptr<CRestAzureStorageScope> GetAzureStorageScope() const { return m_azureScope; }
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
     std::shared_ptr<CRestAmazonS3StorageScope> m_amazonS3Scope;
     std::shared_ptr<CRestAzureStorageScope> m_azureScope;
 };

@@ -9,10 +9,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // The credential, connection-test and folder calls that the Amazon S3 and the Azure
 // scopes share, each on its provider's own paths. `Creds` is SAmazonS3StorageCreds or
 // SAzureStorageCreds; the container is an S3 bucket or an Azure container. An empty
@@ -41,7 +37,6 @@ protected:
     // The names of the buckets or containers that the credentials reach.
     std::vector<std::string> GetContainerNames(const Creds& creds, const std::string& regionId);
 
-    std::shared_ptr<internal::CRestApiClient> m_api;
 
 private:
     // POST creates, PUT changes.

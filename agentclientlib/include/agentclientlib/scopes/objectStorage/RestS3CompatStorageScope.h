@@ -9,10 +9,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // Storage that speaks S3 at an endpoint of its own: every call carries the whole
 // connection configuration (its region included) as its body. An empty bucket name is
 // left out of the request.
@@ -27,7 +23,6 @@ public:
     std::vector<std::string> GetBuckets(const SS3CompatConnectionConfig& config);
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

@@ -9,10 +9,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // The objects in backups (OIBs), their names, auxiliary data and sensitive information,
 // looked up on the backup agent itself or in a repository, on a backup server or at a
 // Nimbrel target (the place's identifier comes first). A Find gives an empty pointer on
@@ -68,7 +64,6 @@ public:
     std::string GetNameFromRepo(const CUuid& repoId, const CUuid& id);
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

@@ -8,10 +8,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // Who owns the backup agent: read, request, change the mode, reset.
 class CRestOwnershipScope : public CRestScope {
 public:
@@ -26,7 +22,6 @@ public:
     bool GetHasOwner();
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

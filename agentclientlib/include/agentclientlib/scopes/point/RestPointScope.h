@@ -9,10 +9,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // The restore points of backups. A Find gives an empty pointer when the backup agent
 // answers 404; its Get twin throws std::runtime_error then. The lists fail on 404. An
 // element of a list that is JSON null stays an empty pointer in its place.
@@ -48,7 +44,6 @@ public:
     CUuid Export(const CUuid& id, const std::string& body);
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

@@ -8,10 +8,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // The installed product: identity and capabilities, release name, job scheduling and
 // log collection. Each operation is one request; only status 200 succeeds.
 class CRestProductScope : public CRestScope {
@@ -29,7 +25,6 @@ public:
     bool GetIsAllowedToManageScheduler();
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

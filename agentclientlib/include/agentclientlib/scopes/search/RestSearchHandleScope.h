@@ -10,10 +10,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // One running search on the backup agent, addressed by its identifier only: paging,
 // activity and lifetime are the backup agent's. Releasing a handle sends nothing.
 class IRestSearchHandleScope {
@@ -40,7 +36,6 @@ public:
 
 private:
     const CUuid m_id;
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

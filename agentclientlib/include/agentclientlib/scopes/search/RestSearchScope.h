@@ -8,10 +8,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // Starts file searches on the backup agent and finds running ones. Every handle it
 // returns is a new object built from the identifier that the backup agent answered.
 class CRestSearchScope : public CRestScope {
@@ -29,7 +25,6 @@ public:
 private:
     std::shared_ptr<IRestSearchHandleScope> MakeHandle(const std::string& idText) const;
 
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

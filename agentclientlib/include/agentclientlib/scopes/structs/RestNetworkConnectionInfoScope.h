@@ -9,10 +9,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // The backup agent's display texts of network endpoints, returned as it makes them.
 class CRestNetworkConnectionInfoScope : public CRestScope {
 public:
@@ -24,7 +20,6 @@ public:
     std::string ToStr(const SNetworkConnectionInfo& info);
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

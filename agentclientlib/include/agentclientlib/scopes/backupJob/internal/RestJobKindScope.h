@@ -12,7 +12,6 @@
 
 namespace agentclientlib::internal {
 
-class CRestApiClient;
 
 // What the file-level and volume-level job scopes share, over the job's record: create,
 // update, read, list and validate. Written once; each kind's unit names its paths and
@@ -37,7 +36,6 @@ public:
     std::vector<std::shared_ptr<Record>> FindAll();
 
 protected:
-    std::shared_ptr<CRestApiClient> m_api;
 };
 
 extern template class CRestJobKindScope<SFileLevelBackupJobData>;

@@ -10,10 +10,6 @@
 
 namespace agentclientlib {
 
-namespace internal {
-class CRestApiClient;
-}
-
 // Calendars built by the backup agent from a few parameters (sent as a GET body). The
 // flag lists are sent as given, whatever their length.
 class CRestScheduleHelperScope : public CRestScope {
@@ -31,7 +27,6 @@ public:
     SCalendarInfo CreateCalendarContinuously();
 
 private:
-    std::shared_ptr<internal::CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib

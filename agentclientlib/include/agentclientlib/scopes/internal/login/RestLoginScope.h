@@ -11,7 +11,6 @@
 
 namespace agentclientlib::internal {
 
-class CRestApiClient;
 
 // The session protocol under "/auth-session": open a session, prove access to the
 // secret file the backup agent names, keep the session alive, close it. Token and
@@ -42,7 +41,6 @@ private:
                           const std::string& secret);
     std::string CloseSession(const std::string& sessionId);
 
-    std::shared_ptr<CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib::internal

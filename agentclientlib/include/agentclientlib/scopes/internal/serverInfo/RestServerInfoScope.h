@@ -7,7 +7,6 @@
 
 namespace agentclientlib::internal {
 
-class CRestApiClient;
 
 // Asks the backup agent for the name of its machine (no session needed).
 class CRestServerInfoScope : public CRestScope {
@@ -18,7 +17,6 @@ public:
     std::string GetHostname();
 
 private:
-    std::shared_ptr<CRestApiClient> m_api;
 };
 
 }  // namespace agentclientlib::internal
