@@ -7,6 +7,7 @@
 #include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/backup/internal/BackupDataConv.h"
 #include "http/RestApiClient.h"
+#include "scopes/internal/StoragePlace.h"
 
 namespace agentclientlib {
 
@@ -90,9 +91,7 @@ CRestBackupScope::~CRestBackupScope() = default;
 std::shared_ptr<SBackupData> CRestBackupScope::Find(const CUuid& id) { return FindBackup(Api(), nullptr, id); }
 
 std::shared_ptr<SBackupData> CRestBackupScope::Get(const CUuid& id) {
-    auto found = Find(id);
-    if (!found) throw std::runtime_error("Failed to get backup by id #[" + id.ToStr() + "].");
-    return found;
+    return internal::FoundAt(Find(id), "Failed to get backup by id #[", id, internal::CStoragePlace::Agent());
 }
 
 std::shared_ptr<SBackupData> CRestBackupScope::FindFromRepo(const CUuid& repoId, const CUuid& id) {
@@ -100,11 +99,8 @@ std::shared_ptr<SBackupData> CRestBackupScope::FindFromRepo(const CUuid& repoId,
 }
 
 std::shared_ptr<SBackupData> CRestBackupScope::GetFromRepo(const CUuid& repoId, const CUuid& id) {
-    auto found = FindFromRepo(repoId, id);
-    if (!found)
-        throw std::runtime_error("Failed to get backup by id #[" + id.ToStr() + "] from repository id #[" +
-                                 repoId.ToStr() + "].");
-    return found;
+    return internal::FoundAt(FindFromRepo(repoId, id), "Failed to get backup by id #[", id,
+                             internal::CStoragePlace::Repo(repoId));
 }
 
 Backups CRestBackupScope::FindAll() { return ReadBackups(Api(), "/backups"); }

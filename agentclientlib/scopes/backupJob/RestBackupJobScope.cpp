@@ -21,8 +21,8 @@ constexpr int kStatusNameRefused = 406;
 // on the same path, both answering the setting as it now stands.
 template <class D, std::size_t N>
 auto ReadSetting(const internal::CRestApiClient& api, const char (&path)[N], const CUuid& id, const char* notFound) {
-    auto answer = api.CallReadOrNotFound<dto::Object<D>>("GET", CRestTarget(path).IdNoBraces(id));
-    if (!answer) throw std::runtime_error(notFound + id.ToStr() + "]");
+    const auto answer = internal::FoundOrThrow(api.CallReadOrNotFound<dto::Object<D>>("GET", CRestTarget(path).IdNoBraces(id)),
+                                               notFound, id, "]");
     return CBackupJobDataConv::FromDto(*answer);
 }
 
@@ -73,7 +73,7 @@ std::shared_ptr<SBackupJobShortInfo> CRestBackupJobScope::Find(const CUuid& id) 
 }
 
 std::shared_ptr<SBackupJobShortInfo> CRestBackupJobScope::Get(const CUuid& id) {
-    return internal::FoundOrThrow(Find(id), "Failed to get backup job short info by id #[", id);
+    return internal::FoundOrThrow(Find(id), "Failed to get backup job short info by id #[", id, "]");
 }
 
 std::vector<std::shared_ptr<SBackupJobShortInfo>> CRestBackupJobScope::FindAll(EFindAllSort sort, bool reverse) {
@@ -95,9 +95,7 @@ std::shared_ptr<CUuid> CRestBackupJobScope::FindIdByName(const std::string& name
 }
 
 CUuid CRestBackupJobScope::GetIdByName(const std::string& name) {
-    auto id = FindIdByName(name);
-    if (!id) throw std::runtime_error("Failed to get backup job id by name [" + name + "]");
-    return *id;
+    return *internal::FoundOrThrow(FindIdByName(name), [&] { return "Failed to get backup job id by name [" + name + "]"; });
 }
 
 bool CRestBackupJobScope::ValidateName(const std::string& name, std::string& message) {

@@ -10,7 +10,6 @@ namespace agentclientlib {
 using internal::CBackupServerDataConv;
 using internal::CCommonDataConv;
 using internal::CRestTarget;
-using internal::Found;
 using internal::SRequestBody;
 namespace dto = internal::dto;
 
@@ -62,7 +61,7 @@ CRestBackupServerScope::Ptr CRestBackupServerScope::Find(const CUuid& id) {
 }
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::Get(const CUuid& id) {
-    return Found(Find(id), "Failed to get backup server by id #[" + id.ToStr() + "]");
+    return internal::FoundOrThrow(Find(id), "Failed to get backup server by id #[", id, "]");
 }
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::FindForBackupJobs() {
@@ -70,7 +69,7 @@ CRestBackupServerScope::Ptr CRestBackupServerScope::FindForBackupJobs() {
 }
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::GetForBackupJobs() {
-    return Found(FindForBackupJobs(), "Failed to get backup server for backup jobs.");
+    return internal::FoundOrThrow(FindForBackupJobs(), [] { return "Failed to get backup server for backup jobs."; });
 }
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::FindOfOwner() {
@@ -78,7 +77,7 @@ CRestBackupServerScope::Ptr CRestBackupServerScope::FindOfOwner() {
 }
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::GetOfOwner() {
-    return Found(FindOfOwner(), "Failed to get owner's backup server.");
+    return internal::FoundOrThrow(FindOfOwner(), [] { return "Failed to get owner's backup server."; });
 }
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::FindByFQDN(const std::string& fqdn) {
@@ -88,7 +87,7 @@ CRestBackupServerScope::Ptr CRestBackupServerScope::FindByFQDN(const std::string
 }
 
 CRestBackupServerScope::Ptr CRestBackupServerScope::GetByFQDN(const std::string& fqdn) {
-    return Found(FindByFQDN(fqdn), "Failed to get server with FQDN [" + fqdn + "].");
+    return internal::FoundOrThrow(FindByFQDN(fqdn), [&] { return "Failed to get server with FQDN [" + fqdn + "]."; });
 }
 
 std::vector<CRestBackupServerScope::Ptr> CRestBackupServerScope::FindAll() {
@@ -101,7 +100,7 @@ std::shared_ptr<CUuid> CRestBackupServerScope::FindIdByName(const std::string& n
 }
 
 CUuid CRestBackupServerScope::GetIdByName(const std::string& name) {
-    return *Found(FindIdByName(name), "Failed to get backup server id by name [" + name + "]");
+    return *internal::FoundOrThrow(FindIdByName(name), [&] { return "Failed to get backup server id by name [" + name + "]"; });
 }
 
 std::vector<std::shared_ptr<SBackupRepositoryData>> CRestBackupServerScope::Resync(const CUuid& id) {

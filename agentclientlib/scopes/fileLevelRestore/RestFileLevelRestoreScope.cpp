@@ -2,7 +2,7 @@
 
 #include "agentclientlib/scopes/fileLevelRestore/internal/FileRestoreDataConv.h"
 #include "http/RestApiClient.h"
-#include "internal/FoundOrThrow.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 #include "scopes/fileLevelRestore/internal/IdAnswer.h"
 
 namespace agentclientlib {

@@ -4,7 +4,6 @@
 #include "agentclientlib/scopes/fileLevelRestore/internal/FileRestoreDataConv.h"
 #include "http/RestApiClient.h"
 #include "agentclientlib/internal/DataConvHelpers.h"
-#include "internal/FoundOrThrow.h"
 #include "scopes/fileLevelRestore/internal/IdAnswer.h"
 
 namespace agentclientlib {

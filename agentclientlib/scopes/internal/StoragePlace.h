@@ -5,7 +5,7 @@
 
 #include "agentclientlib/types/Uuid.h"
 #include "http/RestApiClient.h"
-#include "internal/FoundOrThrow.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 
 namespace agentclientlib::internal {
 

@@ -24,13 +24,6 @@ auto FindOne(const CRestApiClient& api, const CRestTarget& target) {
     return CJobSessionDataConv::FromDto(response ? CRestApiClient::Read<dto::Object<Dto>>(*response) : nullptr);
 }
 
-// What a Get twin returns: its Find form's result, which must not be empty.
-template <class T>
-T Found(T found, const char* prefix, const CUuid& id) {
-    if (!found) throw std::runtime_error(prefix + id.ToStr() + "].");
-    return found;
-}
-
 // The wire number of a session type; an unsupported type fails before any request.
 std::string TypeText(const EJobSessionType& type) {
     return std::to_string(dto::EnumNumber(*internal::CJobSessionTypeDataConv::ToDto(type)));
@@ -210,7 +203,7 @@ std::shared_ptr<SJobSessionData> CRestJobSessionScope::Find(const CUuid& id) {
 }
 
 std::shared_ptr<SJobSessionData> CRestJobSessionScope::Get(const CUuid& id) {
-    return Found(Find(id), "Failed to get job session by id #[", id);
+    return internal::FoundOrThrow(Find(id), "Failed to get job session by id #[", id, "].");
 }
 
 std::shared_ptr<SJobSessionData> CRestJobSessionScope::FindLastByJobId(const CUuid& jobId) {
@@ -219,7 +212,7 @@ std::shared_ptr<SJobSessionData> CRestJobSessionScope::FindLastByJobId(const CUu
 }
 
 std::shared_ptr<SJobSessionData> CRestJobSessionScope::GetLastByJobId(const CUuid& jobId) {
-    return Found(FindLastByJobId(jobId), "Failed to get last job session by job id #[", jobId);
+    return internal::FoundOrThrow(FindLastByJobId(jobId), "Failed to get last job session by job id #[", jobId, "].");
 }
 
 std::shared_ptr<SJobSessionData> CRestJobSessionScope::FindLastByPointId(const CUuid& pointId) {
@@ -228,7 +221,7 @@ std::shared_ptr<SJobSessionData> CRestJobSessionScope::FindLastByPointId(const C
 }
 
 std::shared_ptr<SJobSessionData> CRestJobSessionScope::GetLastByPointId(const CUuid& pointId) {
-    return Found(FindLastByPointId(pointId), "Failed to get last job session by point id #[", pointId);
+    return internal::FoundOrThrow(FindLastByPointId(pointId), "Failed to get last job session by point id #[", pointId, "].");
 }
 
 std::shared_ptr<CRestJobSessionScope::LogMessages> CRestJobSessionScope::FindLogs(const CUuid& id) {
@@ -240,7 +233,7 @@ std::shared_ptr<CRestJobSessionScope::LogMessages> CRestJobSessionScope::FindLog
 }
 
 CRestJobSessionScope::LogMessages CRestJobSessionScope::GetLogs(const CUuid& id) {
-    return *Found(FindLogs(id), "Failed to get job session logs by id #[", id);
+    return *internal::FoundOrThrow(FindLogs(id), "Failed to get job session logs by id #[", id, "].");
 }
 
 std::shared_ptr<SJobSessionDetailsData> CRestJobSessionScope::FindDetails(const CUuid& id) {
@@ -248,7 +241,7 @@ std::shared_ptr<SJobSessionDetailsData> CRestJobSessionScope::FindDetails(const 
 }
 
 std::shared_ptr<SJobSessionDetailsData> CRestJobSessionScope::GetDetails(const CUuid& id) {
-    return Found(FindDetails(id), "Failed to get job session details by id #[", id);
+    return internal::FoundOrThrow(FindDetails(id), "Failed to get job session details by id #[", id, "].");
 }
 
 std::shared_ptr<SJobSessionMountDetailsData> CRestJobSessionScope::FindMountDetails(const CUuid& id) {
@@ -256,7 +249,7 @@ std::shared_ptr<SJobSessionMountDetailsData> CRestJobSessionScope::FindMountDeta
 }
 
 std::shared_ptr<SJobSessionMountDetailsData> CRestJobSessionScope::GetMountDetails(const CUuid& id) {
-    return Found(FindMountDetails(id), "Failed to get job session mount details by id #[", id);
+    return internal::FoundOrThrow(FindMountDetails(id), "Failed to get job session mount details by id #[", id, "].");
 }
 
 std::shared_ptr<SJobSessionProgressDetailsData> CRestJobSessionScope::FindProgressDetails(const CUuid& id) {
@@ -265,7 +258,7 @@ std::shared_ptr<SJobSessionProgressDetailsData> CRestJobSessionScope::FindProgre
 }
 
 std::shared_ptr<SJobSessionProgressDetailsData> CRestJobSessionScope::GetProgressDetails(const CUuid& id) {
-    return Found(FindProgressDetails(id), "Failed to get job session progress details by id #[", id);
+    return internal::FoundOrThrow(FindProgressDetails(id), "Failed to get job session progress details by id #[", id, "].");
 }
 
 std::string CRestJobSessionScope::GetLogsDirPath(const CUuid& id) {

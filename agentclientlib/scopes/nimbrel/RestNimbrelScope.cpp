@@ -9,7 +9,6 @@ namespace agentclientlib {
 using internal::CCommonDataConv;
 using internal::CNimbrelDataConv;
 using internal::CRestTarget;
-using internal::Found;
 using internal::SRequestBody;
 namespace dto = internal::dto;
 
@@ -50,7 +49,7 @@ CRestNimbrelScope::Ptr CRestNimbrelScope::Find(const CUuid& id) {
 }
 
 CRestNimbrelScope::Ptr CRestNimbrelScope::Get(const CUuid& id) {
-    return Found(Find(id), "Failed to get nimbrel provider by id #[" + id.ToStr() + "]");
+    return internal::FoundOrThrow(Find(id), "Failed to get nimbrel provider by id #[", id, "]");
 }
 
 std::shared_ptr<CUuid> CRestNimbrelScope::FindIdByName(const std::string& name) {
@@ -58,7 +57,7 @@ std::shared_ptr<CUuid> CRestNimbrelScope::FindIdByName(const std::string& name) 
 }
 
 CUuid CRestNimbrelScope::GetIdByName(const std::string& name) {
-    return *Found(FindIdByName(name), "Failed to get nimbrel provider id by name [" + name + "]");
+    return *internal::FoundOrThrow(FindIdByName(name), [&] { return "Failed to get nimbrel provider id by name [" + name + "]"; });
 }
 
 CRestNimbrelScope::Ptr CRestNimbrelScope::FindSimilar(const Ptr& nimbrel) {

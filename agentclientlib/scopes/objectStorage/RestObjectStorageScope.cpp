@@ -22,9 +22,8 @@ std::shared_ptr<SObjectStorageCredsShort> CRestObjectStorageScope::FindCreds(con
 }
 
 std::shared_ptr<SObjectStorageCredsShort> CRestObjectStorageScope::GetCreds(const CUuid& credsId) {
-    auto creds = FindCreds(credsId);
-    if (!creds) internal::ThrowCredsNotFound("Failed to get object storage credentials #[", credsId, "] short info");
-    return creds;
+    return internal::FoundOrThrow(FindCreds(credsId), "Failed to get object storage credentials #[", credsId,
+                                  "] short info");
 }
 
 std::vector<std::shared_ptr<SObjectStorageCredsShort>> CRestObjectStorageScope::FindAllCreds() {

@@ -71,9 +71,7 @@ std::shared_ptr<Creds> CRestProviderStorageScope<Creds>::FindCreds(const CUuid& 
 
 template <class Creds>
 std::shared_ptr<Creds> CRestProviderStorageScope<Creds>::GetCreds(const CUuid& credsId) {
-    auto creds = FindCreds(credsId);
-    if (!creds) internal::ThrowCredsNotFound(SProvider<Creds>::kNotFound, credsId, "] info");
-    return creds;
+    return internal::FoundOrThrow(FindCreds(credsId), SProvider<Creds>::kNotFound, credsId, "] info");
 }
 
 template <class Creds>

@@ -40,9 +40,7 @@ std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::FindSearchHandle(const
 }
 
 std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::GetSearchHandle(const CUuid& id) {
-    auto handle = FindSearchHandle(id);
-    if (!handle) throw std::runtime_error("Failed get search handle #[" + id.ToStr() + "]");
-    return handle;
+    return internal::FoundOrThrow(FindSearchHandle(id), "Failed get search handle #[", id, "]");
 }
 
 }  // namespace agentclientlib

@@ -1,12 +1,19 @@
 #pragma once
 
-// Small pieces shared by the data-object converters of every area.
+// Small pieces shared by the scopes and data-object converters of every area: values that
+// must be there, lookups that must have found something, and lists.
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
+
+#include "agentclientlib/types/Uuid.h"
 
 namespace agentclientlib::internal {
 
@@ -15,6 +22,31 @@ template <class T>
 T GetRequiredValue(const std::optional<T>& value) {
     if (!value) throw std::runtime_error("Can't get value from nullptr pointer");
     return *value;
+}
+
+// A copy of the record a conversion could not do without. An empty pointer fails with the
+// record type's mangled name ("N14agentclientlib13SCalendarInfoE"): the backup agent's
+// answer lacked a required object.
+template <class T>
+T GetValueOrThrow(const std::shared_ptr<T>& value) {
+    if (!value)
+        throw std::runtime_error(std::string("Can't get value from nullptr pointer of type ") + typeid(T).name());
+    return *value;
+}
+
+// A Get twin: what its Find gave, unless that is empty; then std::runtime_error with the
+// text that `message()` builds (only on that path).
+template <class P, class M, std::enable_if_t<std::is_invocable_v<M&>, int> = 0>
+P FoundOrThrow(P found, M&& message) {
+    if (!found) throw std::runtime_error(std::string(message()));
+    return found;
+}
+
+// The same with the text `head` + the identifier in braces + `tail`:
+// FoundOrThrow(Find(id), "Failed to get backup by id #[", id, "].").
+template <class P>
+P FoundOrThrow(P found, std::string_view head, const CUuid& id, std::string_view tail) {
+    return FoundOrThrow(std::move(found), [&] { return std::string(head) + id.ToStr() + std::string(tail); });
 }
 
 // A received list converted element by element, in order; a null list reads as empty.

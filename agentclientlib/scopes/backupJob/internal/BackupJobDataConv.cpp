@@ -7,7 +7,7 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/CommonDataConv.h"
 #include "agentclientlib/internal/EnumDataConv.h"
-#include "agentclientlib/internal/GetValueOrThrow.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/internal/RestServerError.h"
 #include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
 #include "agentclientlib/scopes/enums/EnumDataConvs.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/internal/GetValueOrThrow.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/backupJob/internal/BackupJobDataConv.h"
 #include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/backupJob/internal/JobConvHelpers.h"

@@ -18,12 +18,6 @@
 
 namespace agentclientlib::internal {
 
-// Find's result, or std::runtime_error "<failure>" + the braced identifier + "]".
-template <class T>
-std::shared_ptr<T> FoundOrThrow(std::shared_ptr<T> found, const char* failure, const CUuid& id) {
-    if (!found) throw std::runtime_error(failure + id.ToStr() + "]");
-    return found;
-}
 
 // Each element converted in the answer's order; a null element stays as an empty pointer.
 template <class Conv, class W>
@@ -96,7 +90,7 @@ std::shared_ptr<Record> CRestJobKindScope<Record>::Find(const CUuid& id) {
 
 template <class Record>
 std::shared_ptr<Record> CRestJobKindScope<Record>::Get(const CUuid& id) {
-    return FoundOrThrow(Find(id), SJobKind<Record>::kGetFailure, id);
+    return FoundOrThrow(Find(id), SJobKind<Record>::kGetFailure, id, "]");
 }
 
 template <class Record>

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "agentclientlib/internal/GetValueOrThrow.h"
+#include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/backupJob/internal/BackupJobDataConv.h"
 #include "agentclientlib/scopes/backupJob/scheduleHelper/internal/ScheduleHelperDtos.h"
 #include "agentclientlib/scopes/enums/EnumDataConvs.h"

@@ -11,8 +11,7 @@ namespace {
 
 void Fill(SNetworkConnectionInfo& info, const dto::CNetworkConnectionInfoDto& dto) {
     info.address = CCommonDataConv::FromDtoString(dto.address);
-    if (!dto.port) throw std::runtime_error("Can't get value from nullptr pointer");
-    info.port = *dto.port;
+    info.port = GetRequiredValue(dto.port);
 }
 
 }  // namespace

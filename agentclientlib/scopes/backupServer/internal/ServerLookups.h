@@ -54,11 +54,4 @@ inline std::vector<std::shared_ptr<SBackupRepositoryData>> Resync(const CRestApi
                        &CBackupRepositoryDataConv::FromDto);
 }
 
-// The Get twin of a Find: the found thing, or std::runtime_error with `text`.
-template <class Ptr>
-Ptr Found(Ptr found, const std::string& text) {
-    if (!found) throw std::runtime_error(text);
-    return found;
-}
-
 }  // namespace agentclientlib::internal

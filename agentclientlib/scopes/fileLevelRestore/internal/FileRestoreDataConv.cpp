@@ -35,11 +35,6 @@ void EntryToDto(Dto& dto, const Record& record) {
     dto.accessTimeUtc = record.accessTimeUtc;
 }
 
-std::uint8_t ByteFromDto(const dto::UInt8& value) {
-    if (!value) throw std::runtime_error("Can't get value from nullptr pointer");
-    return *value;
-}
-
 }  // namespace
 
 dto::Object<dto::CFlrMountOibRequestDto> CFileRestoreDataConv::ToDto(const SFlrMountOibRequest& request) {
@@ -73,7 +68,7 @@ SFlrXAttrInfo CFileRestoreDataConv::FromDto(const dto::Object<dto::CFlrXAttrInfo
     SFlrXAttrInfo record;
     if (!dto) return record;
     record.name = Text(dto->name);
-    record.value = FromDtoList(dto->value, ByteFromDto);
+    record.value = FromDtoList(dto->value, GetRequiredValue<std::uint8_t>);
     return record;
 }
 

@@ -1,3 +1,4 @@
+#include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/internal/login/RestLoginScope.h"
 
 #include <fcntl.h>
@@ -152,8 +153,7 @@ CRestLoginScope::SCreateAuthSessionResponse CRestLoginScope::CreateSession(Uid u
         SCreateAuthSessionResponse result;
         result.authSessionId = CCommonDataConv::FromDto(answer->authSessionId).ToStr();
         result.secretKeyPath = *answer->secretKeyPath;
-        if (!answer->timeoutMinutes) throw std::runtime_error("Can't get value from nullptr pointer");
-        result.timeoutMinutes = *answer->timeoutMinutes;
+        result.timeoutMinutes = GetRequiredValue(answer->timeoutMinutes);
         return result;
     } catch (const std::exception& e) {
         AGENTCLIENTLIB_RETHROW_WITH_TRACE(e, "Failed to create session.");

@@ -16,11 +16,5 @@ std::vector<std::string> CallGetNames(const CRestApiClient& api, const CRestTarg
                        CCommonDataConv::FromDtoString);
 }
 
-void ThrowCredsNotFound(std::string_view head, const CUuid& id, std::string_view tail) {
-    std::string text(head);
-    text += id.ToStr();
-    text += tail;
-    throw std::runtime_error(text);
-}
 
 }  // namespace agentclientlib::internal

@@ -18,8 +18,6 @@ namespace agentclientlib::internal {
 SObjectStorageTestResult CallTestConnection(const CRestApiClient& api, const CRestTarget& target, SRequestBody body);
 // GET (with a body) of bucket, container or folder names; a null name reads as "".
 std::vector<std::string> CallGetNames(const CRestApiClient& api, const CRestTarget& target, SRequestBody body);
-// The failure of a Get operation whose Find found nothing: head + "{id}" + tail.
-[[noreturn]] void ThrowCredsNotFound(std::string_view head, const CUuid& id, std::string_view tail);
 
 // One credential record by identifier; 404 gives an empty pointer.
 template <class Dto>

@@ -1,3 +1,4 @@
+#include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/objectStorage/internal/ObjectStorageDataConv.h"
 
 #include <stdexcept>
@@ -86,11 +87,7 @@ std::shared_ptr<SS3CompatConnectionConfig> CObjectStorageDataConv::FromDto(
     if (!dto) return nullptr;
     auto data = std::make_shared<SS3CompatConnectionConfig>();
     FromDto(dto->creds, data->creds);
-    const auto bucketInfo = CBackupRepositoryDataConv::FromDtoS3CompatInfo(dto->bucketInfo);
-    if (!bucketInfo)
-        throw std::runtime_error(std::string("Can't get value from nullptr pointer of type ") +
-                                 typeid(SS3CompatStorageBucketConnectionInfo).name());
-    data->bucketInfo = *bucketInfo;
+    data->bucketInfo = GetValueOrThrow(CBackupRepositoryDataConv::FromDtoS3CompatInfo(dto->bucketInfo));
     data->regionId = CCommonDataConv::FromDtoString(dto->regionId);
     return data;
 }

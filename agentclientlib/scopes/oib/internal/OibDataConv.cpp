@@ -11,12 +11,6 @@ namespace agentclientlib::internal {
 
 namespace {
 
-template <class T>
-T RequiredNumber(const std::optional<T>& value) {
-    if (!value) throw std::runtime_error("Can't get value from nullptr pointer");
-    return *value;
-}
-
 std::string RequiredText(const dto::String& value) { return CCommonDataConv::FromDtoStringRequired(value); }
 
 std::vector<std::string> RequiredTexts(const dto::Vector<dto::String>& list) {
@@ -58,7 +52,7 @@ std::shared_ptr<SOibSensitiveInfoData> COibDataConv::FromDtoSensitiveInfo(
     const dto::Object<dto::COibSensitiveInfoDto>& dto) {
     if (!dto) return nullptr;
     auto data = std::make_shared<SOibSensitiveInfoData>();
-    data->memoryMb = RequiredNumber(dto->memoryMb);
+    data->memoryMb = GetRequiredValue(dto->memoryMb);
     data->fqdn = RequiredText(dto->fqdn);
     data->name = RequiredText(dto->name);
     data->guestInfo = FromDtoGuestInfo(dto->guestInfo);
@@ -96,8 +90,8 @@ SOibGuestInfo COibDataConv::FromDtoGuestInfo(const dto::Object<dto::COibGuestInf
 SOibFileBackupDetails COibDataConv::FromDtoFileBackupDetails(const dto::Object<dto::COibFileBackupDetailsDto>& dto) {
     SOibFileBackupDetails data;
     if (!dto) return data;
-    data.diskCapacity = RequiredNumber(dto->diskCapacity);
-    data.volumeSize = RequiredNumber(dto->volumeSize);
+    data.diskCapacity = GetRequiredValue(dto->diskCapacity);
+    data.volumeSize = GetRequiredValue(dto->volumeSize);
     data.includedPaths = RequiredTexts(dto->includedPaths);
     data.includedMasks = RequiredTexts(dto->includedMasks);
     data.excludedPaths = RequiredTexts(dto->excludedPaths);
@@ -110,8 +104,8 @@ SOibDiskDetails COibDataConv::FromDtoDiskDetails(const dto::Object<dto::COibDisk
     SOibDiskDetails data;
     if (!dto) return data;
     data.displayName = RequiredText(dto->displayName);
-    data.diskCapacity = RequiredNumber(dto->diskCapacity);
-    data.diskNumber = RequiredNumber(dto->diskNumber);
+    data.diskCapacity = GetRequiredValue(dto->diskCapacity);
+    data.diskNumber = GetRequiredValue(dto->diskNumber);
     data.isBootable = CCommonDataConv::FromDtoBoolean(dto->isBootable);
     data.isSystem = CCommonDataConv::FromDtoBoolean(dto->isSystem);
     data.volumes = FromDtoList(dto->volumes, FromDtoVolumeDetails);
@@ -124,8 +118,8 @@ SOibVolumeDetails COibDataConv::FromDtoVolumeDetails(const dto::Object<dto::COib
     data.displayName = RequiredText(dto->displayName);
     data.devicePath = RequiredText(dto->devicePath);
     data.fsUuid = RequiredText(dto->fsUuid);
-    data.size = RequiredNumber(dto->size);
-    data.offset = RequiredNumber(dto->offset);
+    data.size = GetRequiredValue(dto->size);
+    data.offset = GetRequiredValue(dto->offset);
     data.isPresentInBackup = CCommonDataConv::FromDtoBoolean(dto->isPresentInBackup);
     return data;
 }
