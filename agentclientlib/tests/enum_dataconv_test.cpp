@@ -6,8 +6,7 @@
 #include <string>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/scopes/enums/ownershipMode/internal/OwnershipModeDataConv.h"
-#include "agentclientlib/scopes/enums/ownershipType/internal/OwnershipTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 namespace enum_dataconv_test {

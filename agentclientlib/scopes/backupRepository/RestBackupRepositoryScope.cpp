@@ -6,7 +6,7 @@
 #include "agentclientlib/internal/CommonDataConv.h"
 #include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
-#include "agentclientlib/scopes/enums/healthCheckType/internal/HealthCheckTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "http/RestApiClient.h"
 #include "scopes/internal/ReadFlag.h"
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "agentclientlib/internal/DataConvHelpers.h"
-#include "agentclientlib/scopes/enums/dbSortType/RestDbSortTypeScope.h"
-#include "agentclientlib/scopes/enums/jobSessionType/internal/JobSessionTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "agentclientlib/scopes/jobSession/internal/JobSessionDataConv.h"
 #include "http/RestApiClient.h"
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/scopes/enums/ownershipMode/internal/OwnershipModeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "agentclientlib/scopes/ownership/internal/OwnershipDataConv.h"
 #include "http/RestApiClient.h"
 

@@ -2,7 +2,6 @@
 
 #include <google/protobuf/descriptor.h>
 
-#include "agentclientlib/internal/PpForEach.h"
 #include "project_common/backup_client_types.h"
 #include "project_common/types.h"
 
@@ -32,18 +31,6 @@ google::protobuf::Timestamp ConvertTimeFromBackup(std::int64_t unixSeconds) {
 
 namespace detail {
 
-std::string_view FindEnumeratorName(std::span<const Enumerator> enumerators, std::int64_t number) {
-  if (number < -128 || number > 127) {
-    return {};
-  }
-  for (const auto& enumerator : enumerators) {
-    if (enumerator.number == number) {
-      return enumerator.name;
-    }
-  }
-  return {};
-}
-
 std::string ProtoEnumeratorName(const google::protobuf::EnumDescriptor* descriptor, std::int64_t number) {
   if (descriptor == nullptr || number < -128 || number > 127) {
     return {};
@@ -51,34 +38,6 @@ std::string ProtoEnumeratorName(const google::protobuf::EnumDescriptor* descript
   const auto* value = descriptor->FindValueByNumber(static_cast<int>(number));
   return value == nullptr ? std::string() : value->name();
 }
-
-// A row's member (name, number) or (name, number, tag) as an Enumerator.
-#define VELMORA_ENUMERATOR_(entry) VELMORA_ENUMERATOR_I_ entry
-#define VELMORA_ENUMERATOR_I_(...) \
-  VELMORA_ENUMERATOR_PICK_(__VA_ARGS__, VELMORA_ENUMERATOR_TAGGED_, VELMORA_ENUMERATOR_PLAIN_, )(__VA_ARGS__)
-#define VELMORA_ENUMERATOR_PICK_(a, b, c, d, ...) d
-#define VELMORA_ENUMERATOR_PLAIN_(name, number) Enumerator{(number), #name},
-#define VELMORA_ENUMERATOR_TAGGED_(name, number, tag) VELMORA_ENUMERATOR_TAG_##tag(name, number)
-#define VELMORA_ENUMERATOR_TAG_WIRE_ONLY(name, number) Enumerator{(number), #name},
-#define VELMORA_ENUMERATOR_TAG_PUBLIC_AS_Unknown(name, number) Enumerator{(number), "Unknown"},
-
-#define VELMORA_DEFINE_REST_ENUMERATORS_(Name, Stem, Width, Ops, Null, Trace, unsupportedNoun, traceNoun, ...)     \
-  std::span<const Enumerator> RestEnumerators(agentclientlib::E##Stem) {                                           \
-    static constexpr Enumerator kEnumerators[] = {AGENTCLIENTLIB_DTO_FOR_EACH_(VELMORA_ENUMERATOR_, __VA_ARGS__)}; \
-    return kEnumerators;                                                                                           \
-  }                                                                                                                \
-  std::string_view RestEnumUnsupportedNoun(agentclientlib::E##Stem) { return unsupportedNoun; }
-
-VELMORA_REST_ENUM_ROWS_(VELMORA_DEFINE_REST_ENUMERATORS_)
-
-#undef VELMORA_DEFINE_REST_ENUMERATORS_
-#undef VELMORA_ENUMERATOR_TAG_PUBLIC_AS_Unknown
-#undef VELMORA_ENUMERATOR_TAG_WIRE_ONLY
-#undef VELMORA_ENUMERATOR_TAGGED_
-#undef VELMORA_ENUMERATOR_PLAIN_
-#undef VELMORA_ENUMERATOR_PICK_
-#undef VELMORA_ENUMERATOR_I_
-#undef VELMORA_ENUMERATOR_
 
 }  // namespace detail
 }  // namespace velmora::backup_client

@@ -10,7 +10,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,10 +21,7 @@
 #include <google/protobuf/timestamp.pb.h>
 
 #include "CommonTypes.pb.h"
-#include "agentclientlib/types/NimbrelData.h"
-#include "agentclientlib/types/OwnershipEnums.h"
-#include "agentclientlib/types/PointData.h"
-#include "agentclientlib/types/RestEnums.h"
+#include "agentclientlib/types/EnumNames.h"
 #include "agentclientlib/types/Uuid.h"
 #include "common/error.h"
 #include "common/types/guid.h"
@@ -34,30 +30,7 @@ namespace velmora::backup_client {
 
 namespace detail {
 
-struct Enumerator {
-  std::int64_t number;
-  std::string_view name;
-};
-
-// The first enumerator of the list that has the number; the empty text when none has it or the
-// number lies outside -128..127 (the error texts have always named small numbers only).
-std::string_view FindEnumeratorName(std::span<const Enumerator> enumerators, std::int64_t number);
-
 std::string ProtoEnumeratorName(const google::protobuf::EnumDescriptor* descriptor, std::int64_t number);
-
-// One overload per public enum of the REST library, made from its row of the enum table. The
-// enumerators are those of the backup agent's enum: `_number` is named too, though the public
-// enum does not declare it.
-#define VELMORA_DECLARE_REST_ENUMERATORS_(Name, Stem, ...)           \
-  std::span<const Enumerator> RestEnumerators(agentclientlib::E##Stem); \
-  std::string_view RestEnumUnsupportedNoun(agentclientlib::E##Stem);
-#define VELMORA_REST_ENUM_ROWS_(X)                                                   \
-  AGENTCLIENTLIB_REST_ENUM_ROWS(X)                                                   \
-  AGENTCLIENTLIB_ENUM_ROW_OwnershipType(X) AGENTCLIENTLIB_ENUM_ROW_OwnershipMode(X)  \
-      AGENTCLIENTLIB_ENUM_ROW_PointAlgorithm(X) AGENTCLIENTLIB_ENUM_ROW_PointType(X) \
-          AGENTCLIENTLIB_ENUM_ROW_CloudPasswordType(X) AGENTCLIENTLIB_ENUM_ROW_NimbrelEditResultType(X)
-
-VELMORA_REST_ENUM_ROWS_(VELMORA_DECLARE_REST_ENUMERATORS_)
 
 }  // namespace detail
 
@@ -70,7 +43,8 @@ std::string EnumeratorName(E value) {
   if constexpr (google::protobuf::is_proto_enum<E>::value) {
     return detail::ProtoEnumeratorName(google::protobuf::GetEnumDescriptor<E>(), number);
   } else {
-    return std::string(detail::FindEnumeratorName(detail::RestEnumerators(value), number));
+    // The error texts have always named small numbers only.
+    return number < -128 || number > 127 ? std::string() : std::string(agentclientlib::EnumeratorName(value, number));
   }
 }
 
@@ -81,7 +55,7 @@ template <typename E>
 E RestEnumFromNumber(std::int64_t number) {
   using Underlying = std::underlying_type_t<E>;
   if (number < std::numeric_limits<Underlying>::min() || number > std::numeric_limits<Underlying>::max()) {
-    throw std::runtime_error("Unsupported " + std::string(detail::RestEnumUnsupportedNoun(E{})) + ": [" +
+    throw std::runtime_error("Unsupported " + std::string(agentclientlib::UnsupportedEnumNoun(E{})) + ": [" +
                              std::to_string(number) + "].");
   }
   return static_cast<E>(static_cast<Underlying>(number));

@@ -181,40 +181,105 @@
       WITH_NUMBER, "ownership mode", "ownership mode", \
       (NotSet, 0), (HASKOR_Job, 100), (HASKOR_Policy, 101), (HASKOR_CatchAll, 102), \
       (TOLVEX_ReadOnly, 200), (_number, 5))
+// The enums of the restore point and Nimbrel records: converted by those records' converters.
+#define AGENTCLIENTLIB_ENUM_ROW_PointAlgorithm(X) \
+    X(PointAlgorithm, PointAlgorithm, I32, PLAIN, FAILS, WITH_NUMBER, \
+      "point algorithm type", "point algorithm type", \
+      (Full, 0), (Incremental, 2), (_number, 3, WIRE_ONLY))
+#define AGENTCLIENTLIB_ENUM_ROW_PointType(X) \
+    X(PointType, PointType, I32, PLAIN, FAILS, WITH_NUMBER, \
+      "point type", "point type", \
+      (Basic, 0), (Normal, 1), (_number, 2, WIRE_ONLY))
+#define AGENTCLIENTLIB_ENUM_ROW_CloudPasswordType(X) \
+    X(CloudPasswordType, CloudPasswordType, I32, PLAIN, FAILS, WITH_NUMBER, \
+      "cloud password type", "cloud password type", \
+      (Plain, 0), (Sha256, 1), (_number, 2, WIRE_ONLY))
+#define AGENTCLIENTLIB_ENUM_ROW_NimbrelEditResultType(X) \
+    X(NimbrelEditResultType, NimbrelEditResultType, I32, PLAIN, FAILS, WITH_NUMBER, \
+      "nimbrel operation result type", "nimbrel operation result type", \
+      (Ok, 0), (CertificateError, 1), (_number, 2, WIRE_ONLY))
 // clang-format on
 
-// Every row but the ownership enums, which keep their own headers.
-#define AGENTCLIENTLIB_REST_ENUM_ROWS(X)                   \
-    AGENTCLIENTLIB_ENUM_ROW_AapProcessingType(X)           \
-    AGENTCLIENTLIB_ENUM_ROW_ArchivedLogsTruncationMode(X)  \
-    AGENTCLIENTLIB_ENUM_ROW_BackupJobMode(X)               \
-    AGENTCLIENTLIB_ENUM_ROW_DayOfWeek(X)                   \
-    AGENTCLIENTLIB_ENUM_ROW_DbBackupEncryptionState(X)     \
-    AGENTCLIENTLIB_ENUM_ROW_DbSortType(X)                  \
-    AGENTCLIENTLIB_ENUM_ROW_FlrFileType(X)                 \
-    AGENTCLIENTLIB_ENUM_ROW_GfsFlagType(X)                 \
-    AGENTCLIENTLIB_ENUM_ROW_HealthCheckType(X)             \
-    AGENTCLIENTLIB_ENUM_ROW_IndexingType(X)                \
-    AGENTCLIENTLIB_ENUM_ROW_JobCompressionLevel(X)         \
-    AGENTCLIENTLIB_ENUM_ROW_JobSessionLogSeverity(X)       \
-    AGENTCLIENTLIB_ENUM_ROW_JobSessionState(X)             \
-    AGENTCLIENTLIB_ENUM_ROW_JobSessionType(X)              \
-    AGENTCLIENTLIB_ENUM_ROW_KbBlockSize(X)                 \
-    AGENTCLIENTLIB_ENUM_ROW_Month(X)                       \
-    AGENTCLIENTLIB_ENUM_ROW_MySQLAuthType(X)               \
-    AGENTCLIENTLIB_ENUM_ROW_NetworkShareType(X)            \
-    AGENTCLIENTLIB_ENUM_ROW_ObjectStorageOperationMode(X)  \
-    AGENTCLIENTLIB_ENUM_ROW_ObjectStorageType(X)           \
-    AGENTCLIENTLIB_ENUM_ROW_OibAlgorithm(X)                \
-    AGENTCLIENTLIB_ENUM_ROW_PostgreSQLAuthType(X)          \
-    AGENTCLIENTLIB_ENUM_ROW_RepositoryType(X)              \
-    AGENTCLIENTLIB_ENUM_ROW_ScheduleType(X)                \
-    AGENTCLIENTLIB_ENUM_ROW_SennightOfMonth(X)             \
-    AGENTCLIENTLIB_ENUM_ROW_SnapshotMode(X)                \
-    AGENTCLIENTLIB_ENUM_ROW_StartJobResult(X)              \
-    AGENTCLIENTLIB_ENUM_ROW_UserProfileElement(X)          \
-    AGENTCLIENTLIB_ENUM_ROW_VolumeBackupObjectType(X)      \
-    AGENTCLIENTLIB_ENUM_ROW_WeekDayNumber(X)
+// The index of the table: every row once, with where its public enum lives and whether the
+// backup agent has an enum scope for it (SCOPE_PLUS: one with members of its own besides its
+// calls, declared by hand in scopes/enums/EnumScopes.h). Every list of enums is derived from it.
+//   REST       public enum in types/RestEnums.h, wire enum in internal/dto/RestEnumsDto.h,
+//              converter C<Name>DataConv
+//   OWNERSHIP  the same in types/OwnershipEnums.h and internal/dto/OwnershipEnumsDto.h
+//   RECORD     public and wire enum beside their record (types/PointData.h, types/NimbrelData.h),
+//              converted by the record's converter
+#define AGENTCLIENTLIB_ENUM_INDEX(F, X) \
+    F(X, AapProcessingType, REST, SCOPE)             \
+    F(X, ArchivedLogsTruncationMode, REST, SCOPE)    \
+    F(X, BackupJobMode, REST, SCOPE)                 \
+    F(X, CloudPasswordType, RECORD, NO_SCOPE)        \
+    F(X, DayOfWeek, REST, SCOPE)                     \
+    F(X, DbBackupEncryptionState, REST, SCOPE)       \
+    F(X, DbSortType, REST, SCOPE)                    \
+    F(X, FlrFileType, REST, SCOPE_PLUS)              \
+    F(X, GfsFlagType, REST, SCOPE)                   \
+    F(X, HealthCheckType, REST, SCOPE)               \
+    F(X, IndexingType, REST, SCOPE)                  \
+    F(X, JobCompressionLevel, REST, SCOPE)           \
+    F(X, JobSessionLogSeverity, REST, SCOPE)         \
+    F(X, JobSessionState, REST, SCOPE)               \
+    F(X, JobSessionType, REST, SCOPE)                \
+    F(X, KbBlockSize, REST, SCOPE)                   \
+    F(X, Month, REST, SCOPE)                         \
+    F(X, MySQLAuthType, REST, SCOPE)                 \
+    F(X, NetworkShareType, REST, SCOPE)              \
+    F(X, NimbrelEditResultType, RECORD, NO_SCOPE)    \
+    F(X, ObjectStorageOperationMode, REST, NO_SCOPE) \
+    F(X, ObjectStorageType, REST, SCOPE)             \
+    F(X, OibAlgorithm, REST, SCOPE)                  \
+    F(X, OwnershipMode, OWNERSHIP, SCOPE)            \
+    F(X, OwnershipType, OWNERSHIP, SCOPE)            \
+    F(X, PointAlgorithm, RECORD, NO_SCOPE)           \
+    F(X, PointType, RECORD, NO_SCOPE)                \
+    F(X, PostgreSQLAuthType, REST, SCOPE)            \
+    F(X, RepositoryType, REST, SCOPE)                \
+    F(X, ScheduleType, REST, SCOPE)                  \
+    F(X, SennightOfMonth, REST, SCOPE)               \
+    F(X, SnapshotMode, REST, SCOPE)                  \
+    F(X, StartJobResult, REST, SCOPE)                \
+    F(X, UserProfileElement, REST, SCOPE)            \
+    F(X, VolumeBackupObjectType, REST, SCOPE)        \
+    F(X, WeekDayNumber, REST, SCOPE)
+
+#define AGENTCLIENTLIB_ENUM_PICK_(Row, X, Keep) AGENTCLIENTLIB_ENUM_KEEP_##Keep(Row, X)
+#define AGENTCLIENTLIB_ENUM_KEEP_1(Row, X) Row(X)
+#define AGENTCLIENTLIB_ENUM_KEEP_0(Row, X)
+#define AGENTCLIENTLIB_ENUM_IS_REST_REST 1
+#define AGENTCLIENTLIB_ENUM_IS_REST_OWNERSHIP 0
+#define AGENTCLIENTLIB_ENUM_IS_REST_RECORD 0
+#define AGENTCLIENTLIB_ENUM_HAS_CONVERTER_REST 1
+#define AGENTCLIENTLIB_ENUM_HAS_CONVERTER_OWNERSHIP 1
+#define AGENTCLIENTLIB_ENUM_HAS_CONVERTER_RECORD 0
+#define AGENTCLIENTLIB_ENUM_KEEP_NAME_SCOPE(X, Name) X(Name)
+#define AGENTCLIENTLIB_ENUM_KEEP_NAME_SCOPE_PLUS(X, Name) X(Name)
+#define AGENTCLIENTLIB_ENUM_KEEP_NAME_NO_SCOPE(X, Name)
+#define AGENTCLIENTLIB_ENUM_KEEP_PLAIN_SCOPE(X, Name) X(Name)
+#define AGENTCLIENTLIB_ENUM_KEEP_PLAIN_SCOPE_PLUS(X, Name)
+#define AGENTCLIENTLIB_ENUM_KEEP_PLAIN_NO_SCOPE(X, Name)
+#define AGENTCLIENTLIB_ENUM_PICK_I_(Row, X, Keep) AGENTCLIENTLIB_ENUM_PICK_(Row, X, Keep)
+#define AGENTCLIENTLIB_ENUM_ALL_(X, Name, Home, Scope) AGENTCLIENTLIB_ENUM_ROW_##Name(X)
+#define AGENTCLIENTLIB_ENUM_REST_(X, Name, Home, Scope) \
+    AGENTCLIENTLIB_ENUM_PICK_I_(AGENTCLIENTLIB_ENUM_ROW_##Name, X, AGENTCLIENTLIB_ENUM_IS_REST_##Home)
+#define AGENTCLIENTLIB_ENUM_CONVERTER_(X, Name, Home, Scope) \
+    AGENTCLIENTLIB_ENUM_PICK_I_(AGENTCLIENTLIB_ENUM_ROW_##Name, X, AGENTCLIENTLIB_ENUM_HAS_CONVERTER_##Home)
+#define AGENTCLIENTLIB_ENUM_SCOPE_(X, Name, Home, Scope) AGENTCLIENTLIB_ENUM_KEEP_NAME_##Scope(X, Name)
+#define AGENTCLIENTLIB_ENUM_PLAIN_SCOPE_(X, Name, Home, Scope) AGENTCLIENTLIB_ENUM_KEEP_PLAIN_##Scope(X, Name)
+
+// Every row.
+#define AGENTCLIENTLIB_ENUM_ROWS(X) AGENTCLIENTLIB_ENUM_INDEX(AGENTCLIENTLIB_ENUM_ALL_, X)
+// The rows whose public enum lives in types/RestEnums.h.
+#define AGENTCLIENTLIB_REST_ENUM_ROWS(X) AGENTCLIENTLIB_ENUM_INDEX(AGENTCLIENTLIB_ENUM_REST_, X)
+// The rows with a converter class C<Name>DataConv of their own.
+#define AGENTCLIENTLIB_ENUM_CONVERTER_ROWS(X) AGENTCLIENTLIB_ENUM_INDEX(AGENTCLIENTLIB_ENUM_CONVERTER_, X)
+// X(Name) for every enum scope CRest<Name>Scope.
+#define AGENTCLIENTLIB_ENUM_SCOPES(X) AGENTCLIENTLIB_ENUM_INDEX(AGENTCLIENTLIB_ENUM_SCOPE_, X)
+// X(Name) for every enum scope made of its calls alone.
+#define AGENTCLIENTLIB_ENUM_PLAIN_SCOPES(X) AGENTCLIENTLIB_ENUM_INDEX(AGENTCLIENTLIB_ENUM_PLAIN_SCOPE_, X)
 
 // ---- the public enum of a row ------------------------------------------------------
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "agentclientlib/scopes/nimbrel/NimbrelEnumRows.h"
+#include "agentclientlib/internal/EnumTable.h"
 #include "agentclientlib/types/NetworkConnectionInfo.h"
 #include "agentclientlib/types/Uuid.h"
 

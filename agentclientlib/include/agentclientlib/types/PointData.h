@@ -6,18 +6,8 @@
 #include "agentclientlib/internal/EnumTable.h"
 #include "agentclientlib/types/Uuid.h"
 
-// The restore point enums in the enum table's row format: the public enum here, the wire
-// enum in scopes/point/internal/PointDtos.h. Their conversions belong to CPointDataConv.
-// clang-format off
-#define AGENTCLIENTLIB_ENUM_ROW_PointAlgorithm(X) \
-    X(PointAlgorithm, PointAlgorithm, I32, PLAIN, FAILS, WITH_NUMBER, \
-      "point algorithm type", "point algorithm type", \
-      (Full, 0), (Incremental, 2), (_number, 3, WIRE_ONLY))
-#define AGENTCLIENTLIB_ENUM_ROW_PointType(X) \
-    X(PointType, PointType, I32, PLAIN, FAILS, WITH_NUMBER, \
-      "point type", "point type", \
-      (Basic, 0), (Normal, 1), (_number, 2, WIRE_ONLY))
-// clang-format on
+// The restore point enums are rows of the enum table: the public enums here, the wire enums in
+// scopes/point/internal/PointDtos.h; their conversions belong to CPointDataConv.
 
 namespace agentclientlib {
 

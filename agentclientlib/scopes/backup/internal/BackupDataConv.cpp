@@ -2,7 +2,7 @@
 
 #include "agentclientlib/internal/CommonDataConv.h"
 #include "agentclientlib/internal/DataConvHelpers.h"
-#include "agentclientlib/scopes/enums/dbBackupEncryptionState/internal/DbBackupEncryptionStateDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -2,9 +2,7 @@
 
 #include "agentclientlib/internal/CommonDataConv.h"
 #include "agentclientlib/internal/DataConvHelpers.h"
-#include "agentclientlib/scopes/enums/networkShareType/internal/NetworkShareTypeDataConv.h"
-#include "agentclientlib/scopes/enums/objectStorageType/internal/ObjectStorageTypeDataConv.h"
-#include "agentclientlib/scopes/enums/repositoryType/internal/RepositoryTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/aapProcessingType/RestAapProcessingTypeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/aapProcessingType/internal/AapProcessingTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestAapProcessingTypeScope, internal::CAapProcessingTypeDataConv,
-                                 AGENTCLIENTLIB_AAP_PROCESSING_TYPE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_AapProcessingType)
 
 }  // namespace agentclientlib

@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/archivedLogsTruncationMode/RestArchivedLogsTruncationModeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/archivedLogsTruncationMode/internal/ArchivedLogsTruncationModeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestArchivedLogsTruncationModeScope, internal::CArchivedLogsTruncationModeDataConv,
-                                 AGENTCLIENTLIB_ARCHIVED_LOGS_TRUNCATION_MODE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_ArchivedLogsTruncationMode)
 
 }  // namespace agentclientlib

@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/backupJobMode/RestBackupJobModeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/backupJobMode/internal/BackupJobModeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestBackupJobModeScope, internal::CBackupJobModeDataConv,
-                                 AGENTCLIENTLIB_BACKUP_JOB_MODE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_BackupJobMode)
 
 }  // namespace agentclientlib

@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/dbBackupEncryptionState/RestDbBackupEncryptionStateScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/dbBackupEncryptionState/internal/DbBackupEncryptionStateDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestDbBackupEncryptionStateScope, internal::CDbBackupEncryptionStateDataConv,
-                                 AGENTCLIENTLIB_DB_BACKUP_ENCRYPTION_STATE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_DbBackupEncryptionState)
 
 }  // namespace agentclientlib

@@ -1,12 +1,12 @@
-#include "agentclientlib/scopes/enums/flrFileType/RestFlrFileTypeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/flrFileType/internal/FlrFileTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestFlrFileTypeScope, internal::CFlrFileTypeDataConv,
-                                 AGENTCLIENTLIB_FLR_FILE_TYPE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_FlrFileType)
 
 std::string CRestFlrFileTypeScope::ToStrOrDefault(EFlrFileType value) {
     try {

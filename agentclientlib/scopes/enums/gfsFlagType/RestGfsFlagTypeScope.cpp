@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/gfsFlagType/RestGfsFlagTypeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/gfsFlagType/internal/GfsFlagTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestGfsFlagTypeScope, internal::CGfsFlagTypeDataConv,
-                                 AGENTCLIENTLIB_GFS_FLAG_TYPE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_GfsFlagType)
 
 }  // namespace agentclientlib

@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/indexingType/RestIndexingTypeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/indexingType/internal/IndexingTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestIndexingTypeScope, internal::CIndexingTypeDataConv,
-                                 AGENTCLIENTLIB_INDEXING_TYPE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_IndexingType)
 
 }  // namespace agentclientlib

@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/jobCompressionLevel/RestJobCompressionLevelScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/jobCompressionLevel/internal/JobCompressionLevelDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestJobCompressionLevelScope, internal::CJobCompressionLevelDataConv,
-                                 AGENTCLIENTLIB_JOB_COMPRESSION_LEVEL_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_JobCompressionLevel)
 
 }  // namespace agentclientlib

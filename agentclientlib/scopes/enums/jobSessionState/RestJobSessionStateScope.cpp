@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/jobSessionState/RestJobSessionStateScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/jobSessionState/internal/JobSessionStateDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestJobSessionStateScope, internal::CJobSessionStateDataConv,
-                                 AGENTCLIENTLIB_JOB_SESSION_STATE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_JobSessionState)
 
 }  // namespace agentclientlib

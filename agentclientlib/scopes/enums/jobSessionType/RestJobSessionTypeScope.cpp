@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/jobSessionType/RestJobSessionTypeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/jobSessionType/internal/JobSessionTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestJobSessionTypeScope, internal::CJobSessionTypeDataConv,
-                                 AGENTCLIENTLIB_JOB_SESSION_TYPE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_JobSessionType)
 
 }  // namespace agentclientlib

@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/kbBlockSize/RestKbBlockSizeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/kbBlockSize/internal/KbBlockSizeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestKbBlockSizeScope, internal::CKbBlockSizeDataConv,
-                                 AGENTCLIENTLIB_KB_BLOCK_SIZE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_KbBlockSize)
 
 }  // namespace agentclientlib

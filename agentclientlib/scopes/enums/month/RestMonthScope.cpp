@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/month/RestMonthScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/month/internal/MonthDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestMonthScope, internal::CMonthDataConv,
-                                 AGENTCLIENTLIB_MONTH_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_Month)
 
 }  // namespace agentclientlib

@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/mySQLAuthType/RestMySQLAuthTypeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/mySQLAuthType/internal/MySQLAuthTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestMySQLAuthTypeScope, internal::CMySQLAuthTypeDataConv,
-                                 AGENTCLIENTLIB_MY_SQL_AUTH_TYPE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_MySQLAuthType)
 
 }  // namespace agentclientlib

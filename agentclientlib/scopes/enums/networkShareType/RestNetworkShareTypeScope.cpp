@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/networkShareType/RestNetworkShareTypeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/networkShareType/internal/NetworkShareTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestNetworkShareTypeScope, internal::CNetworkShareTypeDataConv,
-                                 AGENTCLIENTLIB_NETWORK_SHARE_TYPE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_NetworkShareType)
 
 }  // namespace agentclientlib

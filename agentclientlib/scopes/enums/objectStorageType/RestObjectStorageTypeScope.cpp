@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/objectStorageType/RestObjectStorageTypeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/objectStorageType/internal/ObjectStorageTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestObjectStorageTypeScope, internal::CObjectStorageTypeDataConv,
-                                 AGENTCLIENTLIB_OBJECT_STORAGE_TYPE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_ObjectStorageType)
 
 }  // namespace agentclientlib

@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/oibAlgorithm/RestOibAlgorithmScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/oibAlgorithm/internal/OibAlgorithmDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestOibAlgorithmScope, internal::COibAlgorithmDataConv,
-                                 AGENTCLIENTLIB_OIB_ALGORITHM_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_OibAlgorithm)
 
 }  // namespace agentclientlib

@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/ownershipMode/RestOwnershipModeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/ownershipMode/internal/OwnershipModeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestOwnershipModeScope, internal::COwnershipModeDataConv,
-                                 AGENTCLIENTLIB_OWNERSHIP_MODE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_OwnershipMode)
 
 }  // namespace agentclientlib

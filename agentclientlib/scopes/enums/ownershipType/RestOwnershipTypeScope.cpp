@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/ownershipType/RestOwnershipTypeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/ownershipType/internal/OwnershipTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestOwnershipTypeScope, internal::COwnershipTypeDataConv,
-                                 AGENTCLIENTLIB_OWNERSHIP_TYPE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_OwnershipType)
 
 }  // namespace agentclientlib

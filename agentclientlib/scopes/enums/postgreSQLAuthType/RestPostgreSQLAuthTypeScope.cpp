@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/postgreSQLAuthType/RestPostgreSQLAuthTypeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/postgreSQLAuthType/internal/PostgreSQLAuthTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestPostgreSQLAuthTypeScope, internal::CPostgreSQLAuthTypeDataConv,
-                                 AGENTCLIENTLIB_POSTGRE_SQL_AUTH_TYPE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_PostgreSQLAuthType)
 
 }  // namespace agentclientlib

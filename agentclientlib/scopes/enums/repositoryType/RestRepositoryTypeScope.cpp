@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/repositoryType/RestRepositoryTypeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/repositoryType/internal/RepositoryTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestRepositoryTypeScope, internal::CRepositoryTypeDataConv,
-                                 AGENTCLIENTLIB_REPOSITORY_TYPE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_RepositoryType)
 
 }  // namespace agentclientlib

@@ -1,6 +1,6 @@
-#include "agentclientlib/scopes/enums/scheduleType/RestScheduleTypeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/scheduleType/internal/ScheduleTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
@@ -21,6 +21,6 @@ struct SScheduleTypeScopeConv {
 }  // namespace
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestScheduleTypeScope, SScheduleTypeScopeConv,
-                                 AGENTCLIENTLIB_SCHEDULE_TYPE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_ScheduleType)
 
 }  // namespace agentclientlib

@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/sennightOfMonth/RestSennightOfMonthScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/sennightOfMonth/internal/SennightOfMonthDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestSennightOfMonthScope, internal::CSennightOfMonthDataConv,
-                                 AGENTCLIENTLIB_SENNIGHT_OF_MONTH_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_SennightOfMonth)
 
 }  // namespace agentclientlib

@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/snapshotMode/RestSnapshotModeScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/snapshotMode/internal/SnapshotModeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestSnapshotModeScope, internal::CSnapshotModeDataConv,
-                                 AGENTCLIENTLIB_SNAPSHOT_MODE_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_SnapshotMode)
 
 }  // namespace agentclientlib

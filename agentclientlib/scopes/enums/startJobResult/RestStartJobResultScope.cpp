@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/startJobResult/RestStartJobResultScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/startJobResult/internal/StartJobResultDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestStartJobResultScope, internal::CStartJobResultDataConv,
-                                 AGENTCLIENTLIB_START_JOB_RESULT_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_StartJobResult)
 
 }  // namespace agentclientlib

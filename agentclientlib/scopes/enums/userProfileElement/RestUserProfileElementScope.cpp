@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/userProfileElement/RestUserProfileElementScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/userProfileElement/internal/UserProfileElementDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestUserProfileElementScope, internal::CUserProfileElementDataConv,
-                                 AGENTCLIENTLIB_USER_PROFILE_ELEMENT_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_UserProfileElement)
 
 }  // namespace agentclientlib

@@ -1,11 +1,11 @@
-#include "agentclientlib/scopes/enums/weekDayNumber/RestWeekDayNumberScope.h"
+#include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/weekDayNumber/internal/WeekDayNumberDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "scopes/enums/internal/EnumScopeEngine.h"
 
 namespace agentclientlib {
 
 AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestWeekDayNumberScope, internal::CWeekDayNumberDataConv,
-                                 AGENTCLIENTLIB_WEEK_DAY_NUMBER_SCOPE_CALLS)
+                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_WeekDayNumber)
 
 }  // namespace agentclientlib

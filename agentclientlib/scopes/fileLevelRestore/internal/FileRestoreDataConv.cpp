@@ -4,7 +4,7 @@
 
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/scopes/enums/flrFileType/internal/FlrFileTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "agentclientlib/internal/DataConvHelpers.h"
 
 namespace agentclientlib::internal {

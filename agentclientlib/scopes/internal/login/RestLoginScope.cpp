@@ -13,7 +13,7 @@
 
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/scopes/enums/ownershipType/internal/OwnershipTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "agentclientlib/types/Uuid.h"
 #include "http/RestApiClient.h"
 #include "scopes/internal/login/LoginDtos.h"

@@ -5,12 +5,7 @@
 #include "agentclientlib/internal/CommonDataConv.h"
 #include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
-#include "agentclientlib/scopes/enums/jobSessionLogSeverity/internal/JobSessionLogSeverityDataConv.h"
-#include "agentclientlib/scopes/enums/jobSessionState/internal/JobSessionStateDataConv.h"
-#include "agentclientlib/scopes/enums/jobSessionType/internal/JobSessionTypeDataConv.h"
-#include "agentclientlib/scopes/enums/objectStorageOperationMode/internal/ObjectStorageOperationModeDataConv.h"
-#include "agentclientlib/scopes/enums/oibAlgorithm/internal/OibAlgorithmDataConv.h"
-#include "agentclientlib/scopes/enums/repositoryType/internal/RepositoryTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

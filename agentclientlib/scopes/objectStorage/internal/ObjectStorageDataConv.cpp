@@ -7,7 +7,7 @@
 
 #include "agentclientlib/internal/CommonDataConv.h"
 #include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
-#include "agentclientlib/scopes/enums/objectStorageType/internal/ObjectStorageTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "agentclientlib/scopes/nimbrel/internal/NimbrelDataConv.h"
 
 namespace agentclientlib::internal {

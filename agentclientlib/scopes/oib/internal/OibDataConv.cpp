@@ -3,8 +3,7 @@
 #include <stdexcept>
 
 #include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/scopes/enums/gfsFlagType/internal/GfsFlagTypeDataConv.h"
-#include "agentclientlib/scopes/enums/oibAlgorithm/internal/OibAlgorithmDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 #include "agentclientlib/internal/DataConvHelpers.h"
 
 namespace agentclientlib::internal {

@@ -1,8 +1,7 @@
 #include "agentclientlib/scopes/ownership/internal/OwnershipDataConv.h"
 
 #include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/scopes/enums/ownershipMode/internal/OwnershipModeDataConv.h"
-#include "agentclientlib/scopes/enums/ownershipType/internal/OwnershipTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -2,7 +2,7 @@
 
 #include "agentclientlib/internal/CommonDataConv.h"
 #include "agentclientlib/internal/DataConvHelpers.h"
-#include "agentclientlib/scopes/enums/flrFileType/internal/FlrFileTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

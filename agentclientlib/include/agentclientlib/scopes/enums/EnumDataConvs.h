@@ -1,36 +1,15 @@
 #pragma once
 
-// Every enum converter of the REST library.
+// Every enum converter of the REST library: one C<Name>DataConv for each converter row of the
+// enum table. Each is defined in a unit of its own (scopes/enums/<name>/internal/), so that its
+// trace lines name that unit.
 
-#include "agentclientlib/scopes/enums/aapProcessingType/internal/AapProcessingTypeDataConv.h"
-#include "agentclientlib/scopes/enums/archivedLogsTruncationMode/internal/ArchivedLogsTruncationModeDataConv.h"
-#include "agentclientlib/scopes/enums/backupJobMode/internal/BackupJobModeDataConv.h"
-#include "agentclientlib/scopes/enums/dayOfWeek/internal/DayOfWeekDataConv.h"
-#include "agentclientlib/scopes/enums/dbBackupEncryptionState/internal/DbBackupEncryptionStateDataConv.h"
-#include "agentclientlib/scopes/enums/dbSortType/internal/DbSortTypeDataConv.h"
-#include "agentclientlib/scopes/enums/flrFileType/internal/FlrFileTypeDataConv.h"
-#include "agentclientlib/scopes/enums/gfsFlagType/internal/GfsFlagTypeDataConv.h"
-#include "agentclientlib/scopes/enums/healthCheckType/internal/HealthCheckTypeDataConv.h"
-#include "agentclientlib/scopes/enums/indexingType/internal/IndexingTypeDataConv.h"
-#include "agentclientlib/scopes/enums/jobCompressionLevel/internal/JobCompressionLevelDataConv.h"
-#include "agentclientlib/scopes/enums/jobSessionLogSeverity/internal/JobSessionLogSeverityDataConv.h"
-#include "agentclientlib/scopes/enums/jobSessionState/internal/JobSessionStateDataConv.h"
-#include "agentclientlib/scopes/enums/jobSessionType/internal/JobSessionTypeDataConv.h"
-#include "agentclientlib/scopes/enums/kbBlockSize/internal/KbBlockSizeDataConv.h"
-#include "agentclientlib/scopes/enums/month/internal/MonthDataConv.h"
-#include "agentclientlib/scopes/enums/mySQLAuthType/internal/MySQLAuthTypeDataConv.h"
-#include "agentclientlib/scopes/enums/networkShareType/internal/NetworkShareTypeDataConv.h"
-#include "agentclientlib/scopes/enums/objectStorageOperationMode/internal/ObjectStorageOperationModeDataConv.h"
-#include "agentclientlib/scopes/enums/objectStorageType/internal/ObjectStorageTypeDataConv.h"
-#include "agentclientlib/scopes/enums/oibAlgorithm/internal/OibAlgorithmDataConv.h"
-#include "agentclientlib/scopes/enums/ownershipMode/internal/OwnershipModeDataConv.h"
-#include "agentclientlib/scopes/enums/ownershipType/internal/OwnershipTypeDataConv.h"
-#include "agentclientlib/scopes/enums/postgreSQLAuthType/internal/PostgreSQLAuthTypeDataConv.h"
-#include "agentclientlib/scopes/enums/repositoryType/internal/RepositoryTypeDataConv.h"
-#include "agentclientlib/scopes/enums/scheduleType/internal/ScheduleTypeDataConv.h"
-#include "agentclientlib/scopes/enums/sennightOfMonth/internal/SennightOfMonthDataConv.h"
-#include "agentclientlib/scopes/enums/snapshotMode/internal/SnapshotModeDataConv.h"
-#include "agentclientlib/scopes/enums/startJobResult/internal/StartJobResultDataConv.h"
-#include "agentclientlib/scopes/enums/userProfileElement/internal/UserProfileElementDataConv.h"
-#include "agentclientlib/scopes/enums/volumeBackupObjectType/internal/VolumeBackupObjectTypeDataConv.h"
-#include "agentclientlib/scopes/enums/weekDayNumber/internal/WeekDayNumberDataConv.h"
+#include "agentclientlib/internal/EnumDataConv.h"
+#include "agentclientlib/internal/dto/RestEnumsDto.h"
+#include "agentclientlib/types/RestEnums.h"
+
+namespace agentclientlib::internal {
+
+AGENTCLIENTLIB_ENUM_CONVERTER_ROWS(AGENTCLIENTLIB_DECLARE_ENUM_DATACONV)
+
+}  // namespace agentclientlib::internal

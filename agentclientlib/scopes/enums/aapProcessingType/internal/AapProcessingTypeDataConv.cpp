@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/aapProcessingType/internal/AapProcessingTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/archivedLogsTruncationMode/internal/ArchivedLogsTruncationModeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/backupJobMode/internal/BackupJobModeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

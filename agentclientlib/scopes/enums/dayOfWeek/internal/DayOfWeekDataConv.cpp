@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/dayOfWeek/internal/DayOfWeekDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/dbBackupEncryptionState/internal/DbBackupEncryptionStateDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

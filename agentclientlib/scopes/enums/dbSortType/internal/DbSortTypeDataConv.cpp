@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/dbSortType/internal/DbSortTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/flrFileType/internal/FlrFileTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/gfsFlagType/internal/GfsFlagTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/healthCheckType/internal/HealthCheckTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/indexingType/internal/IndexingTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

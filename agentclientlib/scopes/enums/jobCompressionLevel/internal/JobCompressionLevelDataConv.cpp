@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/jobCompressionLevel/internal/JobCompressionLevelDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

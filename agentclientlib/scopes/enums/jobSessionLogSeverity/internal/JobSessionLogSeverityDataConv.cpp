@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/jobSessionLogSeverity/internal/JobSessionLogSeverityDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/jobSessionState/internal/JobSessionStateDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/jobSessionType/internal/JobSessionTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/kbBlockSize/internal/KbBlockSizeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/month/internal/MonthDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

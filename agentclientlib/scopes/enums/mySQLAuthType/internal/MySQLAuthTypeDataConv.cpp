@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/mySQLAuthType/internal/MySQLAuthTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/networkShareType/internal/NetworkShareTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/objectStorageOperationMode/internal/ObjectStorageOperationModeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/objectStorageType/internal/ObjectStorageTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/oibAlgorithm/internal/OibAlgorithmDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

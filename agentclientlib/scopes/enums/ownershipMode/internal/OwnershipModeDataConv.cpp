@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/ownershipMode/internal/OwnershipModeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/ownershipType/internal/OwnershipTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

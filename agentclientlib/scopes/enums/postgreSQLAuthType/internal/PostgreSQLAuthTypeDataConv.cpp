@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/postgreSQLAuthType/internal/PostgreSQLAuthTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/repositoryType/internal/RepositoryTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

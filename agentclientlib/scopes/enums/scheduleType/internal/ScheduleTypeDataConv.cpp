@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/scheduleType/internal/ScheduleTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

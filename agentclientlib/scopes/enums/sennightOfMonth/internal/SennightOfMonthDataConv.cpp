@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/sennightOfMonth/internal/SennightOfMonthDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

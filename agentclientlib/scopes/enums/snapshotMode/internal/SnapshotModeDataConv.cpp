@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/snapshotMode/internal/SnapshotModeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/startJobResult/internal/StartJobResultDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

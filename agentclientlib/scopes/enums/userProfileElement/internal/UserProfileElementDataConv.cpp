@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/userProfileElement/internal/UserProfileElementDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

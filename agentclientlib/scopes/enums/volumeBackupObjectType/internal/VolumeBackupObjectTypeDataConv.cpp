@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/volumeBackupObjectType/internal/VolumeBackupObjectTypeDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

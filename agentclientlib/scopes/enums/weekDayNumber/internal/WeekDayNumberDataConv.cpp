@@ -1,4 +1,4 @@
-#include "agentclientlib/scopes/enums/weekDayNumber/internal/WeekDayNumberDataConv.h"
+#include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

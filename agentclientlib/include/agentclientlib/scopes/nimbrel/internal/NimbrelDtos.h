@@ -2,7 +2,7 @@
 
 #include "agentclientlib/internal/dto/CommonDtos.h"
 #include "agentclientlib/scopes/backupServer/internal/NetworkConnectionInfoDto.h"
-#include "agentclientlib/scopes/nimbrel/NimbrelEnumRows.h"
+#include "agentclientlib/internal/EnumTable.h"
 
 namespace agentclientlib::internal::dto {
 
