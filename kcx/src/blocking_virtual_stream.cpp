@@ -24,7 +24,7 @@ std::string ErrorCodeText(const boost::system::error_code& error)
 } // namespace
 
 BlockingVirtualStream::BlockingVirtualStream(int32_t streamId, std::shared_ptr<VirtualStreamDispatcher> dispatcher)
-    : VirtualStreamBase(streamId, std::move(dispatcher))
+    : VirtualStreamBase(streamId, std::move(dispatcher), "BlockingVirtualStream")
 {
     SetReadTimeout(kDefaultTimeoutMs);
     SetWriteTimeout(kDefaultTimeoutMs);
@@ -32,39 +32,12 @@ BlockingVirtualStream::BlockingVirtualStream(int32_t streamId, std::shared_ptr<V
 
 BlockingVirtualStream::~BlockingVirtualStream()
 {
-    if (IsInTransit()) {
-        return;
-    }
-    try {
-        Close();
-    } catch (const std::exception& error) {
-        KCX_LOG(GetLogger(), 4, GetName(), "failed to close: {}", error.what());
-    }
+    CloseOnDestruction();
 }
 
-std::string BlockingVirtualStream::GetName() const
+void BlockingVirtualStream::ThrowReopened() const
 {
-    return GetDispatcherName() + "/BlockingVirtualStream#" + std::to_string(GetStreamId());
-}
-
-void BlockingVirtualStream::Open()
-{
-    std::lock_guard lock(mutex_);
-    ThrowIfInTransit();
-    if (opened_) {
-        KCX_THROW(std::logic_error("The stream is already opened."));
-    }
-    if (state_ != 0) {
-        KCX_THROW(IoStreamDisposedError());
-    }
-    RegisterWithDispatcher();
-    opened_ = true;
-}
-
-bool BlockingVirtualStream::IsOpened() const
-{
-    std::lock_guard lock(mutex_);
-    return opened_;
+    KCX_THROW(IoStreamDisposedError());
 }
 
 bool BlockingVirtualStream::HasPendingOperations() const
@@ -95,23 +68,14 @@ void BlockingVirtualStream::ReadAsync(void* data, size_t count, Handler handler)
 {
     std::lock_guard lock(mutex_);
     ThrowIfInTransit();
+    // An empty handler is an argument error of this read (std::invalid_argument).
     if (!handler) {
         KCX_THROW(std::invalid_argument("The handler is empty."));
     }
+    if (!Admit(handler, IsTooBig(count), false, pendingRead_ != nullptr)) {
+        return;
+    }
     auto& io = GetServant()->GetIoContext();
-    if (count > static_cast<size_t>(INT32_MAX)) {
-        detail::PostCompleteWithError<size_t>(io, std::move(handler),
-                                              KCX_ERROR_PTR(std::invalid_argument("The count is too big.")));
-        return;
-    }
-    if (!opened_) {
-        detail::PostCompleteWithError<size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamClosedError()));
-        return;
-    }
-    if (pendingRead_) {
-        detail::PostCompleteWithError<size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamOperationPendingError()));
-        return;
-    }
     if (count == 0 || endOfStream_) {
         detail::PostCompleteWithValue<size_t>(io, std::move(handler), size_t{0});
         return;
@@ -157,7 +121,7 @@ void BlockingVirtualStream::OnReadRequestSent(const std::shared_ptr<ReadContext>
 void BlockingVirtualStream::WriteAsync(const void* data, size_t count, Handler handler)
 {
     std::lock_guard lock(mutex_);
-    if (!AdmitWrite(count, handler, opened_, (state_ & kDisposedByPeer) != 0, pendingWrite_ != nullptr)) {
+    if (!Admit(handler, IsTooBig(count), (state_ & kDisposedByPeer) != 0, pendingWrite_ != nullptr)) {
         return;
     }
     auto self = std::static_pointer_cast<BlockingVirtualStream>(shared_from_this());

@@ -14,45 +14,18 @@
 namespace kcx {
 
 NonBlockingVirtualStream::NonBlockingVirtualStream(int32_t streamId, std::shared_ptr<VirtualStreamDispatcher> dispatcher)
-    : VirtualStreamBase(streamId, std::move(dispatcher))
+    : VirtualStreamBase(streamId, std::move(dispatcher), "NonBlockingVirtualStream")
 {
 }
 
 NonBlockingVirtualStream::~NonBlockingVirtualStream()
 {
-    if (IsInTransit()) {
-        return;
-    }
-    try {
-        Close();
-    } catch (const std::exception& error) {
-        KCX_LOG(GetLogger(), 4, GetName(), "failed to close: {}", error.what());
-    }
+    CloseOnDestruction();
 }
 
-std::string NonBlockingVirtualStream::GetName() const
+void NonBlockingVirtualStream::ThrowReopened() const
 {
-    return GetDispatcherName() + "/NonBlockingVirtualStream#" + std::to_string(GetStreamId());
-}
-
-void NonBlockingVirtualStream::Open()
-{
-    std::lock_guard lock(mutex_);
-    ThrowIfInTransit();
-    if (opened_) {
-        KCX_THROW(std::logic_error("The stream is already opened."));
-    }
-    if (state_ != 0) {
-        KCX_THROW(std::runtime_error("The stream has been disposed."));
-    }
-    RegisterWithDispatcher();
-    opened_ = true;
-}
-
-bool NonBlockingVirtualStream::IsOpened() const
-{
-    std::lock_guard lock(mutex_);
-    return opened_;
+    KCX_THROW(std::runtime_error("The stream has been disposed."));
 }
 
 bool NonBlockingVirtualStream::HasPendingOperations() const
@@ -122,19 +95,11 @@ std::shared_ptr<AbstractStream::ReadContext> NonBlockingVirtualStream::TakePendi
 void NonBlockingVirtualStream::ReadAsync(void* data, size_t count, Handler handler)
 {
     std::lock_guard lock(mutex_);
-    ThrowIfInTransit();
-    if (!handler) {
-        KCX_THROW(std::runtime_error("The handler is empty."));
+    // A read takes what is queued, however much it asks for: no count is too big.
+    if (!Admit(handler, false, false, pendingRead_ != nullptr)) {
+        return;
     }
     auto& io = GetServant()->GetIoContext();
-    if (!opened_) {
-        detail::PostCompleteWithError<size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamClosedError()));
-        return;
-    }
-    if (pendingRead_) {
-        detail::PostCompleteWithError<size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamOperationPendingError()));
-        return;
-    }
     if (count == 0 || (receiveQueue_.empty() && endOfStream_)) {
         detail::PostCompleteWithValue<size_t>(io, std::move(handler), size_t{0});
         return;
@@ -231,7 +196,7 @@ void NonBlockingVirtualStream::DispatchReject(VirtualStreamPacket&) {}
 void NonBlockingVirtualStream::WriteAsync(const void* data, size_t count, Handler handler)
 {
     std::lock_guard lock(mutex_);
-    if (!AdmitWrite(count, handler, opened_, (state_ & kDisposedByPeer) != 0, pendingWrite_ != nullptr)) {
+    if (!Admit(handler, IsTooBig(count), (state_ & kDisposedByPeer) != 0, pendingWrite_ != nullptr)) {
         return;
     }
     auto self = std::static_pointer_cast<NonBlockingVirtualStream>(shared_from_this());

@@ -40,8 +40,9 @@ std::string IndentedDiagnostic(const boost::exception_ptr& error)
 
 } // namespace
 
-VirtualStreamBase::VirtualStreamBase(int32_t streamId, std::shared_ptr<VirtualStreamDispatcher> dispatcher)
-    : AbstractStream(dispatcher->GetServant()), streamId_(streamId), dispatcher_(std::move(dispatcher))
+VirtualStreamBase::VirtualStreamBase(int32_t streamId, std::shared_ptr<VirtualStreamDispatcher> dispatcher,
+                                     std::string_view kind)
+    : AbstractStream(dispatcher->GetServant()), streamId_(streamId), kind_(kind), dispatcher_(std::move(dispatcher))
 {
 }
 
@@ -55,6 +56,43 @@ bool VirtualStreamBase::IsExtendedProtocol() const
 std::string VirtualStreamBase::GetDispatcherName() const
 {
     return dispatcher_->GetName();
+}
+
+std::string VirtualStreamBase::GetName() const
+{
+    return GetDispatcherName() + "/" + std::string(kind_) + "#" + std::to_string(streamId_);
+}
+
+bool VirtualStreamBase::IsOpened() const
+{
+    std::lock_guard lock(mutex_);
+    return opened_;
+}
+
+void VirtualStreamBase::Open()
+{
+    std::lock_guard lock(mutex_);
+    ThrowIfInTransit();
+    if (opened_) {
+        KCX_THROW(std::logic_error("The stream is already opened."));
+    }
+    if (state_ != 0) {
+        ThrowReopened();
+    }
+    RegisterWithDispatcher();
+    opened_ = true;
+}
+
+void VirtualStreamBase::CloseOnDestruction() noexcept
+{
+    if (IsInTransit()) {
+        return;
+    }
+    try {
+        Close();
+    } catch (const std::exception& error) {
+        KCX_LOG(GetLogger(), 4, GetName(), "failed to close: {}", error.what());
+    }
 }
 
 void VirtualStreamBase::ThrowIfInTransit() const
@@ -273,21 +311,20 @@ void VirtualStreamBase::OnTransitPacketReceive(const std::shared_ptr<VirtualStre
     });
 }
 
-bool VirtualStreamBase::AdmitWrite(size_t count, Handler& handler, bool opened, bool disposedByPeer,
-                                   bool writePending)
+bool VirtualStreamBase::Admit(Handler& handler, bool countTooBig, bool disposedByPeer, bool pending)
 {
     ThrowIfInTransit();
     if (!handler) {
         KCX_THROW(std::runtime_error("The handler is empty."));
     }
     boost::exception_ptr refusal;
-    if (count > static_cast<size_t>(INT32_MAX)) {
+    if (countTooBig) {
         refusal = KCX_ERROR_PTR(std::invalid_argument("The count is too big."));
-    } else if (!opened) {
+    } else if (!opened_) {
         refusal = KCX_ERROR_PTR(IoStreamClosedError());
     } else if (disposedByPeer) {
         refusal = KCX_ERROR_PTR(IoStreamDisposedError());
-    } else if (writePending) {
+    } else if (pending) {
         refusal = KCX_ERROR_PTR(IoStreamOperationPendingError());
     } else {
         return true;

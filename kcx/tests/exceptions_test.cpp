@@ -119,7 +119,7 @@ TEST(ErrorLocationTest, NamesTheThrowingFunctionFileAndLine)
         EXPECT_STREQ(error.what(), "There is not enough space in the buffer");
         const auto info = boost::diagnostic_information(error);
         EXPECT_THAT(info, HasSubstr("kcx::FixedBuffer::Write(const void*, "));
-        EXPECT_THAT(info, HasSubstr("fixed_buffer.cpp"));
+        EXPECT_THAT(info, HasSubstr("buffers.cpp"));
     }
 }
 

@@ -54,6 +54,33 @@ void RequireNotIoThread(ServantInterface* servant)
     }
 }
 
+// The checks every read and write passes before it is taken on, in this order: an argument error
+// throws; a closed stream, a stream whose direction has ended (`TEndError`) and an operation
+// already pending get the handler posted its error, and false is returned.
+template <class TEndError>
+bool Admit(ServantInterface* servant, const void* data, std::size_t count, StreamInterface::Handler& handler,
+           bool opened, bool ended, bool pending)
+{
+    if (!handler) {
+        KCX_THROW(std::runtime_error("The handler is empty."));
+    }
+    if (data == nullptr && count != 0) {
+        KCX_THROW(std::invalid_argument("Invalid buffer pointer"));
+    }
+    boost::exception_ptr refusal;
+    if (!opened) {
+        refusal = KCX_ERROR_PTR(IoStreamClosedError());
+    } else if (ended) {
+        refusal = KCX_ERROR_PTR(TEndError());
+    } else if (pending) {
+        refusal = KCX_ERROR_PTR(IoStreamOperationPendingError());
+    } else {
+        return true;
+    }
+    detail::PostCompleteWithError<std::size_t>(servant->GetIoContext(), std::move(handler), std::move(refusal));
+    return false;
+}
+
 }  // namespace
 
 template <class TAsioStream>
@@ -100,24 +127,7 @@ template <class TAsioStream>
 void AsioStreamBase<TAsioStream>::ReadAsync(void* data, std::size_t count, Handler handler)
 {
     std::lock_guard lock(mutex_);
-    if (!handler) {
-        KCX_THROW(std::runtime_error("The handler is empty."));
-    }
-    if (data == nullptr && count != 0) {
-        KCX_THROW(std::invalid_argument("Invalid buffer pointer"));
-    }
-    auto& io = GetServant()->GetIoContext();
-    if (!IsOpenedNoLock()) {
-        detail::PostCompleteWithError<std::size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamClosedError()));
-        return;
-    }
-    if (readEnded_) {
-        detail::PostCompleteWithError<std::size_t>(io, std::move(handler), KCX_ERROR_PTR(IoDeviceEndError()));
-        return;
-    }
-    if (pendingRead_) {
-        detail::PostCompleteWithError<std::size_t>(io, std::move(handler),
-                                                   KCX_ERROR_PTR(IoStreamOperationPendingError()));
+    if (!Admit<IoDeviceEndError>(GetServant(), data, count, handler, IsOpenedNoLock(), readEnded_, pendingRead_ != nullptr)) {
         return;
     }
     auto self = GetSharedSelf();
@@ -149,26 +159,10 @@ template <class TAsioStream>
 void AsioStreamBase<TAsioStream>::WriteAsync(const void* data, std::size_t count, Handler handler)
 {
     std::lock_guard lock(mutex_);
-    if (!handler) {
-        KCX_THROW(std::runtime_error("The handler is empty."));
-    }
-    if (data == nullptr && count != 0) {
-        KCX_THROW(std::invalid_argument("Invalid buffer pointer"));
+    if (!Admit<IoDeviceBrokenError>(GetServant(), data, count, handler, IsOpenedNoLock(), writeBroken_, pendingWrite_ != nullptr)) {
+        return;
     }
     auto& io = GetServant()->GetIoContext();
-    if (!IsOpenedNoLock()) {
-        detail::PostCompleteWithError<std::size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamClosedError()));
-        return;
-    }
-    if (writeBroken_) {
-        detail::PostCompleteWithError<std::size_t>(io, std::move(handler), KCX_ERROR_PTR(IoDeviceBrokenError()));
-        return;
-    }
-    if (pendingWrite_) {
-        detail::PostCompleteWithError<std::size_t>(io, std::move(handler),
-                                                   KCX_ERROR_PTR(IoStreamOperationPendingError()));
-        return;
-    }
     auto self = GetSharedSelf();
     auto context =
         std::make_shared<WriteContext>(GetName() + "::Write", GetServant(), std::move(handler), data, count);

@@ -1,5 +1,6 @@
 #include <kcx/exceptions.h>
 #include <kcx/fixed_buffer.h>
+#include <kcx/readonly_buffer.h>
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +8,7 @@
 
 namespace kcx {
 
-std::size_t FixedBuffer::Read(void* data, std::size_t count)
+std::size_t detail::MemoryView::Read(void* data, std::size_t count)
 {
     if (data == nullptr) {
         KCX_THROW(std::invalid_argument("Invalid buffer pointer"));
@@ -21,6 +22,14 @@ std::size_t FixedBuffer::Read(void* data, std::size_t count)
     return n;
 }
 
+void detail::MemoryView::MoveTo(std::size_t position, const char* invalidText)
+{
+    if (position > size_) {
+        KCX_THROW(std::out_of_range(invalidText));
+    }
+    position_ = position;
+}
+
 std::size_t FixedBuffer::Write(const void* data, std::size_t count)
 {
     if (data == nullptr) {
@@ -32,17 +41,24 @@ std::size_t FixedBuffer::Write(const void* data, std::size_t count)
     if (count == 0) {
         return 0;
     }
-    std::memcpy(data_ + position_, data, count);
+    std::memcpy(GetData() + position_, data, count);
     position_ += count;
     return count;
 }
 
 void FixedBuffer::SetPosition(std::size_t position)
 {
-    if (position > size_) {
-        KCX_THROW(std::out_of_range("The selected position is invalid."));
-    }
-    position_ = position;
+    MoveTo(position, "The selected position is invalid.");
+}
+
+std::size_t ReadonlyBuffer::Write(const void*, std::size_t)
+{
+    KCX_THROW(std::logic_error("The stream is read-only."));
+}
+
+void ReadonlyBuffer::SetPosition(std::size_t position)
+{
+    MoveTo(position, "The requested position is invalid.");
 }
 
 }  // namespace kcx
