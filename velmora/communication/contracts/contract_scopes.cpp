@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-
 namespace velmora::communication::contracts {
 
 namespace {
@@ -18,17 +17,14 @@ void RegisterOne(kcx::ContractRepository& repository, std::shared_ptr<I> scope) 
 
 void RegisterContractScopes(kcx::ContractRepository& repository, const ContractScopes& scopes) {
   // An empty object would reach the method table as a null pointer: refuse it before anything changes.
-  if (!scopes.job || !scopes.backupServer || !scopes.nimbrel || !scopes.flr || !scopes.jobSession || !scopes.other ||
-      !scopes.repository) {
+#define VELMORA_SCOPE_MISSING(member, Name, METHODS) || !scopes.member
+  if (false VELMORA_CONTRACTS(VELMORA_SCOPE_MISSING)) {
     throw std::invalid_argument("Every contract needs its scope object.");
   }
-  RegisterOne(repository, scopes.job);
-  RegisterOne(repository, scopes.backupServer);
-  RegisterOne(repository, scopes.nimbrel);
-  RegisterOne(repository, scopes.flr);
-  RegisterOne(repository, scopes.jobSession);
-  RegisterOne(repository, scopes.other);
-  RegisterOne(repository, scopes.repository);
+#undef VELMORA_SCOPE_MISSING
+#define VELMORA_REGISTER_SCOPE(member, Name, METHODS) RegisterOne(repository, scopes.member);
+  VELMORA_CONTRACTS(VELMORA_REGISTER_SCOPE)
+#undef VELMORA_REGISTER_SCOPE
 }
 
 }  // namespace velmora::communication::contracts
