@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "communication/contracts/backup_server_scope.h"
-#include "communication/contracts/flr_scope.h"
-#include "communication/contracts/job_scope.h"
-#include "communication/contracts/job_session_scope.h"
-#include "communication/contracts/nimbrel_scope.h"
-#include "communication/contracts/other_scopes.h"
-#include "communication/contracts/repository_scope.h"
+#include "communication/contracts/i_backup_server_scope.h"
+#include "communication/contracts/i_flr_scope.h"
+#include "communication/contracts/i_job_scope.h"
+#include "communication/contracts/i_job_session_scope.h"
+#include "communication/contracts/i_nimbrel_scope.h"
+#include "communication/contracts/i_other_scopes.h"
+#include "communication/contracts/i_repository_scope.h"
 #include "kcx/contract_repository.h"
 
 // The seven served contracts, in the order they are registered: X(member, Name, METHODS) for the

@@ -1,4 +1,4 @@
-#include "communication/contracts/backup_server_scope.h"
+#include "communication/contracts/i_backup_server_scope.h"
 
 #include "communication/contracts/method_invoker.h"
 

@@ -1,4 +1,4 @@
-#include "communication/contracts/repository_scope.h"
+#include "communication/contracts/i_repository_scope.h"
 
 #include "communication/contracts/method_invoker.h"
 

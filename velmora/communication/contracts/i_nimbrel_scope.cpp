@@ -1,4 +1,4 @@
-#include "communication/contracts/nimbrel_scope.h"
+#include "communication/contracts/i_nimbrel_scope.h"
 
 #include "communication/contracts/method_invoker.h"
 

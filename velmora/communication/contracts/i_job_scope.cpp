@@ -1,4 +1,4 @@
-#include "communication/contracts/job_scope.h"
+#include "communication/contracts/i_job_scope.h"
 
 #include "communication/contracts/method_invoker.h"
 

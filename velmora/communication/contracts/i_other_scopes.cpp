@@ -1,4 +1,4 @@
-#include "communication/contracts/other_scopes.h"
+#include "communication/contracts/i_other_scopes.h"
 
 #include "communication/contracts/method_invoker.h"
 

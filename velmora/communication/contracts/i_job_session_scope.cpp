@@ -1,4 +1,4 @@
-#include "communication/contracts/job_session_scope.h"
+#include "communication/contracts/i_job_session_scope.h"
 
 #include "communication/contracts/method_invoker.h"
 

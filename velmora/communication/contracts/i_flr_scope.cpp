@@ -1,4 +1,4 @@
-#include "communication/contracts/flr_scope.h"
+#include "communication/contracts/i_flr_scope.h"
 
 #include "communication/contracts/method_invoker.h"
 
