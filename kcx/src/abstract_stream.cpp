@@ -105,12 +105,12 @@ AbstractStream::AbstractOperationContext::AbstractOperationContext(std::string n
       number(++operationCounter)
 {
     cancellation = std::make_shared<CancellationObject>();
-    KCX_LOG(servant->GetLogger(), 1, this->name, "OpCtx({}) create", number);
+    KCX_LOG(servant->GetLogger(), log_level::kTrace, this->name, "OpCtx({}) create", number);
 }
 
 AbstractStream::AbstractOperationContext::~AbstractOperationContext()
 {
-    KCX_LOG(servant->GetLogger(), 1, name, "OpCtx({}) destroy", number);
+    KCX_LOG(servant->GetLogger(), log_level::kTrace, name, "OpCtx({}) destroy", number);
     cancellation.reset();
     handler = nullptr;
     boost::system::error_code ignored;

@@ -37,7 +37,7 @@ AsioUnixServer::~AsioUnixServer()
     if (listening_) {
         // An owner that forgot StopListen: report it and clean up rather than
         // end the process.
-        KCX_LOG(servant_->GetLogger(), 5, GetName(), "The AsioUnixServer must be closed explicitly.");
+        KCX_LOG(servant_->GetLogger(), log_level::kError, GetName(), "The AsioUnixServer must be closed explicitly.");
     }
     boost::system::error_code ignored;
     acceptor_.close(ignored);
@@ -70,7 +70,7 @@ void AsioUnixServer::StartListen(const std::string& path)
     if (listening_) {
         KCX_THROW(std::runtime_error("Incoming connections are already listened."));
     }
-    KCX_LOG(servant_->GetLogger(), 3, "unix_server(" + path + ")", "Starting listen");
+    KCX_LOG(servant_->GetLogger(), log_level::kInfo, "unix_server(" + path + ")", "Starting listen");
     // A socket file left by an earlier run would make bind fail.
     ::unlink(path.c_str());
     if (path.size() > detail::kMaxSocketPathLength) {
@@ -139,12 +139,12 @@ void AsioUnixServer::OnAccept(const boost::system::error_code& error, const std:
             socket->close(ignored);
             result = detail::MakeErrorFuture<std::shared_ptr<StreamInterface>>(KCX_ERROR_PTR(OperationAbortError()));
         } else if (error) {
-            KCX_LOG(servant_->GetLogger(), 4, "unix_server(" + fileName_ + ")",
+            KCX_LOG(servant_->GetLogger(), log_level::kWarning, "unix_server(" + fileName_ + ")",
                     "Failed to accept incoming connection: {}", error.message());
             result = detail::MakeErrorFuture<std::shared_ptr<StreamInterface>>(
                 KCX_ERROR_PTR(boost::system::system_error(error)));
         } else {
-            KCX_LOG(servant_->GetLogger(), 3, "unix_server(" + fileName_ + ")", "accepted connection");
+            KCX_LOG(servant_->GetLogger(), log_level::kInfo, "unix_server(" + fileName_ + ")", "accepted connection");
             try {
                 std::shared_ptr<StreamInterface> stream = std::make_shared<AsioUnixStream>(servant_, std::move(*socket));
                 result = detail::MakeReadyFuture<std::shared_ptr<StreamInterface>>(std::move(stream));
@@ -165,7 +165,7 @@ void AsioUnixServer::StopListen()
         }
         listening_ = false;
     }
-    KCX_LOG(servant_->GetLogger(), 3, GetName(), "stop listening");
+    KCX_LOG(servant_->GetLogger(), log_level::kInfo, GetName(), "stop listening");
     if (strand_.running_in_this_thread() || servant_->GetIoContext().get_executor().running_in_this_thread()) {
         CloseAcceptor();
         return;
@@ -183,7 +183,7 @@ void AsioUnixServer::CloseAcceptor()
     boost::system::error_code error;
     acceptor_.close(error);
     if (error) {
-        KCX_LOG(servant_->GetLogger(), 4, GetName(), "failed to close: {}", error.message());
+        KCX_LOG(servant_->GetLogger(), log_level::kWarning, GetName(), "failed to close: {}", error.message());
     }
 }
 

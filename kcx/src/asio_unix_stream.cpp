@@ -36,7 +36,7 @@ AsioUnixStream::~AsioUnixStream()
     // Pending operations hold the stream, so none is left here; an owner that
     // forgot to close it only gets the descriptor released.
     if (opened_) {
-        KCX_LOG(GetLogger(), 4, GetName(), "The stream is destroyed while opened; it must be closed explicitly.");
+        KCX_LOG(GetLogger(), log_level::kWarning, GetName(), "The stream is destroyed while opened; it must be closed explicitly.");
     }
     boost::system::error_code ignored;
     socket_.close(ignored);
@@ -63,7 +63,7 @@ void AsioUnixStream::Open(std::string_view path)
     if (opened_) {
         KCX_THROW(std::logic_error("The stream is already opened."));
     }
-    KCX_LOG(GetLogger(), 2, "unix(" + std::string(path) + ")", "connecting");
+    KCX_LOG(GetLogger(), log_level::kDebug, "unix(" + std::string(path) + ")", "connecting");
     if (path.size() > detail::kMaxSocketPathLength) {
         KCX_THROW(boost::system::system_error(boost::asio::error::name_too_long, "connect"));
     }
@@ -94,7 +94,7 @@ void AsioUnixStream::Close()
         }
         opened_ = false;
     }
-    KCX_LOG(GetLogger(), 2, GetName(), "closing connection");
+    KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "closing connection");
     if (GetServant()->GetIoContext().get_executor().running_in_this_thread()) {
         // On the I/O thread nothing else of the strand can run meanwhile, and
         // waiting for a queued job would wait for this very thread.
@@ -121,13 +121,13 @@ void AsioUnixStream::CloseJob()
     if (!broken) {
         socket_.shutdown(UnixSocket::shutdown_both, error);
         if (error && error != boost::asio::error::not_connected) {
-            KCX_LOG(GetLogger(), 2, GetName(), "failed to shutdown.\n{}",
+            KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "failed to shutdown.\n{}",
                     DiagnosticText(boost::system::system_error(error, "shutdown")));
         }
     }
     socket_.close(error);
     if (error) {
-        KCX_LOG(GetLogger(), 4, GetName(), "{} failed to close.\n{}", GetName(),
+        KCX_LOG(GetLogger(), log_level::kWarning, GetName(), "{} failed to close.\n{}", GetName(),
                 DiagnosticText(boost::system::system_error(error, "close")));
     }
 }
@@ -140,7 +140,7 @@ void AsioUnixStream::Cancel()
 
 void AsioUnixStream::CancelNoLock()
 {
-    KCX_LOG(GetLogger(), 2, GetName(), "cancel pending operations");
+    KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "cancel pending operations");
     if (!hasDescriptor_) {
         KCX_THROW(boost::system::system_error(boost::asio::error::bad_descriptor, "cancel"));
     }

@@ -30,7 +30,7 @@ BasicChannel::~BasicChannel()
         // Every pending operation holds the channel, so nothing is in flight here: the owner only
         // forgot to stop it. Report the slip instead of ending the process.
         active_ = false;
-        KCX_LOG(LoggerOf(*stream_), 5, stream_->GetName(), "The channel must be stopped explicitly.");
+        KCX_LOG(LoggerOf(*stream_), log_level::kError, stream_->GetName(), "The channel must be stopped explicitly.");
     }
 }
 
@@ -57,7 +57,7 @@ const ChannelInfo& BasicChannel::GetChannelInfo() const
 void BasicChannel::Start()
 {
     std::lock_guard lock(mutex_);
-    KCX_LOG(LoggerOf(*stream_), 1, GetName(), "channel start");
+    KCX_LOG(LoggerOf(*stream_), log_level::kTrace, GetName(), "channel start");
     if (!active_) {
         stopReason_ = boost::exception_ptr();
     }
@@ -72,7 +72,7 @@ void BasicChannel::Stop()
         if (!active_) {
             return;
         }
-        KCX_LOG(LoggerOf(*stream_), 1, GetName(), "channel stop");
+        KCX_LOG(LoggerOf(*stream_), log_level::kTrace, GetName(), "channel stop");
         aborted = StopLocked(boost::exception_ptr());
     }
     const auto abort = KCX_ERROR_PTR(IoStreamOperationAbortError());
@@ -86,7 +86,7 @@ void BasicChannel::Stop()
 bool BasicChannel::IsActive() const
 {
     std::lock_guard lock(mutex_);
-    KCX_LOG(LoggerOf(*stream_), 1, GetName(), "channel is {}", active_ ? "active" : "inactive");
+    KCX_LOG(LoggerOf(*stream_), log_level::kTrace, GetName(), "channel is {}", active_ ? "active" : "inactive");
     return active_;
 }
 
@@ -99,7 +99,7 @@ BasicChannel::TaskQueue BasicChannel::StopLocked(const boost::exception_ptr& rea
         try {
             stream_->Cancel();
         } catch (const std::exception& error) {
-            KCX_LOG(LoggerOf(*stream_), 4, GetName(), "failed to cancel the pending receive: {}", error.what());
+            KCX_LOG(LoggerOf(*stream_), log_level::kWarning, GetName(), "failed to cancel the pending receive: {}", error.what());
         }
     }
     // The sending flag stays as it is: a write on the stream completes on its own, and no other
@@ -173,7 +173,7 @@ void BasicChannel::OnPacketSent(const std::shared_ptr<SendPacketTask>& task, boo
                 writeFailure_ = failure;
             }
             if (active_) {
-                KCX_LOG(LoggerOf(*stream_), 4, GetName(), "channel stop (write failed)");
+                KCX_LOG(LoggerOf(*stream_), log_level::kWarning, GetName(), "channel stop (write failed)");
                 failed = StopLocked(failure);
             }
         } else if (active_) {

@@ -150,7 +150,7 @@ void BlockingVirtualStream::SendWritePart(const std::shared_ptr<WriteContext>& c
     const size_t unsent = context->buffer.GetRemaining();
     const size_t n = std::min(credit_, unsent);
     credit_ = IsPartialReadEnabled() ? 0 : credit_ - n;
-    KCX_LOG(GetLogger(), 1, GetName(), "sending read response (count:{}, left:{}, OpCtx:{})", n, unsent,
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "sending read response (count:{}, left:{}, OpCtx:{})", n, unsent,
             context->number);
     auto self = std::static_pointer_cast<BlockingVirtualStream>(shared_from_this());
     SendReadResponse(context->buffer, n, false,
@@ -169,7 +169,7 @@ void BlockingVirtualStream::OnWriteSent(const std::shared_ptr<WriteContext>& con
             if (context->buffer.GetRemaining() != 0) {
                 return;  // the rest goes out against later read requests
             }
-            KCX_LOG(GetLogger(), 1, GetName(), "write complete (size:{}, OpCtx:{})", context->buffer.GetSize(),
+            KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "write complete (size:{}, OpCtx:{})", context->buffer.GetSize(),
                     context->number);
         }
         context->fulfilled = true;
@@ -208,7 +208,7 @@ void BlockingVirtualStream::DispatchReadResponse(VirtualStreamPacket& packet)
         std::lock_guard lock(mutex_);
         ResizableBuffer& payload = packet.payload;
         if (!pendingRead_ || pendingRead_->fulfilled || endOfStream_) {
-            KCX_LOG(GetLogger(), 2, GetName(), "unexpected read response (size:{})",
+            KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "unexpected read response (size:{})",
                     payload.GetSize() == 0 ? 0 : payload.GetSize() - 1);
             SendReject(packet.opcode, {});
             return;
@@ -221,7 +221,7 @@ void BlockingVirtualStream::DispatchReadResponse(VirtualStreamPacket& packet)
         FixedBuffer& destination = pendingRead_->buffer;
         const size_t room = destination.GetRemaining();
         if (payload.GetSize() > room) {
-            KCX_LOG(GetLogger(), 2, GetName(), "too big read response (size:{}, expected:<={})", payload.GetSize(), room);
+            KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "too big read response (size:{}, expected:<={})", payload.GetSize(), room);
             SendReject(packet.opcode, {});
             return;
         }
@@ -229,12 +229,12 @@ void BlockingVirtualStream::DispatchReadResponse(VirtualStreamPacket& packet)
         if (size > 0) {
             payload.WriteTo(destination, size);
         }
-        KCX_LOG(GetLogger(), 1, GetName(), "read partially (size:{}, left:{}, OpCtx:{})", size,
+        KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "read partially (size:{}, left:{}, OpCtx:{})", size,
                 destination.GetRemaining(), pendingRead_->number);
         if (!endOfStream_ && destination.GetRemaining() != 0 && !IsPartialReadEnabled()) {
             return;
         }
-        KCX_LOG(GetLogger(), 1, GetName(), "read complete (requested_size:{}, real_size:{}, OpCtx:{})",
+        KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "read complete (requested_size:{}, real_size:{}, OpCtx:{})",
                 destination.GetSize(), destination.GetPosition(), pendingRead_->number);
         finished = std::move(pendingRead_);
         pendingRead_.reset();
@@ -303,7 +303,7 @@ void BlockingVirtualStream::DispatchReject(VirtualStreamPacket& packet)
 void BlockingVirtualStream::OnTimeout(const std::shared_ptr<AbstractOperationContext>& context, bool isRead,
                                       const boost::system::error_code& error)
 {
-    KCX_LOG(GetLogger(), 1, GetName(),
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(),
             isRead ? "read timeout (err:{}, fulfilled: {}, OpCtx:{})" : "write timeout (err:{}, fulfilled: {}, OpCtx:{})",
             ErrorCodeText(error), context->fulfilled, context->number);
     if (error == boost::asio::error::operation_aborted) {
@@ -334,7 +334,7 @@ void BlockingVirtualStream::Close()
         if (!opened_) {
             return;
         }
-        KCX_LOG(GetLogger(), 2, GetName(), "{}", "closing stream");
+        KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "{}", "closing stream");
         opened_ = false;
         const bool disposedByPeer = (state_ & kDisposedByPeer) != 0;
         state_ |= kClosed;

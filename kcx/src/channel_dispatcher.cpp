@@ -80,7 +80,7 @@ void ChannelDispatcher::Start()
 
 void ChannelDispatcher::Stop()
 {
-    KCX_LOG(GetLogger(), 1, GetName(), "{}", "channel dispatcher stop");
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "{}", "channel dispatcher stop");
     stopped_ = true;
     channel_->Stop();
 }
@@ -124,7 +124,7 @@ bool ChannelDispatcher::OnPacketReceive(boost::future<ChannelPacket> result)
             transform_.Decrypt(packet->payload);
         }
     } catch (const IoStreamOperationAbortError&) {
-        KCX_LOG(GetLogger(), 3, GetName(), "{}", "stopping receive loop (operation abort)");
+        KCX_LOG(GetLogger(), log_level::kInfo, GetName(), "{}", "stopping receive loop (operation abort)");
         if (stopped_ || !channel_->IsActive()) {
             return false;
         }
@@ -143,7 +143,7 @@ bool ChannelDispatcher::OnPacketReceive(boost::future<ChannelPacket> result)
                 return false;
             }
         } catch (const std::exception&) {
-            KCX_LOG(GetLogger(), 5, GetName(), "stopping receive loop (channel packet prereceive hook failed)\n{}",
+            KCX_LOG(GetLogger(), log_level::kError, GetName(), "stopping receive loop (channel packet prereceive hook failed)\n{}",
                     DiagnosticText(detail::CurrentErrorPtr()));
             Stop();
             return false;
@@ -155,7 +155,7 @@ bool ChannelDispatcher::OnPacketReceive(boost::future<ChannelPacket> result)
         std::lock_guard lock(mutex_);
         const auto found = subscribers_.find(packet->type);
         if (found == subscribers_.end()) {
-            KCX_LOG(GetLogger(), 4, GetName(), "no subscribers for received channel packet {}({})",
+            KCX_LOG(GetLogger(), log_level::kWarning, GetName(), "no subscribers for received channel packet {}({})",
                     ToString(packet->type), static_cast<int>(packet->type));
             return true;
         }
@@ -164,7 +164,7 @@ bool ChannelDispatcher::OnPacketReceive(boost::future<ChannelPacket> result)
     try {
         handler(packet);
     } catch (const std::exception&) {
-        KCX_LOG(GetLogger(), 5, GetName(), "channel packet subscriber handler failed.\n{}",
+        KCX_LOG(GetLogger(), log_level::kError, GetName(), "channel packet subscriber handler failed.\n{}",
                 DiagnosticText(detail::CurrentErrorPtr()));
     }
     return true;
@@ -172,7 +172,7 @@ bool ChannelDispatcher::OnPacketReceive(boost::future<ChannelPacket> result)
 
 void ChannelDispatcher::EndLoopWithFailure(const boost::exception_ptr& error)
 {
-    KCX_LOG(GetLogger(), 5, GetName(), "stopping receive loop (failed to receive/decrypt channel packet)\n{}",
+    KCX_LOG(GetLogger(), log_level::kError, GetName(), "stopping receive loop (failed to receive/decrypt channel packet)\n{}",
             DiagnosticText(error));
     Stop();
     if (errorHandler_) {

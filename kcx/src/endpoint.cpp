@@ -84,7 +84,7 @@ void Endpoint::Start() {
   if (!started_.compare_exchange_strong(expected, 1)) {
     return;
   }
-  KCX_LOG(GetLogger(), 2, GetName(), "starting endpoint");
+  KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "starting endpoint");
   std::weak_ptr<Endpoint> weak = shared_from_this();
 
   // A receive that fails ends the connection as a Disconnect from the peer would.
@@ -103,11 +103,11 @@ void Endpoint::Start() {
     if (!endpoint) {
       return;
     }
-    KCX_LOG(endpoint->GetLogger(), 1, endpoint->GetName(), "received invoke packet");
+    KCX_LOG(endpoint->GetLogger(), log_level::kTrace, endpoint->GetName(), "received invoke packet");
     try {
       endpoint->OnInvoke(*packet);
     } catch (const std::exception& e) {
-      KCX_LOG(endpoint->GetLogger(), 5, endpoint->GetName(), "failed to process invoke packet.\n{}",
+      KCX_LOG(endpoint->GetLogger(), log_level::kError, endpoint->GetName(), "failed to process invoke packet.\n{}",
               DiagnosticText(e));
     }
   });
@@ -117,7 +117,7 @@ void Endpoint::Start() {
 
 void Endpoint::OnDisconnectPacket(ChannelPacket& packet) {
   try {
-    KCX_LOG(GetLogger(), 3, GetName(), "received disconnect packet");
+    KCX_LOG(GetLogger(), log_level::kInfo, GetName(), "received disconnect packet");
     boost::future<void> reason;
     try {
       ResizableBuffer& payload = packet.payload;
@@ -137,7 +137,7 @@ void Endpoint::OnDisconnectPacket(ChannelPacket& packet) {
     }
     OnDisconnect(std::move(reason));
   } catch (const std::exception& e) {
-    KCX_LOG(GetLogger(), 5, GetName(), "exception occurred while processing disconnect packet.\n{}",
+    KCX_LOG(GetLogger(), log_level::kError, GetName(), "exception occurred while processing disconnect packet.\n{}",
             DiagnosticText(e));
   }
 }
@@ -180,7 +180,7 @@ void Endpoint::OnDisconnect(boost::future<void> reason) {
   try {
     SubmitToExecutor(*GetServant(), [handler, shared] { handler(std::move(*shared)); });
   } catch (const std::exception& e) {
-    KCX_LOG(GetLogger(), 4, GetName(), "failed to submit disconnect callback.\n{}", DiagnosticText(e));
+    KCX_LOG(GetLogger(), log_level::kWarning, GetName(), "failed to submit disconnect callback.\n{}", DiagnosticText(e));
   }
 }
 
@@ -200,14 +200,14 @@ void Endpoint::Stop() {
   if (!started_.compare_exchange_strong(expected, 0)) {
     return;
   }
-  KCX_LOG(GetLogger(), 1, GetName(), "stopping endpoint");
+  KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "stopping endpoint");
   CloseVirtualEndpoints();
   streamDispatcher_->Stop();
   if (channel_->IsActive()) {
     // The receive loop ends with the dispatcher; the channel comes back only to send.
     channelDispatcher_->Stop();
     channel_->Start();
-    KCX_LOG(GetLogger(), 1, GetName(), "sending disconnect packet");
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "sending disconnect packet");
     auto sent = std::make_shared<boost::promise<void>>();
     auto done = sent->get_future();
     SendDisconnect(RuntimeError(0, std::string()), [sent](boost::future<void> result) {
@@ -220,9 +220,9 @@ void Endpoint::Stop() {
     });
     try {
       done.get();
-      KCX_LOG(GetLogger(), 1, GetName(), "sent disconnect packet successfully");
+      KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "sent disconnect packet successfully");
     } catch (const std::exception& e) {
-      KCX_LOG(GetLogger(), 2, GetName(), "exception occurred while sending disconnect packet.\n{}",
+      KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "exception occurred while sending disconnect packet.\n{}",
               DiagnosticText(e));
     }
     channel_->Stop();
@@ -258,7 +258,7 @@ void Endpoint::CloseVirtualEndpoints() {
     try {
       endpoint->Stop();
     } catch (const std::exception& e) {
-      KCX_LOG(GetLogger(), 4, GetName(), "Failed to stop virtual endpoint {}: {}", endpoint->GetName(),
+      KCX_LOG(GetLogger(), log_level::kWarning, GetName(), "Failed to stop virtual endpoint {}: {}", endpoint->GetName(),
               DiagnosticText(e));
     }
   }
@@ -285,7 +285,7 @@ void Endpoint::WatchdogProc() {
     try {
       endpoint->Stop();
     } catch (const std::exception& e) {
-      KCX_LOG(GetLogger(), 4, GetName(), "Failed to stop virtual endpoint {}: {}", endpoint->GetName(),
+      KCX_LOG(GetLogger(), log_level::kWarning, GetName(), "Failed to stop virtual endpoint {}: {}", endpoint->GetName(),
               DiagnosticText(e));
     }
   }
@@ -312,7 +312,7 @@ void Endpoint::StopWatchdog() {
   try {
     detail::RunOnIoContextAndWait(GetServant()->GetIoContext(), [this] { sweepTimer_.cancel(); });
   } catch (const std::exception& e) {
-    KCX_LOG(GetLogger(), 5, GetName(), "Failed to stop watchdog: {}", DiagnosticText(e));
+    KCX_LOG(GetLogger(), log_level::kError, GetName(), "Failed to stop watchdog: {}", DiagnosticText(e));
   }
 }
 
@@ -334,12 +334,12 @@ void Endpoint::OnInvoke(ChannelPacket& packet) {
   stream->Open();
 
   if ((static_cast<std::uint32_t>(header.flags) & kUnsupportedFlags) != 0) {
-    KCX_LOG(GetLogger(), 4, GetName(), "received unsupported invoke flags {}, invoke will be ignored",
+    KCX_LOG(GetLogger(), log_level::kWarning, GetName(), "received unsupported invoke flags {}, invoke will be ignored",
             ToString(header.flags));
     return;
   }
   if (version != 2 && version != 4) {
-    KCX_LOG(GetLogger(), 5, GetName(), "received unsupported invoke protocol version {}", version);
+    KCX_LOG(GetLogger(), log_level::kError, GetName(), "received unsupported invoke protocol version {}", version);
     return;
   }
   header.payload.ShiftStartOffset(detail::kInvokeReservedBytes);
@@ -347,7 +347,7 @@ void Endpoint::OnInvoke(ChannelPacket& packet) {
 }
 
 void Endpoint::SimpleInvoke(MethodInvokePacketV4 packet, std::shared_ptr<NonBlockingVirtualStream> stream) {
-  KCX_LOG(GetLogger(), 2, GetName(), "received invoke {}", ToString(packet));
+  KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "received invoke {}", ToString(packet));
   auto self = shared_from_this();
   const std::string contract = packet.contract;
   const std::string method = packet.method;
@@ -355,7 +355,7 @@ void Endpoint::SimpleInvoke(MethodInvokePacketV4 packet, std::shared_ptr<NonBloc
   try {
     SubmitToExecutor(*GetServant(), [self, call, stream] { self->Serve(*call, stream); });
   } catch (const std::exception& e) {
-    KCX_LOG(GetLogger(), 5, GetName(), "failed to submit invoke {}::{} routine.\n{}", contract, method,
+    KCX_LOG(GetLogger(), log_level::kError, GetName(), "failed to submit invoke {}::{} routine.\n{}", contract, method,
             DiagnosticText(e));
   }
 }
@@ -381,7 +381,7 @@ std::any Endpoint::GetContractInstance(const Contract& contract, const boost::op
       if (object.has_value()) {
         return object;
       }
-      KCX_LOG(GetLogger(), 3, GetName(), "creating stateful contract instance (contract={}, id={})", contract.name,
+      KCX_LOG(GetLogger(), log_level::kInfo, GetName(), "creating stateful contract instance (contract={}, id={})", contract.name,
               types::ToString(*instance));
       object = contract.factory(*instance);
       invoker_->SaveInstance(*instance, object);
@@ -452,7 +452,7 @@ void Endpoint::Serve(MethodInvokePacketV4& packet, const std::shared_ptr<NonBloc
                        try {
                          written.get();
                        } catch (const std::exception& e) {
-                         KCX_LOG(stream->GetLogger(), 5, stream->GetName(),
+                         KCX_LOG(stream->GetLogger(), log_level::kError, stream->GetName(),
                                  "exception occurred while sending invoke result for {}::{}.\n{}", contractName, method,
                                  DiagnosticText(e));
                        }

@@ -49,11 +49,11 @@ bool LocalEndpointContract::GetNamedPier(const std::string& pier, const std::opt
   const std::shared_ptr<Endpoint> serving = detail::GetThreadEndpoint();
   const auto& logger = serving->GetLogger();
   const std::string name = serving->GetName();
-  KCX_LOG(logger, 2, name, "{}.{}: pier={}, gate={}", kContract, kMethod, pier, gate.value_or(std::string()));
+  KCX_LOG(logger, log_level::kDebug, name, "{}.{}: pier={}, gate={}", kContract, kMethod, pier, gate.value_or(std::string()));
   const RpcConfig& config = ConfigOf(*serving);
 
   if (pier == config.pierName) {
-    KCX_LOG(logger, 2, name, "{}.{} found named pier {} at local endpoint", kContract, kMethod, pier);
+    KCX_LOG(logger, log_level::kDebug, name, "{}.{} found named pier {} at local endpoint", kContract, kMethod, pier);
     auto channel = MakeNestedChannel(stream, serving->GetChannelInfo().protocolVersion);
     auto endpoint = std::make_shared<Endpoint>(serving->GetConfig(), channel, serving->GetFilter(),
                                                serving->GetRepository());
@@ -62,7 +62,7 @@ bool LocalEndpointContract::GetNamedPier(const std::string& pier, const std::opt
     return true;
   }
   if (!config.group) {
-    KCX_LOG(logger, 2, name, "{}.{}: endpoint doesn't have RpcGroup", kContract, kMethod);
+    KCX_LOG(logger, log_level::kDebug, name, "{}.{}: endpoint doesn't have RpcGroup", kContract, kMethod);
     return false;
   }
   for (RpcBase* member : config.group->GetMembers()) {
@@ -70,10 +70,10 @@ bool LocalEndpointContract::GetNamedPier(const std::string& pier, const std::opt
       if (endpoint == serving) {
         continue;
       }
-      KCX_LOG(logger, 2, name, "{}.{} trying endpoint {}", kContract, kMethod, endpoint->GetName());
+      KCX_LOG(logger, log_level::kDebug, name, "{}.{} trying endpoint {}", kContract, kMethod, endpoint->GetName());
       RemoteEndpointContract proxy(endpoint->GetInvoker()->shared_from_this());
       if (proxy.GetNamedPier(pier, gate, stream)) {
-        KCX_LOG(logger, 2, name, "{}.{} found named pier {} at endpoint {}", kContract, kMethod, pier,
+        KCX_LOG(logger, log_level::kDebug, name, "{}.{} found named pier {} at endpoint {}", kContract, kMethod, pier,
                 endpoint->GetName());
         return true;
       }
@@ -81,7 +81,7 @@ bool LocalEndpointContract::GetNamedPier(const std::string& pier, const std::opt
       stream->CancelTransit();
     }
   }
-  KCX_LOG(logger, 2, name, "{}.{} named pier {} not found", kContract, kMethod, pier);
+  KCX_LOG(logger, log_level::kDebug, name, "{}.{} named pier {} not found", kContract, kMethod, pier);
   return false;
 }
 

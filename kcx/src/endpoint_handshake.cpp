@@ -161,7 +161,7 @@ boost::exception_ptr ReadRefusalLeftOnTransport(const std::shared_ptr<ChannelInt
       if (ReadEndOfHandshake(*packet, code, message)) {
         return {};
       }
-      KCX_LOG(logger, 2, name, "end-of-handshake packet read after a broken write: error (code: {}, message: {})",
+      KCX_LOG(logger, log_level::kDebug, name, "end-of-handshake packet read after a broken write: error (code: {}, message: {})",
               code, message);
       return KCX_ERROR_PTR(HandshakeError(code, message));
     }
@@ -195,20 +195,20 @@ bool OnEndOfHandshake(HandshakeRun& run, ChannelPacket& packet, const std::share
   if (run.done) {
     return false;
   }
-  KCX_LOG(logger, 2, name, "received end-of-handshake packet");
+  KCX_LOG(logger, log_level::kDebug, name, "received end-of-handshake packet");
   run.CloseStream();
   try {
     std::int32_t code = 0;
     std::string message;
     if (ReadEndOfHandshake(packet, code, message)) {
-      KCX_LOG(logger, 2, name, "end-of-handshake packet: success");
+      KCX_LOG(logger, log_level::kDebug, name, "end-of-handshake packet: success");
       run.promise.set_value(EndpointHandshakeInterface::Success);
     } else {
-      KCX_LOG(logger, 2, name, "end-of-handshake packet: error (code: {}, message: {})", code, message);
+      KCX_LOG(logger, log_level::kDebug, name, "end-of-handshake packet: error (code: {}, message: {})", code, message);
       run.promise.set_exception(KCX_ERROR_PTR(HandshakeError(code, message)));
     }
   } catch (const std::exception& e) {
-    KCX_LOG(logger, 5, name, "endpoint handshake failed.\n{}", DiagnosticText(e));
+    KCX_LOG(logger, log_level::kError, name, "endpoint handshake failed.\n{}", DiagnosticText(e));
     run.Fail(boost::current_exception());
   }
   return false;
@@ -278,7 +278,7 @@ void BasicEndpointHandshake::Perform(const std::shared_ptr<ChannelInterface>& ch
     }
     if (!state->done) {
       const auto number = static_cast<int>(packet->type);
-      KCX_LOG(logger, 5, name, "invalid packet type received during endpoint handshake (type={}({}))",
+      KCX_LOG(logger, log_level::kError, name, "invalid packet type received during endpoint handshake (type={}({}))",
               ToString(packet->type), number);
       state->Fail(KCX_ERROR_PTR(std::runtime_error("non-handshake packet received (" + std::to_string(number) + ")")));
       state->CloseStream();
@@ -341,7 +341,7 @@ void BasicEndpointHandshake::Perform(const std::shared_ptr<ChannelInterface>& ch
 
 UserTagMap BasicEndpointHandshake::ExchangeUserTags(StreamInterface& stream, const UserTagMap& tags) {
   CompletionWaiter<std::size_t> waiter;
-  KCX_LOG(stream.GetLogger(), 2, stream.GetName(), "sending user tags...");
+  KCX_LOG(stream.GetLogger(), log_level::kDebug, stream.GetName(), "sending user tags...");
 
   auto block = std::make_shared<ResizableBuffer>(256, kHeadRoom);
   BasicWriter lengthWriter(*block);
@@ -363,7 +363,7 @@ UserTagMap BasicEndpointHandshake::ExchangeUserTags(StreamInterface& stream, con
                         done(std::move(written));
                       });
 
-  KCX_LOG(stream.GetLogger(), 2, stream.GetName(), "receiving user tags...");
+  KCX_LOG(stream.GetLogger(), log_level::kDebug, stream.GetName(), "receiving user tags...");
   std::int32_t size = 0;
   {
     std::uint8_t bytes[4];

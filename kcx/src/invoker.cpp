@@ -63,7 +63,7 @@ ResizableBuffer Invoker::InvokeImpl(std::string_view contract, std::string_view 
   packet.instance = instance;
   packet.one_way = oneWay;
   packet.arguments = std::move(arguments);
-  KCX_LOG(GetLogger(), 2, stream->GetName(), "going to invoke {}", ToString(packet));
+  KCX_LOG(GetLogger(), log_level::kDebug, stream->GetName(), "going to invoke {}", ToString(packet));
 
   ResizableBuffer body = MethodInvokePacketV4::Marshal(std::move(packet));
   body.ShiftStartOffset(-detail::kInvokeReservedBytes);
@@ -164,7 +164,7 @@ void Invoker::WatchdogProc() {
   const auto now = Clock::now();
   while (!expiries_.empty() && expiries_.begin()->first <= now) {
     const types::Guid id = expiries_.begin()->second;
-    KCX_LOG(GetLogger(), 3, GetName(), "deleting stateful contract instance id={}", types::ToString(id));
+    KCX_LOG(GetLogger(), log_level::kInfo, GetName(), "deleting stateful contract instance id={}", types::ToString(id));
     instances_.erase(id);
     expiries_.erase(expiries_.begin());
   }

@@ -202,7 +202,7 @@ void NonBlockingVirtualStream::WriteAsync(const void* data, size_t count, Handle
     auto self = std::static_pointer_cast<NonBlockingVirtualStream>(shared_from_this());
     auto context = std::make_shared<WriteContext>(GetName() + "::Write", GetServant(), std::move(handler), data, count);
     pendingWrite_ = context;
-    KCX_LOG(GetLogger(), 1, GetName(), "sending read response (count:{}, OpCtx:{})", count, context->number);
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "sending read response (count:{}, OpCtx:{})", count, context->number);
     try {
         SendReadResponse(context->buffer, count, false, [self, context, count](boost::future<void> result) {
             self->OnWriteSent(context, count, std::move(result));
@@ -249,7 +249,7 @@ void NonBlockingVirtualStream::OnWriteSent(const std::shared_ptr<WriteContext>& 
 void NonBlockingVirtualStream::OnReadTimeout(const std::shared_ptr<ReadContext>& context,
                                              const boost::system::error_code& error)
 {
-    KCX_LOG(GetLogger(), 1, GetName(), "read timeout (err:{}, fulfilled:{})",
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "read timeout (err:{}, fulfilled:{})",
             error.category().name() + std::string(":") + std::to_string(error.value()), context->fulfilled);
     if (error == boost::asio::error::operation_aborted) {
         return;
@@ -269,7 +269,7 @@ void NonBlockingVirtualStream::OnReadTimeout(const std::shared_ptr<ReadContext>&
 void NonBlockingVirtualStream::OnWriteTimeout(const std::shared_ptr<WriteContext>& context,
                                               const boost::system::error_code& error)
 {
-    KCX_LOG(GetLogger(), 1, GetName(), "write timeout (err:{}, fulfilled:{})",
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "write timeout (err:{}, fulfilled:{})",
             error.category().name() + std::string(":") + std::to_string(error.value()), context->fulfilled);
     if (error == boost::asio::error::operation_aborted) {
         return;

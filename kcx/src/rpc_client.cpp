@@ -83,7 +83,7 @@ void RpcClient::Start(std::shared_ptr<CancellationFuture> cancellation) {
   if (!endpointHandshake_) {
     KCX_THROW(std::logic_error("Cannot start the remote client. The endpoint handshake is not set."));
   }
-  KCX_LOG(GetLogger(), 2, transport_->GetPath(), "starting rpc client");
+  KCX_LOG(GetLogger(), log_level::kDebug, transport_->GetPath(), "starting rpc client");
   const std::shared_ptr<StreamInterface> stream = transport_->CreateStream(servant_, cancellation);
   auto throwIfCancelled = [&cancellation, &stream] {
     if (cancellation && cancellation->GetObject()->IsReady()) {
@@ -106,12 +106,12 @@ void RpcClient::Start(std::shared_ptr<CancellationFuture> cancellation) {
   stream->SetReadTimeout(handshakeReadTimeout_);
   std::shared_ptr<ChannelInterface> channel;
   try {
-    KCX_LOG(GetLogger(), 2, stream->GetName(), "performing channel handshake");
+    KCX_LOG(GetLogger(), log_level::kDebug, stream->GetName(), "performing channel handshake");
     const ChannelInfo info = channelHandshake_->Perform(*stream, channelRole_.get());
-    KCX_LOG(GetLogger(), 2, stream->GetName(), "channel handshake complete (peer_info={})", ToString(info));
+    KCX_LOG(GetLogger(), log_level::kDebug, stream->GetName(), "channel handshake complete (peer_info={})", ToString(info));
     channel = channelFactory_->CreateChannel(stream, info);
   } catch (const std::exception& e) {
-    KCX_LOG(GetLogger(), 5, stream->GetName(), "failed to initialize channel.\n{}", DiagnosticText(e));
+    KCX_LOG(GetLogger(), log_level::kError, stream->GetName(), "failed to initialize channel.\n{}", DiagnosticText(e));
     CloseQuietly(*stream);
     throw;
   }
@@ -122,14 +122,14 @@ void RpcClient::Start(std::shared_ptr<CancellationFuture> cancellation) {
   EndpointHandshakeContextPrivate context{&channel->GetChannelInfo(), &userTags_, &peerTags, &transform};
   std::shared_ptr<Endpoint> endpoint;
   try {
-    KCX_LOG(GetLogger(), 2, stream->GetName(), "performing endpoint handshake");
+    KCX_LOG(GetLogger(), log_level::kDebug, stream->GetName(), "performing endpoint handshake");
     endpointHandshake_->PerformClient(channel, context, handshakeHandler_);
-    KCX_LOG(GetLogger(), 2, stream->GetName(), "endpoint handshake complete");
+    KCX_LOG(GetLogger(), log_level::kDebug, stream->GetName(), "endpoint handshake complete");
     stream->SetReadTimeout(0);
     stream->SetWriteTimeout(writeTimeout);
     endpoint = std::make_shared<Endpoint>(config_, channel, invokeFilter_, contractRepository_);
   } catch (const std::exception& e) {
-    KCX_LOG(GetLogger(), 5, stream->GetName(), "failed to initialize endpoint.\n{}", DiagnosticText(e));
+    KCX_LOG(GetLogger(), log_level::kError, stream->GetName(), "failed to initialize endpoint.\n{}", DiagnosticText(e));
     CloseQuietly(*stream);
     throw;
   }
@@ -165,10 +165,10 @@ void RpcClient::OnEndpointDisconnect(const std::shared_ptr<Endpoint>& endpoint, 
     handler = disconnectHandler_;
   }
   if (handler) {
-    KCX_LOG(GetLogger(), 3, transport_->GetPath(), "disconnected, invoking user handler");
+    KCX_LOG(GetLogger(), log_level::kInfo, transport_->GetPath(), "disconnected, invoking user handler");
     handler(std::move(reason));
   } else {
-    KCX_LOG(GetLogger(), 3, transport_->GetPath(), "disconnected");
+    KCX_LOG(GetLogger(), log_level::kInfo, transport_->GetPath(), "disconnected");
   }
 }
 

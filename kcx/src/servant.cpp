@@ -38,7 +38,7 @@ Servant::Servant(unsigned executorsPoolSize, const std::function<void()>& thread
 
 Servant::~Servant() {
   if (!stopped_) {
-    KCX_LOG(logger_, 2, "servant", "stopping servant");
+    KCX_LOG(logger_, log_level::kDebug, "servant", "stopping servant");
     // Executors first: a served call may still need the I/O thread to finish.
     StopExecutors();
     workGuard_.reset();

@@ -91,7 +91,7 @@ void VirtualStreamBase::CloseOnDestruction() noexcept
     try {
         Close();
     } catch (const std::exception& error) {
-        KCX_LOG(GetLogger(), 4, GetName(), "failed to close: {}", error.what());
+        KCX_LOG(GetLogger(), log_level::kWarning, GetName(), "failed to close: {}", error.what());
     }
 }
 
@@ -134,11 +134,11 @@ void VirtualStreamBase::Unregister()
 void VirtualStreamBase::OnPacketReceive(VirtualStreamPacket& packet)
 {
     if (inTransit_.load()) {
-        KCX_LOG(GetLogger(), 5, GetName(),
+        KCX_LOG(GetLogger(), log_level::kError, GetName(),
                 "received stream packet as non-transit, while stream is in transit mode (packet: {})", ToString(packet));
         return;
     }
-    KCX_LOG(GetLogger(), 1, GetName(), "received stream packet (packet: {})", ToString(packet));
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "received stream packet (packet: {})", ToString(packet));
     switch (packet.opcode) {
     case Opcode::ReadRequest: DispatchReadRequest(packet); return;
     case Opcode::ReadResponse: DispatchReadResponse(packet); return;
@@ -150,7 +150,7 @@ void VirtualStreamBase::OnPacketReceive(VirtualStreamPacket& packet)
 
 void VirtualStreamBase::SendReadRequest(size_t count, SendHandler handler)
 {
-    KCX_LOG(GetLogger(), 1, GetName(), "send read request (count:{})", count);
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "send read request (count:{})", count);
     if (count > static_cast<size_t>(INT32_MAX)) {
         KCX_THROW(std::invalid_argument("The requested bytes count is too big."));
     }
@@ -178,7 +178,7 @@ void VirtualStreamBase::SendReadResponse(IoDeviceInterface& source, size_t count
 
 void VirtualStreamBase::SendReject(Opcode rejected, SendHandler handler)
 {
-    KCX_LOG(GetLogger(), 1, GetName(), "sending reject (opcode:{})", ToString(rejected));
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "sending reject (opcode:{})", ToString(rejected));
     const auto sequence = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(rejected)));
     dispatcher_->SendPacketAsync(VirtualStreamPacket(streamId_, Opcode::Reject, sequence, MakePayload(0)),
                                  std::move(handler));
@@ -186,7 +186,7 @@ void VirtualStreamBase::SendReject(Opcode rejected, SendHandler handler)
 
 void VirtualStreamBase::SendDispose(SendHandler handler)
 {
-    KCX_LOG(GetLogger(), 1, GetName(), "{}", "sending dispose");
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "{}", "sending dispose");
     dispatcher_->SendPacketAsync(VirtualStreamPacket(streamId_, Opcode::Dispose, sendSequence_++, MakePayload(0)),
                                  std::move(handler));
 }
@@ -248,7 +248,7 @@ int32_t VirtualStreamBase::EstablishTransit(const std::shared_ptr<VirtualStreamD
     transitDispatcher_ = target;
     transitStreamId_ = transitId;
     inTransit_ = true;
-    KCX_LOG(GetLogger(), 3, GetName(), "transit mode enabled (transit_stream_id={} at {})", transitId, target->GetName());
+    KCX_LOG(GetLogger(), log_level::kInfo, GetName(), "transit mode enabled (transit_stream_id={} at {})", transitId, target->GetName());
     return transitId;
 }
 
@@ -282,7 +282,7 @@ void VirtualStreamBase::OnTransitPacketReceive(const std::shared_ptr<VirtualStre
         }
         return;
     }
-    KCX_LOG(source->GetLogger(), 1, source->GetName(),
+    KCX_LOG(source->GetLogger(), log_level::kTrace, source->GetName(),
             "received transit stream packet (packet: {}, remote_stream_id: {})", ToString(packet), remoteStreamId);
 
     const bool ends = packet.opcode == Opcode::Reject || packet.opcode == Opcode::Dispose;
@@ -293,7 +293,7 @@ void VirtualStreamBase::OnTransitPacketReceive(const std::shared_ptr<VirtualStre
         }
     }
     if (!target) {
-        KCX_LOG(source->GetLogger(), 3, source->GetName(),
+        KCX_LOG(source->GetLogger(), log_level::kInfo, source->GetName(),
                 "unable to deliver transit packet, remote dispatcher is gone, sending dispose (source_packet: {})",
                 ToString(packet));
         source->SendPacketAsync(VirtualStreamPacket(packet.id, Opcode::Dispose, 0, MakePayload(0)), {});
@@ -305,7 +305,7 @@ void VirtualStreamBase::OnTransitPacketReceive(const std::shared_ptr<VirtualStre
         if (!result.has_exception()) {
             return;
         }
-        KCX_LOG(source->GetLogger(), 3, source->GetName(), "failed to send transit packet, sending dispose: {}",
+        KCX_LOG(source->GetLogger(), log_level::kInfo, source->GetName(), "failed to send transit packet, sending dispose: {}",
                 IndentedDiagnostic(result.get_exception_ptr()));
         source->SendPacketAsync(VirtualStreamPacket(arrivedId, Opcode::Dispose, 0, MakePayload(0)), {});
     });

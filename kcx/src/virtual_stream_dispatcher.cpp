@@ -20,7 +20,7 @@ VirtualStreamDispatcher::~VirtualStreamDispatcher()
     try {
         Stop();
     } catch (const std::exception&) {
-        KCX_LOG(GetLogger(), 5, GetName(), "failed to stop\n{}",
+        KCX_LOG(GetLogger(), log_level::kError, GetName(), "failed to stop\n{}",
                 DiagnosticText(detail::CurrentErrorPtr()));
     }
 }
@@ -31,7 +31,7 @@ void VirtualStreamDispatcher::Start()
     if (started_) {
         return;
     }
-    KCX_LOG(GetLogger(), 2, GetName(), "start listening (packet_type={})", ToString(packetType_));
+    KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "start listening (packet_type={})", ToString(packetType_));
     started_ = true;
     std::weak_ptr<VirtualStreamDispatcher> weak = shared_from_this();
     channelDispatcher_->Subscribe(packetType_, [weak](const std::shared_ptr<ChannelPacket>& packet) {
@@ -49,7 +49,7 @@ void VirtualStreamDispatcher::Stop()
         if (!started_) {
             return;
         }
-        KCX_LOG(GetLogger(), 2, GetName(), "stopping virtual stream dispatcher (packet_type={})", ToString(packetType_));
+        KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "stopping virtual stream dispatcher (packet_type={})", ToString(packetType_));
         started_ = false;
         disposed.swap(streamHandlers_);
         channelDispatcher_->Unsubscribe(packetType_);
@@ -69,14 +69,14 @@ void VirtualStreamDispatcher::RegisterStream(int32_t id, StreamHandler handler, 
     } else if (!streamHandlers_.emplace(id, std::move(handler)).second) {
         KCX_THROW(std::runtime_error("The stream is already registered."));
     }
-    KCX_LOG(GetLogger(), 1, GetName(), "registered stream (id={})", id);
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "registered stream (id={})", id);
 }
 
 void VirtualStreamDispatcher::UnregisterStream(int32_t id)
 {
     std::lock_guard lock(mutex_);
     streamHandlers_.erase(id);
-    KCX_LOG(GetLogger(), 1, GetName(), "Unregistered stream (id={})", id);
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "Unregistered stream (id={})", id);
 }
 
 bool VirtualStreamDispatcher::IsRegistered(int32_t id) const

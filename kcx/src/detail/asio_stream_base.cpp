@@ -133,7 +133,7 @@ void AsioStreamBase<TAsioStream>::ReadAsync(void* data, std::size_t count, Handl
     auto self = GetSharedSelf();
     auto context = std::make_shared<ReadContext>(GetName() + "::Read", GetServant(), std::move(handler), data, count);
     pendingRead_ = context;
-    KCX_LOG(GetLogger(), 1, GetName(), "read request (count: {})", count);
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "read request (count: {})", count);
     boost::asio::post(strand_, [self, context, data, count] {
         auto& socket = self->GetSocket();
         if (!socket.is_open()) {
@@ -166,7 +166,7 @@ void AsioStreamBase<TAsioStream>::WriteAsync(const void* data, std::size_t count
     auto self = GetSharedSelf();
     auto context =
         std::make_shared<WriteContext>(GetName() + "::Write", GetServant(), std::move(handler), data, count);
-    KCX_LOG(GetLogger(), 1, GetName(), "write request (size: {})", count);
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "write request (size: {})", count);
     // With no write pending, the bytes go out at once from the calling thread: a call's
     // packet then reaches the peer without first waking the I/O thread. The descriptor stays
     // valid meanwhile: Close marks the stream closed under this mutex before it closes it.
@@ -174,7 +174,7 @@ void AsioStreamBase<TAsioStream>::WriteAsync(const void* data, std::size_t count
     // completion is posted as always.
     const std::size_t sentNow = count > 0 ? SendNow(GetSocket(), data, count) : 0;
     if (sentNow == count) {
-        KCX_LOG(GetLogger(), 1, GetName(), "write complete (err:{}, count:{}, fulfilled: {})",
+        KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "write complete (err:{}, count:{}, fulfilled: {})",
                 ErrorText(boost::system::error_code()), count, context->fulfilled);
         context->fulfilled = true;
         detail::PostCompleteWithValue<std::size_t>(io, std::move(context->handler), count);
@@ -206,7 +206,7 @@ template <class TAsioStream>
 void AsioStreamBase<TAsioStream>::OnReadComplete(const boost::system::error_code& error, std::size_t total,
                                                  const std::shared_ptr<ReadContext>& context)
 {
-    KCX_LOG(GetLogger(), 1, GetName(), "read complete (err:{}, count:{}, fulfilled: {})", ErrorText(error), total,
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "read complete (err:{}, count:{}, fulfilled: {})", ErrorText(error), total,
             context->fulfilled);
     if (context->fulfilled) {
         return;
@@ -245,7 +245,7 @@ template <class TAsioStream>
 void AsioStreamBase<TAsioStream>::OnWriteComplete(const boost::system::error_code& error, std::size_t total,
                                                   const std::shared_ptr<WriteContext>& context)
 {
-    KCX_LOG(GetLogger(), 1, GetName(), "write complete (err:{}, count:{}, fulfilled: {})", ErrorText(error), total,
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "write complete (err:{}, count:{}, fulfilled: {})", ErrorText(error), total,
             context->fulfilled);
     if (context->fulfilled) {
         return;
@@ -285,7 +285,7 @@ template <class TAsioStream>
 void AsioStreamBase<TAsioStream>::OnReadTimeout(const boost::system::error_code& error,
                                                 const std::shared_ptr<ReadContext>& context)
 {
-    KCX_LOG(GetLogger(), 1, GetName(), "read timeout (err:{}, fulfilled: {})", ErrorText(error), context->fulfilled);
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "read timeout (err:{}, fulfilled: {})", ErrorText(error), context->fulfilled);
     if (error == boost::asio::error::operation_aborted || context->fulfilled) {
         return;
     }
@@ -309,7 +309,7 @@ template <class TAsioStream>
 void AsioStreamBase<TAsioStream>::OnWriteTimeout(const boost::system::error_code& error,
                                                  const std::shared_ptr<WriteContext>& context)
 {
-    KCX_LOG(GetLogger(), 1, GetName(), "write timeout (err:{}, fulfilled: {})", ErrorText(error), context->fulfilled);
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "write timeout (err:{}, fulfilled: {})", ErrorText(error), context->fulfilled);
     if (error == boost::asio::error::operation_aborted || context->fulfilled) {
         return;
     }
