@@ -28,12 +28,11 @@ using StreamHandler = CompletionHandler<std::shared_ptr<StreamInterface>>;
 }  // namespace
 
 AsioUnixServer::AsioUnixServer(ServantInterface* servant)
-    : servant_(servant), strand_(servant->GetIoContext().get_executor()), acceptor_(servant->GetIoContext())
-{
-}
+    : servant_(servant),
+      strand_(servant->GetIoContext().get_executor()),
+      acceptor_(servant->GetIoContext()) {}
 
-AsioUnixServer::~AsioUnixServer()
-{
+AsioUnixServer::~AsioUnixServer() {
     if (listening_) {
         // An owner that forgot StopListen: report it and clean up rather than
         // end the process.
@@ -43,20 +42,17 @@ AsioUnixServer::~AsioUnixServer()
     acceptor_.close(ignored);
 }
 
-std::string AsioUnixServer::GetName() const
-{
+std::string AsioUnixServer::GetName() const {
     std::lock_guard lock(mutex_);
     return "unix_server(" + fileName_ + ")";
 }
 
-bool AsioUnixServer::IsListening() const
-{
+bool AsioUnixServer::IsListening() const {
     std::lock_guard lock(mutex_);
     return listening_;
 }
 
-std::string AsioUnixServer::GetFilename() const
-{
+std::string AsioUnixServer::GetFilename() const {
     std::lock_guard lock(mutex_);
     if (!listening_) {
         KCX_THROW(std::runtime_error("Incoming connections are not listened."));
@@ -64,8 +60,7 @@ std::string AsioUnixServer::GetFilename() const
     return acceptor_.local_endpoint().path();
 }
 
-void AsioUnixServer::StartListen(const std::string& path)
-{
+void AsioUnixServer::StartListen(const std::string& path) {
     std::lock_guard lock(mutex_);
     if (listening_) {
         KCX_THROW(std::runtime_error("Incoming connections are already listened."));
@@ -98,8 +93,7 @@ void AsioUnixServer::StartListen(const std::string& path)
     fileName_ = path;
 }
 
-void AsioUnixServer::AcceptAsync(StreamHandler handler)
-{
+void AsioUnixServer::AcceptAsync(StreamHandler handler) {
     std::lock_guard lock(mutex_);
     if (!handler) {
         KCX_THROW(std::runtime_error("The handler is empty."));
@@ -121,13 +115,12 @@ void AsioUnixServer::AcceptAsync(StreamHandler handler)
     acceptPending_ = true;
     acceptor_.async_accept(*socket, boost::asio::bind_executor(strand_, [self, socket, handler = std::move(handler)](
                                                                             const boost::system::error_code& error) {
-                               self->OnAccept(error, socket, handler);
-                           }));
+        self->OnAccept(error, socket, handler);
+    }));
 }
 
 void AsioUnixServer::OnAccept(const boost::system::error_code& error, const std::shared_ptr<Socket>& socket,
-                              StreamHandler handler)
-{
+                              StreamHandler handler) {
     boost::future<std::shared_ptr<StreamInterface>> result;
     {
         std::lock_guard lock(mutex_);
@@ -146,7 +139,8 @@ void AsioUnixServer::OnAccept(const boost::system::error_code& error, const std:
         } else {
             KCX_LOG(servant_->GetLogger(), log_level::kInfo, "unix_server(" + fileName_ + ")", "accepted connection");
             try {
-                std::shared_ptr<StreamInterface> stream = std::make_shared<AsioUnixStream>(servant_, std::move(*socket));
+                std::shared_ptr<StreamInterface> stream =
+                    std::make_shared<AsioUnixStream>(servant_, std::move(*socket));
                 result = detail::MakeReadyFuture<std::shared_ptr<StreamInterface>>(std::move(stream));
             } catch (...) {
                 result = detail::MakeErrorFuture<std::shared_ptr<StreamInterface>>(detail::CurrentErrorPtr());
@@ -156,8 +150,7 @@ void AsioUnixServer::OnAccept(const boost::system::error_code& error, const std:
     handler(std::move(result));
 }
 
-void AsioUnixServer::StopListen()
-{
+void AsioUnixServer::StopListen() {
     {
         std::lock_guard lock(mutex_);
         if (!listening_) {
@@ -178,8 +171,7 @@ void AsioUnixServer::StopListen()
     done.get_future().wait();
 }
 
-void AsioUnixServer::CloseAcceptor()
-{
+void AsioUnixServer::CloseAcceptor() {
     boost::system::error_code error;
     acceptor_.close(error);
     if (error) {

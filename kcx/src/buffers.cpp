@@ -8,8 +8,7 @@
 
 namespace kcx {
 
-std::size_t detail::MemoryView::Read(void* data, std::size_t count)
-{
+std::size_t detail::MemoryView::Read(void* data, std::size_t count) {
     if (data == nullptr) {
         KCX_THROW(std::invalid_argument("Invalid buffer pointer"));
     }
@@ -22,16 +21,14 @@ std::size_t detail::MemoryView::Read(void* data, std::size_t count)
     return n;
 }
 
-void detail::MemoryView::MoveTo(std::size_t position, const char* invalidText)
-{
+void detail::MemoryView::MoveTo(std::size_t position, const char* invalidText) {
     if (position > size_) {
         KCX_THROW(std::out_of_range(invalidText));
     }
     position_ = position;
 }
 
-std::size_t FixedBuffer::Write(const void* data, std::size_t count)
-{
+std::size_t FixedBuffer::Write(const void* data, std::size_t count) {
     if (data == nullptr) {
         KCX_THROW(std::invalid_argument("Invalid buffer pointer"));
     }
@@ -46,19 +43,10 @@ std::size_t FixedBuffer::Write(const void* data, std::size_t count)
     return count;
 }
 
-void FixedBuffer::SetPosition(std::size_t position)
-{
-    MoveTo(position, "The selected position is invalid.");
-}
+void FixedBuffer::SetPosition(std::size_t position) { MoveTo(position, "The selected position is invalid."); }
 
-std::size_t ReadonlyBuffer::Write(const void*, std::size_t)
-{
-    KCX_THROW(std::logic_error("The stream is read-only."));
-}
+std::size_t ReadonlyBuffer::Write(const void*, std::size_t) { KCX_THROW(std::logic_error("The stream is read-only.")); }
 
-void ReadonlyBuffer::SetPosition(std::size_t position)
-{
-    MoveTo(position, "The requested position is invalid.");
-}
+void ReadonlyBuffer::SetPosition(std::size_t position) { MoveTo(position, "The requested position is invalid."); }
 
 }  // namespace kcx

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "kcx/virtual_stream_base.h"
+#include <kcx/virtual_stream_base.h>
 
 namespace kcx {
 
@@ -18,7 +18,6 @@ public:
     BlockingVirtualStream(int32_t streamId, std::shared_ptr<VirtualStreamDispatcher> dispatcher);
     // Closes the stream unless it is in transit.
     ~BlockingVirtualStream() override;
-
 
     size_t Read(void* data, size_t count) override;
     size_t Write(const void* data, size_t count) override;
@@ -57,4 +56,4 @@ private:
     size_t credit_ = 0;
 };
 
-} // namespace kcx
+}  // namespace kcx

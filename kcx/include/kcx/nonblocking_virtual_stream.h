@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "kcx/resizable_buffer.h"
-#include "kcx/virtual_stream_base.h"
+#include <kcx/resizable_buffer.h>
+#include <kcx/virtual_stream_base.h>
 
 namespace kcx {
 
@@ -18,7 +18,6 @@ public:
     NonBlockingVirtualStream(int32_t streamId, std::shared_ptr<VirtualStreamDispatcher> dispatcher);
     // Closes the stream unless it is in transit.
     ~NonBlockingVirtualStream() override;
-
 
     size_t Read(void* data, size_t count) override;
     size_t Write(const void* data, size_t count) override;
@@ -57,4 +56,4 @@ private:
     std::deque<ResizableBuffer> receiveQueue_;
 };
 
-} // namespace kcx
+}  // namespace kcx

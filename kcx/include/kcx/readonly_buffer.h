@@ -8,9 +8,7 @@ namespace kcx {
 class ReadonlyBuffer : public detail::MemoryView {
 public:
     ReadonlyBuffer(const void* data, std::size_t size) noexcept
-        : MemoryView(static_cast<const std::uint8_t*>(data), size)
-    {
-    }
+        : MemoryView(static_cast<const std::uint8_t*>(data), size) {}
 
     // Always raises std::logic_error.
     std::size_t Write(const void* data, std::size_t count) override;

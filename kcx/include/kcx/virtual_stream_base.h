@@ -12,8 +12,8 @@
 #include <boost/system/error_code.hpp>
 #include <boost/thread/future.hpp>
 
-#include "kcx/abstract_stream.h"
-#include "kcx/virtual_stream_packet.h"
+#include <kcx/abstract_stream.h>
+#include <kcx/virtual_stream_packet.h>
 
 namespace kcx {
 
@@ -132,4 +132,4 @@ private:
     std::atomic<bool> inTransit_{false};
 };
 
-} // namespace kcx
+}  // namespace kcx

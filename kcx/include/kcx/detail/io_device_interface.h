@@ -74,9 +74,8 @@ public:
     using category = boost::iostreams::source_tag;
 
     explicit IoDeviceStdSource(IoDeviceInterface* device, std::optional<std::size_t> limit = std::nullopt)
-        : device_(device), limit_(limit)
-    {
-    }
+        : device_(device),
+          limit_(limit) {}
     std::streamsize read(char* data, std::streamsize count);
     // Bytes that may still be read; empty when unlimited.
     std::optional<std::size_t> GetLimit() const { return limit_; }
