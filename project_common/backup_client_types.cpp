@@ -22,15 +22,10 @@ bool FitsInt32(long int value) {
 
 namespace common::types {
 
+// Both keep the 16 bytes in the order of the text form.
 template <>
 Guid ConvertMAGuidFrom<agentclientlib::CUuid>(agentclientlib::CUuid uuid) {
-  const std::string text = uuid.ToStrNoBraces();
-  if (auto guid = Guid::TryParse(text)) {
-    return *guid;
-  }
-  PROJECT_COMMON_LOG_IN(kBackupClientTypesLog, "ConvertMAGuidFrom<agentclientlib::CUuid>", log_level::kError, "Failed to parse guid: {}",
-                        text);
-  return Guid();
+  return Guid::FromBytes(uuid.ToBytes());
 }
 
 }  // namespace common::types
@@ -39,7 +34,7 @@ namespace project_common {
 
 template <>
 agentclientlib::CUuid ConvertMAGuidTo<agentclientlib::CUuid>(const common::Guid& guid) {
-  return agentclientlib::CUuid(guid.ToString());
+  return agentclientlib::CUuid::FromBytes(guid.ToBytes());
 }
 
 template <>

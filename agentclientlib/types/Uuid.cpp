@@ -2,6 +2,7 @@
 
 #include <uuid/uuid.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -69,6 +70,18 @@ CUuid::CUuid(const std::string& text) {
 
 CUuid CUuid::FromStr(const std::string& text) {
     return CUuid(text);
+}
+
+CUuid CUuid::FromBytes(const Bytes& bytes) noexcept {
+    CUuid id;
+    std::memcpy(id.m_value, bytes.data(), bytes.size());
+    return id;
+}
+
+CUuid::Bytes CUuid::ToBytes() const noexcept {
+    Bytes bytes;
+    std::memcpy(bytes.data(), m_value, bytes.size());
+    return bytes;
 }
 
 CUuid CUuid::Generate() noexcept {

@@ -37,13 +37,9 @@ struct Contracts {
 
   Contracts() {
     RegisterContractScopes(repository, velmora::contracts_testing::MakeRefusingScopes());
-    Add<IJobScope>();
-    Add<IBackupServerScope>();
-    Add<INimbrelScope>();
-    Add<IFlrScope>();
-    Add<IJobSessionScope>();
-    Add<IOtherScopes>();
-    Add<IRepositoryScope>();
+#define VELMORA_ADD_CONTRACT(member, Name, METHODS) Add<I##Name>();
+    VELMORA_CONTRACTS(VELMORA_ADD_CONTRACT)
+#undef VELMORA_ADD_CONTRACT
   }
 
   template <class I>

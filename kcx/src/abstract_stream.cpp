@@ -21,28 +21,21 @@ std::atomic<std::uint64_t> operationCounter{0};
 
 AbstractStream::AbstractStream(ServantInterface* servant) : servant_(servant) {}
 
-const std::shared_ptr<LoggerInterface>& AbstractStream::GetLogger() const
-{
-    return servant_->GetLogger();
-}
+const std::shared_ptr<LoggerInterface>& AbstractStream::GetLogger() const { return servant_->GetLogger(); }
 
-void AbstractStream::SetReadTimeout(std::uint32_t milliseconds)
-{
+void AbstractStream::SetReadTimeout(std::uint32_t milliseconds) {
     readTimeoutNs_.store(static_cast<std::int64_t>(milliseconds) * kNanosecondsPerMillisecond);
 }
 
-std::uint32_t AbstractStream::GetReadTimeout() const
-{
+std::uint32_t AbstractStream::GetReadTimeout() const {
     return static_cast<std::uint32_t>(readTimeoutNs_.load() / kNanosecondsPerMillisecond);
 }
 
-void AbstractStream::SetWriteTimeout(std::uint32_t milliseconds)
-{
+void AbstractStream::SetWriteTimeout(std::uint32_t milliseconds) {
     writeTimeoutNs_.store(static_cast<std::int64_t>(milliseconds) * kNanosecondsPerMillisecond);
 }
 
-std::uint32_t AbstractStream::GetWriteTimeout() const
-{
+std::uint32_t AbstractStream::GetWriteTimeout() const {
     return static_cast<std::uint32_t>(writeTimeoutNs_.load() / kNanosecondsPerMillisecond);
 }
 
@@ -54,8 +47,7 @@ struct ExactReadStep {
     std::shared_ptr<FixedBuffer> buffer;
     std::shared_ptr<StreamInterface::Handler> handler;
 
-    void operator()(boost::future<std::size_t> result) const
-    {
+    void operator()(boost::future<std::size_t> result) const {
         if (result.has_exception()) {
             (*handler)(std::move(result));
             return;
@@ -80,8 +72,7 @@ struct ExactReadStep {
 
 }  // namespace
 
-void AbstractStream::ReadAsyncExactly(void* data, std::size_t count, Handler handler)
-{
+void AbstractStream::ReadAsyncExactly(void* data, std::size_t count, Handler handler) {
     if (!handler) {
         KCX_THROW(std::runtime_error("The handler is empty."));
     }
@@ -92,8 +83,7 @@ void AbstractStream::ReadAsyncExactly(void* data, std::size_t count, Handler han
         return;
     }
     auto buffer = std::make_shared<FixedBuffer>(data, count);
-    ReadAsync(data, count,
-              ExactReadStep{this, std::move(buffer), std::make_shared<Handler>(std::move(handler))});
+    ReadAsync(data, count, ExactReadStep{this, std::move(buffer), std::make_shared<Handler>(std::move(handler))});
 }
 
 AbstractStream::AbstractOperationContext::AbstractOperationContext(std::string name, ServantInterface* servant,
@@ -102,15 +92,13 @@ AbstractStream::AbstractOperationContext::AbstractOperationContext(std::string n
       handler(std::move(handler)),
       name(std::move(name)),
       servant(servant),
-      number(++operationCounter)
-{
+      number(++operationCounter) {
     cancellation = std::make_shared<CancellationObject>();
-    KCX_LOG(servant->GetLogger(), 1, this->name, "OpCtx({}) create", number);
+    KCX_LOG(servant->GetLogger(), log_level::kTrace, this->name, "OpCtx({}) create", number);
 }
 
-AbstractStream::AbstractOperationContext::~AbstractOperationContext()
-{
-    KCX_LOG(servant->GetLogger(), 1, name, "OpCtx({}) destroy", number);
+AbstractStream::AbstractOperationContext::~AbstractOperationContext() {
+    KCX_LOG(servant->GetLogger(), log_level::kTrace, name, "OpCtx({}) destroy", number);
     cancellation.reset();
     handler = nullptr;
     boost::system::error_code ignored;

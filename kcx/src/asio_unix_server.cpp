@@ -28,35 +28,31 @@ using StreamHandler = CompletionHandler<std::shared_ptr<StreamInterface>>;
 }  // namespace
 
 AsioUnixServer::AsioUnixServer(ServantInterface* servant)
-    : servant_(servant), strand_(servant->GetIoContext().get_executor()), acceptor_(servant->GetIoContext())
-{
-}
+    : servant_(servant),
+      strand_(servant->GetIoContext().get_executor()),
+      acceptor_(servant->GetIoContext()) {}
 
-AsioUnixServer::~AsioUnixServer()
-{
+AsioUnixServer::~AsioUnixServer() {
     if (listening_) {
         // An owner that forgot StopListen: report it and clean up rather than
         // end the process.
-        KCX_LOG(servant_->GetLogger(), 5, GetName(), "The AsioUnixServer must be closed explicitly.");
+        KCX_LOG(servant_->GetLogger(), log_level::kError, GetName(), "The AsioUnixServer must be closed explicitly.");
     }
     boost::system::error_code ignored;
     acceptor_.close(ignored);
 }
 
-std::string AsioUnixServer::GetName() const
-{
+std::string AsioUnixServer::GetName() const {
     std::lock_guard lock(mutex_);
     return "unix_server(" + fileName_ + ")";
 }
 
-bool AsioUnixServer::IsListening() const
-{
+bool AsioUnixServer::IsListening() const {
     std::lock_guard lock(mutex_);
     return listening_;
 }
 
-std::string AsioUnixServer::GetFilename() const
-{
+std::string AsioUnixServer::GetFilename() const {
     std::lock_guard lock(mutex_);
     if (!listening_) {
         KCX_THROW(std::runtime_error("Incoming connections are not listened."));
@@ -64,13 +60,12 @@ std::string AsioUnixServer::GetFilename() const
     return acceptor_.local_endpoint().path();
 }
 
-void AsioUnixServer::StartListen(const std::string& path)
-{
+void AsioUnixServer::StartListen(const std::string& path) {
     std::lock_guard lock(mutex_);
     if (listening_) {
         KCX_THROW(std::runtime_error("Incoming connections are already listened."));
     }
-    KCX_LOG(servant_->GetLogger(), 3, "unix_server(" + path + ")", "Starting listen");
+    KCX_LOG(servant_->GetLogger(), log_level::kInfo, "unix_server(" + path + ")", "Starting listen");
     // A socket file left by an earlier run would make bind fail.
     ::unlink(path.c_str());
     if (path.size() > detail::kMaxSocketPathLength) {
@@ -98,8 +93,7 @@ void AsioUnixServer::StartListen(const std::string& path)
     fileName_ = path;
 }
 
-void AsioUnixServer::AcceptAsync(StreamHandler handler)
-{
+void AsioUnixServer::AcceptAsync(StreamHandler handler) {
     std::lock_guard lock(mutex_);
     if (!handler) {
         KCX_THROW(std::runtime_error("The handler is empty."));
@@ -121,13 +115,12 @@ void AsioUnixServer::AcceptAsync(StreamHandler handler)
     acceptPending_ = true;
     acceptor_.async_accept(*socket, boost::asio::bind_executor(strand_, [self, socket, handler = std::move(handler)](
                                                                             const boost::system::error_code& error) {
-                               self->OnAccept(error, socket, handler);
-                           }));
+        self->OnAccept(error, socket, handler);
+    }));
 }
 
 void AsioUnixServer::OnAccept(const boost::system::error_code& error, const std::shared_ptr<Socket>& socket,
-                              StreamHandler handler)
-{
+                              StreamHandler handler) {
     boost::future<std::shared_ptr<StreamInterface>> result;
     {
         std::lock_guard lock(mutex_);
@@ -139,14 +132,15 @@ void AsioUnixServer::OnAccept(const boost::system::error_code& error, const std:
             socket->close(ignored);
             result = detail::MakeErrorFuture<std::shared_ptr<StreamInterface>>(KCX_ERROR_PTR(OperationAbortError()));
         } else if (error) {
-            KCX_LOG(servant_->GetLogger(), 4, "unix_server(" + fileName_ + ")",
+            KCX_LOG(servant_->GetLogger(), log_level::kWarning, "unix_server(" + fileName_ + ")",
                     "Failed to accept incoming connection: {}", error.message());
             result = detail::MakeErrorFuture<std::shared_ptr<StreamInterface>>(
                 KCX_ERROR_PTR(boost::system::system_error(error)));
         } else {
-            KCX_LOG(servant_->GetLogger(), 3, "unix_server(" + fileName_ + ")", "accepted connection");
+            KCX_LOG(servant_->GetLogger(), log_level::kInfo, "unix_server(" + fileName_ + ")", "accepted connection");
             try {
-                std::shared_ptr<StreamInterface> stream = std::make_shared<AsioUnixStream>(servant_, std::move(*socket));
+                std::shared_ptr<StreamInterface> stream =
+                    std::make_shared<AsioUnixStream>(servant_, std::move(*socket));
                 result = detail::MakeReadyFuture<std::shared_ptr<StreamInterface>>(std::move(stream));
             } catch (...) {
                 result = detail::MakeErrorFuture<std::shared_ptr<StreamInterface>>(detail::CurrentErrorPtr());
@@ -156,8 +150,7 @@ void AsioUnixServer::OnAccept(const boost::system::error_code& error, const std:
     handler(std::move(result));
 }
 
-void AsioUnixServer::StopListen()
-{
+void AsioUnixServer::StopListen() {
     {
         std::lock_guard lock(mutex_);
         if (!listening_) {
@@ -165,7 +158,7 @@ void AsioUnixServer::StopListen()
         }
         listening_ = false;
     }
-    KCX_LOG(servant_->GetLogger(), 3, GetName(), "stop listening");
+    KCX_LOG(servant_->GetLogger(), log_level::kInfo, GetName(), "stop listening");
     if (strand_.running_in_this_thread() || servant_->GetIoContext().get_executor().running_in_this_thread()) {
         CloseAcceptor();
         return;
@@ -178,12 +171,11 @@ void AsioUnixServer::StopListen()
     done.get_future().wait();
 }
 
-void AsioUnixServer::CloseAcceptor()
-{
+void AsioUnixServer::CloseAcceptor() {
     boost::system::error_code error;
     acceptor_.close(error);
     if (error) {
-        KCX_LOG(servant_->GetLogger(), 4, GetName(), "failed to close: {}", error.message());
+        KCX_LOG(servant_->GetLogger(), log_level::kWarning, GetName(), "failed to close: {}", error.message());
     }
 }
 

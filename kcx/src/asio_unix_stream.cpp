@@ -15,13 +15,12 @@
 namespace kcx {
 
 AsioUnixStream::AsioUnixStream(ServantInterface* servant)
-    : AsioStreamBase<UnixSocket>(servant), socket_(servant->GetIoContext())
-{
-}
+    : AsioStreamBase<UnixSocket>(servant),
+      socket_(servant->GetIoContext()) {}
 
 AsioUnixStream::AsioUnixStream(ServantInterface* servant, UnixSocket&& acceptedSocket)
-    : AsioStreamBase<UnixSocket>(servant), socket_(std::move(acceptedSocket))
-{
+    : AsioStreamBase<UnixSocket>(servant),
+      socket_(std::move(acceptedSocket)) {
     if (!socket_.is_open()) {
         KCX_THROW(boost::system::system_error(boost::asio::error::bad_descriptor, "remote_endpoint"));
     }
@@ -31,25 +30,23 @@ AsioUnixStream::AsioUnixStream(ServantInterface* servant, UnixSocket&& acceptedS
     opened_ = true;
 }
 
-AsioUnixStream::~AsioUnixStream()
-{
+AsioUnixStream::~AsioUnixStream() {
     // Pending operations hold the stream, so none is left here; an owner that
     // forgot to close it only gets the descriptor released.
     if (opened_) {
-        KCX_LOG(GetLogger(), 4, GetName(), "The stream is destroyed while opened; it must be closed explicitly.");
+        KCX_LOG(GetLogger(), log_level::kWarning, GetName(),
+                "The stream is destroyed while opened; it must be closed explicitly.");
     }
     boost::system::error_code ignored;
     socket_.close(ignored);
 }
 
-void AsioUnixStream::SetName(std::string name)
-{
+void AsioUnixStream::SetName(std::string name) {
     std::lock_guard lock(nameMutex_);
     name_ = std::move(name);
 }
 
-std::string AsioUnixStream::GetName() const
-{
+std::string AsioUnixStream::GetName() const {
     std::lock_guard lock(nameMutex_);
     if (name_.empty()) {
         return "unix(unknown)";
@@ -57,13 +54,12 @@ std::string AsioUnixStream::GetName() const
     return "unix(" + name_ + ")";
 }
 
-void AsioUnixStream::Open(std::string_view path)
-{
+void AsioUnixStream::Open(std::string_view path) {
     std::lock_guard lock(mutex_);
     if (opened_) {
         KCX_THROW(std::logic_error("The stream is already opened."));
     }
-    KCX_LOG(GetLogger(), 2, "unix(" + std::string(path) + ")", "connecting");
+    KCX_LOG(GetLogger(), log_level::kDebug, "unix(" + std::string(path) + ")", "connecting");
     if (path.size() > detail::kMaxSocketPathLength) {
         KCX_THROW(boost::system::system_error(boost::asio::error::name_too_long, "connect"));
     }
@@ -85,8 +81,7 @@ void AsioUnixStream::Open(std::string_view path)
     ResetFlagsNoLock();
 }
 
-void AsioUnixStream::Close()
-{
+void AsioUnixStream::Close() {
     {
         std::lock_guard lock(mutex_);
         if (!opened_) {
@@ -94,7 +89,7 @@ void AsioUnixStream::Close()
         }
         opened_ = false;
     }
-    KCX_LOG(GetLogger(), 2, GetName(), "closing connection");
+    KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "closing connection");
     if (GetServant()->GetIoContext().get_executor().running_in_this_thread()) {
         // On the I/O thread nothing else of the strand can run meanwhile, and
         // waiting for a queued job would wait for this very thread.
@@ -109,8 +104,7 @@ void AsioUnixStream::Close()
     done.get_future().wait();
 }
 
-void AsioUnixStream::CloseJob()
-{
+void AsioUnixStream::CloseJob() {
     bool broken = false;
     {
         std::lock_guard lock(mutex_);
@@ -121,26 +115,24 @@ void AsioUnixStream::CloseJob()
     if (!broken) {
         socket_.shutdown(UnixSocket::shutdown_both, error);
         if (error && error != boost::asio::error::not_connected) {
-            KCX_LOG(GetLogger(), 2, GetName(), "failed to shutdown.\n{}",
+            KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "failed to shutdown.\n{}",
                     DiagnosticText(boost::system::system_error(error, "shutdown")));
         }
     }
     socket_.close(error);
     if (error) {
-        KCX_LOG(GetLogger(), 4, GetName(), "{} failed to close.\n{}", GetName(),
+        KCX_LOG(GetLogger(), log_level::kWarning, GetName(), "{} failed to close.\n{}", GetName(),
                 DiagnosticText(boost::system::system_error(error, "close")));
     }
 }
 
-void AsioUnixStream::Cancel()
-{
+void AsioUnixStream::Cancel() {
     std::lock_guard lock(mutex_);
     CancelNoLock();
 }
 
-void AsioUnixStream::CancelNoLock()
-{
-    KCX_LOG(GetLogger(), 2, GetName(), "cancel pending operations");
+void AsioUnixStream::CancelNoLock() {
+    KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "cancel pending operations");
     if (!hasDescriptor_) {
         KCX_THROW(boost::system::system_error(boost::asio::error::bad_descriptor, "cancel"));
     }
@@ -157,9 +149,6 @@ void AsioUnixStream::CancelNoLock()
     });
 }
 
-std::shared_ptr<AsioStreamBase<UnixSocket>> AsioUnixStream::GetSharedSelf()
-{
-    return shared_from_this();
-}
+std::shared_ptr<AsioStreamBase<UnixSocket>> AsioUnixStream::GetSharedSelf() { return shared_from_this(); }
 
 }  // namespace kcx

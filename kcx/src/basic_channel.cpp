@@ -1,78 +1,59 @@
-#include "kcx/basic_channel.h"
+#include <kcx/basic_channel.h>
 
 #include <stdexcept>
 
-#include "kcx/completion.h"
-#include "kcx/detail/log.h"
-#include "kcx/exceptions.h"
-#include "kcx/servant_interface.h"
-#include "kcx/stream_interface.h"
+#include <kcx/completion.h>
+#include <kcx/detail/log.h>
+#include <kcx/exceptions.h>
+#include <kcx/servant_interface.h>
+#include <kcx/stream_interface.h>
 
 namespace kcx {
 namespace {
 
-const std::shared_ptr<LoggerInterface>& LoggerOf(const StreamInterface& stream)
-{
-    return stream.GetLogger();
-}
+const std::shared_ptr<LoggerInterface>& LoggerOf(const StreamInterface& stream) { return stream.GetLogger(); }
 
-} // namespace
+}  // namespace
 
 BasicChannel::BasicChannel(std::shared_ptr<StreamInterface> stream, ChannelInfo info)
-    : stream_(std::move(stream)), info_(std::move(info))
-{
-}
+    : stream_(std::move(stream)),
+      info_(std::move(info)) {}
 
-BasicChannel::~BasicChannel()
-{
+BasicChannel::~BasicChannel() {
     std::lock_guard lock(mutex_);
     if (active_) {
         // Every pending operation holds the channel, so nothing is in flight here: the owner only
         // forgot to stop it. Report the slip instead of ending the process.
         active_ = false;
-        KCX_LOG(LoggerOf(*stream_), 5, stream_->GetName(), "The channel must be stopped explicitly.");
+        KCX_LOG(LoggerOf(*stream_), log_level::kError, stream_->GetName(), "The channel must be stopped explicitly.");
     }
 }
 
-ServantInterface* BasicChannel::GetServant() const
-{
-    return stream_->GetServant();
-}
+ServantInterface* BasicChannel::GetServant() const { return stream_->GetServant(); }
 
-StreamInterface* BasicChannel::GetStream() const
-{
-    return stream_.get();
-}
+StreamInterface* BasicChannel::GetStream() const { return stream_.get(); }
 
-std::string BasicChannel::GetName() const
-{
-    return stream_->GetName();
-}
+std::string BasicChannel::GetName() const { return stream_->GetName(); }
 
-const ChannelInfo& BasicChannel::GetChannelInfo() const
-{
-    return info_;
-}
+const ChannelInfo& BasicChannel::GetChannelInfo() const { return info_; }
 
-void BasicChannel::Start()
-{
+void BasicChannel::Start() {
     std::lock_guard lock(mutex_);
-    KCX_LOG(LoggerOf(*stream_), 1, GetName(), "channel start");
+    KCX_LOG(LoggerOf(*stream_), log_level::kTrace, GetName(), "channel start");
     if (!active_) {
         stopReason_ = boost::exception_ptr();
     }
     active_ = true;
 }
 
-void BasicChannel::Stop()
-{
+void BasicChannel::Stop() {
     TaskQueue aborted;
     {
         std::lock_guard lock(mutex_);
         if (!active_) {
             return;
         }
-        KCX_LOG(LoggerOf(*stream_), 1, GetName(), "channel stop");
+        KCX_LOG(LoggerOf(*stream_), log_level::kTrace, GetName(), "channel stop");
         aborted = StopLocked(boost::exception_ptr());
     }
     const auto abort = KCX_ERROR_PTR(IoStreamOperationAbortError());
@@ -83,15 +64,13 @@ void BasicChannel::Stop()
     }
 }
 
-bool BasicChannel::IsActive() const
-{
+bool BasicChannel::IsActive() const {
     std::lock_guard lock(mutex_);
-    KCX_LOG(LoggerOf(*stream_), 1, GetName(), "channel is {}", active_ ? "active" : "inactive");
+    KCX_LOG(LoggerOf(*stream_), log_level::kTrace, GetName(), "channel is {}", active_ ? "active" : "inactive");
     return active_;
 }
 
-BasicChannel::TaskQueue BasicChannel::StopLocked(const boost::exception_ptr& reason)
-{
+BasicChannel::TaskQueue BasicChannel::StopLocked(const boost::exception_ptr& reason) {
     active_ = false;
     stopReason_ = reason;
     if (receivePending_ && !receiveAborted_) {
@@ -99,7 +78,8 @@ BasicChannel::TaskQueue BasicChannel::StopLocked(const boost::exception_ptr& rea
         try {
             stream_->Cancel();
         } catch (const std::exception& error) {
-            KCX_LOG(LoggerOf(*stream_), 4, GetName(), "failed to cancel the pending receive: {}", error.what());
+            KCX_LOG(LoggerOf(*stream_), log_level::kWarning, GetName(), "failed to cancel the pending receive: {}",
+                    error.what());
         }
     }
     // The sending flag stays as it is: a write on the stream completes on its own, and no other
@@ -109,8 +89,7 @@ BasicChannel::TaskQueue BasicChannel::StopLocked(const boost::exception_ptr& rea
     return taken;
 }
 
-void BasicChannel::SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler)
-{
+void BasicChannel::SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler) {
     // Marshalling refuses an oversized payload before anything is queued.
     auto task = std::make_shared<SendPacketTask>(SendPacketTask{packet.Marshal(), std::move(handler)});
 
@@ -130,8 +109,7 @@ void BasicChannel::SendPacketAsync(ChannelPacket packet, std::function<void(boos
     detail::PostCompleteWithError<void>(GetServant()->GetIoContext(), std::move(task->handler), refusal);
 }
 
-void BasicChannel::SendNextPacket(bool onlyIfIdle)
-{
+void BasicChannel::SendNextPacket(bool onlyIfIdle) {
     if (onlyIfIdle && sending_) {
         return;
     }
@@ -145,19 +123,18 @@ void BasicChannel::SendNextPacket(bool onlyIfIdle)
     sendQueue_.pop_front();
     task->buffer.SetPosition(0);
     try {
-        task->buffer.WriteToAsync(*stream_, task->buffer.GetSize(),
-                                  [self, task](boost::future<size_t> result) { self->OnPacketSent(task, std::move(result)); });
+        task->buffer.WriteToAsync(*stream_, task->buffer.GetSize(), [self, task](boost::future<size_t> result) {
+            self->OnPacketSent(task, std::move(result));
+        });
     } catch (const std::exception&) {
         // The stream refused to start the write: report it like a failed write, from the I/O thread.
         auto error = detail::CurrentErrorPtr();
-        detail::Post(GetServant()->GetIoContext(), [self, task, error] {
-            self->OnPacketSent(task, detail::MakeErrorFuture<size_t>(error));
-        });
+        detail::Post(GetServant()->GetIoContext(),
+                     [self, task, error] { self->OnPacketSent(task, detail::MakeErrorFuture<size_t>(error)); });
     }
 }
 
-void BasicChannel::OnPacketSent(const std::shared_ptr<SendPacketTask>& task, boost::future<size_t> result)
-{
+void BasicChannel::OnPacketSent(const std::shared_ptr<SendPacketTask>& task, boost::future<size_t> result) {
     boost::exception_ptr failure;
     if (result.has_exception()) {
         failure = result.get_exception_ptr();
@@ -173,7 +150,7 @@ void BasicChannel::OnPacketSent(const std::shared_ptr<SendPacketTask>& task, boo
                 writeFailure_ = failure;
             }
             if (active_) {
-                KCX_LOG(LoggerOf(*stream_), 4, GetName(), "channel stop (write failed)");
+                KCX_LOG(LoggerOf(*stream_), log_level::kWarning, GetName(), "channel stop (write failed)");
                 failed = StopLocked(failure);
             }
         } else if (active_) {
@@ -195,8 +172,7 @@ void BasicChannel::OnPacketSent(const std::shared_ptr<SendPacketTask>& task, boo
     }
 }
 
-void BasicChannel::ReceivePacketAsync(std::function<void(boost::future<ChannelPacket>)> handler)
-{
+void BasicChannel::ReceivePacketAsync(std::function<void(boost::future<ChannelPacket>)> handler) {
     std::lock_guard lock(mutex_);
     if (!active_) {
         KCX_THROW(std::runtime_error("The channel is not active."));
@@ -208,9 +184,10 @@ void BasicChannel::ReceivePacketAsync(std::function<void(boost::future<ChannelPa
     receiveAborted_ = false;
     auto self = shared_from_this();
     try {
-        ChannelPacket::UnmarshalAsync(stream_, [self, handler = std::move(handler)](boost::future<ChannelPacket> result) {
-            self->OnPacketReceived(handler, std::move(result));
-        });
+        ChannelPacket::UnmarshalAsync(stream_,
+                                      [self, handler = std::move(handler)](boost::future<ChannelPacket> result) {
+                                          self->OnPacketReceived(handler, std::move(result));
+                                      });
     } catch (...) {
         receivePending_ = false;
         throw;
@@ -218,8 +195,7 @@ void BasicChannel::ReceivePacketAsync(std::function<void(boost::future<ChannelPa
 }
 
 void BasicChannel::OnPacketReceived(const std::function<void(boost::future<ChannelPacket>)>& handler,
-                                    boost::future<ChannelPacket> result)
-{
+                                    boost::future<ChannelPacket> result) {
     bool deliver = false;
     boost::exception_ptr reason;
     {
@@ -242,12 +218,11 @@ void BasicChannel::OnPacketReceived(const std::function<void(boost::future<Chann
     detail::CompleteWithError<ChannelPacket>(handler, reason ? reason : KCX_ERROR_PTR(IoStreamOperationAbortError()));
 }
 
-std::optional<ChannelPacket> BasicChannel::TakePacketLeftByWriteFailure()
-{
+std::optional<ChannelPacket> BasicChannel::TakePacketLeftByWriteFailure() {
     std::lock_guard lock(mutex_);
     std::optional<ChannelPacket> packet = std::move(leftByWriteFailure_);
     leftByWriteFailure_.reset();
     return packet;
 }
 
-} // namespace kcx
+}  // namespace kcx

@@ -22,8 +22,7 @@ namespace {
 constexpr std::size_t kMessageCapacity = 64;
 
 // Element and attribute names of the peer's texts match in any case.
-boost::property_tree::iptree ParseXml(std::string_view text)
-{
+boost::property_tree::iptree ParseXml(std::string_view text) {
     boost::iostreams::stream<boost::iostreams::array_source> in(text.data(), text.size());
     boost::property_tree::iptree tree;
     boost::property_tree::read_xml(in, tree);
@@ -32,8 +31,7 @@ boost::property_tree::iptree ParseXml(std::string_view text)
 
 // Leading white space skipped, reading stops at the first non-digit, no
 // digits give 0.
-std::int32_t ParseLeadingDecimal(std::string_view text)
-{
+std::int32_t ParseLeadingDecimal(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) {
         ++pos;
@@ -53,48 +51,49 @@ std::int32_t ParseLeadingDecimal(std::string_view text)
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-std::string Lower(std::string text)
-{
+std::string Lower(std::string text) {
     boost::algorithm::to_lower(text);
     return text;
 }
 
-void WriteMessage(StreamInterface& stream, const ResizableBuffer& buffer)
-{
+void WriteMessage(StreamInterface& stream, const ResizableBuffer& buffer) {
     stream.Write(buffer.GetData(), buffer.GetSize());
 }
 
 }  // namespace
 
-std::string_view ToString(NodeType type)
-{
+std::string_view ToString(NodeType type) {
     switch (type) {
-    case NodeType::Host: return "Host";
-    case NodeType::Connector: return "Connector";
-    case NodeType::Router: return "Router";
-    case NodeType::Receiver: return "Receiver";
-    case NodeType::Transmitter: return "Transmitter";
+        case NodeType::Host:
+            return "Host";
+        case NodeType::Connector:
+            return "Connector";
+        case NodeType::Router:
+            return "Router";
+        case NodeType::Receiver:
+            return "Receiver";
+        case NodeType::Transmitter:
+            return "Transmitter";
     }
     return "Unknown";
 }
 
-std::string_view ToString(ConnectionType type)
-{
+std::string_view ToString(ConnectionType type) {
     switch (type) {
-    case ConnectionType::Normal: return "Normal";
-    case ConnectionType::Multiplexed: return "Multiplexed";
+        case ConnectionType::Normal:
+            return "Normal";
+        case ConnectionType::Multiplexed:
+            return "Multiplexed";
     }
     return "Unknown";
 }
 
-std::string ToString(const ChannelInfo& info)
-{
+std::string ToString(const ChannelInfo& info) {
     return detail::Format("node_type={}({}), protocol_version={}, channel_id={}", ToString(info.nodeType),
                           static_cast<int>(info.nodeType), info.protocolVersion, types::ToString(info.channelId));
 }
 
-std::string ToString(const ChannelRoleInterface& role)
-{
+std::string ToString(const ChannelRoleInterface& role) {
     const auto type = role.GetNodeType();
     if (type == NodeType::Connector || type == NodeType::Transmitter) {
         if (const auto* client = dynamic_cast<const AbstractClientChannelRole*>(&role)) {
@@ -106,20 +105,17 @@ std::string ToString(const ChannelRoleInterface& role)
     return detail::Format("node_type={}({})", ToString(type), static_cast<int>(type));
 }
 
-const std::string& AbstractClientChannelRole::DefaultReceiverName()
-{
+const std::string& AbstractClientChannelRole::DefaultReceiverName() {
     static const std::string name = "Default";
     return name;
 }
 
-const std::string& AbstractClientChannelRole::DefaultGateName()
-{
+const std::string& AbstractClientChannelRole::DefaultGateName() {
     static const std::string name = "Default";
     return name;
 }
 
-std::string BasicChannelHandshake::MakeRequestXml(const AbstractClientChannelRole& role)
-{
+std::string BasicChannelHandshake::MakeRequestXml(const AbstractClientChannelRole& role) {
     std::string xml;
     xml += "<Connector>";
     xml += "<connectTo receiver='" + role.GetReceiverName() + "'>";
@@ -131,21 +127,17 @@ std::string BasicChannelHandshake::MakeRequestXml(const AbstractClientChannelRol
     return xml;
 }
 
-std::string BasicChannelHandshake::MakeOkResponseXml(const types::Guid& channelId)
-{
+std::string BasicChannelHandshake::MakeOkResponseXml(const types::Guid& channelId) {
     return "<Response status='Ok'><attributes><attr name='channelId' value='" + types::ToString(channelId) +
-           "'/><attr name='protocolVersion' value='" + std::to_string(ProtocolVersion) +
-           "'/></attributes></Response>";
+           "'/><attr name='protocolVersion' value='" + std::to_string(ProtocolVersion) + "'/></attributes></Response>";
 }
 
-std::string BasicChannelHandshake::MakeErrorResponseXml(const HandshakeError& error)
-{
+std::string BasicChannelHandshake::MakeErrorResponseXml(const HandshakeError& error) {
     return "<Response status='Error'><attributes><attr name='code' value='" + std::to_string(error.GetCode()) +
            "'/><attr name='message' value='" + error.GetMessage() + "'/></attributes></Response>";
 }
 
-BasicChannelHandshake::Response BasicChannelHandshake::ParseResponse(std::string_view text) const
-{
+BasicChannelHandshake::Response BasicChannelHandshake::ParseResponse(std::string_view text) const {
     try {
         const auto tree = ParseXml(text);
         const auto status = Lower(tree.get<std::string>("response.<xmlattr>.status"));
@@ -185,8 +177,7 @@ BasicChannelHandshake::Response BasicChannelHandshake::ParseResponse(std::string
     }
 }
 
-BasicChannelHandshake::Request BasicChannelHandshake::ParseRequest(std::string_view text) const
-{
+BasicChannelHandshake::Request BasicChannelHandshake::ParseRequest(std::string_view text) const {
     std::string version;
     try {
         version = ParseXml(text).get<std::string>("connector.endpoint.version");
@@ -196,30 +187,28 @@ BasicChannelHandshake::Request BasicChannelHandshake::ParseRequest(std::string_v
     return Request{ParseLeadingDecimal(version)};
 }
 
-ChannelInfo BasicChannelHandshake::Perform(StreamInterface& stream, const ChannelRoleInterface* role)
-{
+ChannelInfo BasicChannelHandshake::Perform(StreamInterface& stream, const ChannelRoleInterface* role) {
     if (role != nullptr) {
         switch (role->GetNodeType()) {
-        case NodeType::Host:
-            if (const auto* host = dynamic_cast<const HostChannelRole*>(role)) {
-                return HostPerform(stream, *host);
-            }
-            break;
-        case NodeType::Connector:
-        case NodeType::Transmitter:
-            if (const auto* client = dynamic_cast<const AbstractClientChannelRole*>(role)) {
-                return ClientPerform(stream, *client);
-            }
-            break;
-        default:
-            break;
+            case NodeType::Host:
+                if (const auto* host = dynamic_cast<const HostChannelRole*>(role)) {
+                    return HostPerform(stream, *host);
+                }
+                break;
+            case NodeType::Connector:
+            case NodeType::Transmitter:
+                if (const auto* client = dynamic_cast<const AbstractClientChannelRole*>(role)) {
+                    return ClientPerform(stream, *client);
+                }
+                break;
+            default:
+                break;
         }
     }
     KCX_THROW(std::runtime_error("The local node type is invalid."));
 }
 
-ChannelInfo BasicChannelHandshake::ClientPerform(StreamInterface& stream, const AbstractClientChannelRole& role)
-{
+ChannelInfo BasicChannelHandshake::ClientPerform(StreamInterface& stream, const AbstractClientChannelRole& role) {
     ResizableBuffer request(kMessageCapacity, 0);
     BasicWriter writer(request);
     writer.WriteInteger(static_cast<std::uint8_t>(role.GetNodeType()));
@@ -239,8 +228,7 @@ ChannelInfo BasicChannelHandshake::ClientPerform(StreamInterface& stream, const 
     return info;
 }
 
-ChannelInfo BasicChannelHandshake::HostPerform(StreamInterface& stream, const HostChannelRole& /*role*/)
-{
+ChannelInfo BasicChannelHandshake::HostPerform(StreamInterface& stream, const HostChannelRole& /*role*/) {
     BasicReader reader(stream);
     const auto remoteType = static_cast<NodeType>(reader.ReadInteger<std::uint8_t>());
     const auto remoteVersion = reader.ReadInteger<std::uint8_t>();
@@ -263,7 +251,8 @@ ChannelInfo BasicChannelHandshake::HostPerform(StreamInterface& stream, const Ho
     }
     const auto request = ParseRequest(reader.ReadString());
     if (request.protocolVersion <= 2) {
-        refuse(HandshakeError(3, detail::Format("Unsupported remote protocol version {} (xml)", request.protocolVersion)));
+        refuse(
+            HandshakeError(3, detail::Format("Unsupported remote protocol version {} (xml)", request.protocolVersion)));
     }
 
     ChannelInfo info;

@@ -2,8 +2,8 @@
 
 #include <kcx/exceptions.h>
 
-#include <boost/iostreams/stream.hpp>
 #include <google/protobuf/message.h>
+#include <boost/iostreams/stream.hpp>
 
 #include <algorithm>
 #include <limits>
@@ -21,8 +21,7 @@ constexpr std::size_t kChunkSize = 64 * 1024;
 
 }  // namespace
 
-BasicWriter& BasicWriter::Write7BitEncodedUInt64(std::uint64_t value)
-{
+BasicWriter& BasicWriter::Write7BitEncodedUInt64(std::uint64_t value) {
     do {
         std::uint8_t byte = value & 0x7F;
         value >>= 7;
@@ -34,8 +33,7 @@ BasicWriter& BasicWriter::Write7BitEncodedUInt64(std::uint64_t value)
     return *this;
 }
 
-BasicWriter& BasicWriter::WriteString(const char* data, std::size_t length)
-{
+BasicWriter& BasicWriter::WriteString(const char* data, std::size_t length) {
     if (length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         KCX_THROW(std::length_error("The specified string is too long."));
     }
@@ -46,16 +44,14 @@ BasicWriter& BasicWriter::WriteString(const char* data, std::size_t length)
     return *this;
 }
 
-BasicWriter& BasicWriter::WriteBytes(const void* data, std::size_t count)
-{
+BasicWriter& BasicWriter::WriteBytes(const void* data, std::size_t count) {
     if (count != 0) {
         device_.Write(data, count);
     }
     return *this;
 }
 
-BasicWriter& BasicWriter::operator<<(const types::Guid& guid)
-{
+BasicWriter& BasicWriter::operator<<(const types::Guid& guid) {
     const auto wire = guid.ToByteArray();
     device_.Write(wire.data(), 4);
     device_.Write(wire.data() + 4, 2);
@@ -64,8 +60,7 @@ BasicWriter& BasicWriter::operator<<(const types::Guid& guid)
     return *this;
 }
 
-BasicWriter& BasicWriter::operator<<(const google::protobuf::Message& message)
-{
+BasicWriter& BasicWriter::operator<<(const google::protobuf::Message& message) {
     const auto size = message.ByteSizeLong();
     if (size > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())) {
         KCX_THROW(std::length_error("The specified protobuf message is too long."));
@@ -80,8 +75,7 @@ BasicWriter& BasicWriter::operator<<(const google::protobuf::Message& message)
     return *this;
 }
 
-std::uint32_t BasicReader::Read7BitEncodedUInt32()
-{
+std::uint32_t BasicReader::Read7BitEncodedUInt32() {
     std::uint32_t value = 0;
     for (int shift = 0; shift <= 28; shift += 7) {
         std::uint8_t byte = 0;
@@ -94,8 +88,7 @@ std::uint32_t BasicReader::Read7BitEncodedUInt32()
     KCX_THROW(std::runtime_error("The specified 7bit-encoded uint32_t is invalid."));
 }
 
-std::uint64_t BasicReader::Read7BitEncodedUInt64()
-{
+std::uint64_t BasicReader::Read7BitEncodedUInt64() {
     std::uint64_t value = 0;
     for (int shift = 0; shift <= 63; shift += 7) {
         std::uint8_t byte = 0;
@@ -108,24 +101,21 @@ std::uint64_t BasicReader::Read7BitEncodedUInt64()
     KCX_THROW(std::runtime_error("The specified 7bit-encoded uint64_t is invalid."));
 }
 
-BasicReader& BasicReader::ReadBytes(void* data, std::size_t count)
-{
+BasicReader& BasicReader::ReadBytes(void* data, std::size_t count) {
     if (count != 0) {
         device_.ReadExactly(data, count);
     }
     return *this;
 }
 
-std::optional<std::size_t> BasicReader::KnownRemaining() const
-{
+std::optional<std::size_t> BasicReader::KnownRemaining() const {
     if (const auto* buffer = dynamic_cast<const IoBufferInterface*>(&device_)) {
         return buffer->GetRemaining();
     }
     return std::nullopt;
 }
 
-std::string BasicReader::ReadString()
-{
+std::string BasicReader::ReadString() {
     const auto length = static_cast<std::int32_t>(Read7BitEncodedUInt32());
     if (length < 0) {
         KCX_THROW(std::length_error("The string length cannot be negative."));
@@ -150,27 +140,23 @@ std::string BasicReader::ReadString()
     return text;
 }
 
-types::Guid BasicReader::ReadGuid()
-{
+types::Guid BasicReader::ReadGuid() {
     types::Guid::Bytes wire{};
     device_.ReadExactly(wire.data(), wire.size());
     return types::Guid::FromByteArray(wire);
 }
 
-BasicReader& BasicReader::operator>>(std::string& text)
-{
+BasicReader& BasicReader::operator>>(std::string& text) {
     text = ReadString();
     return *this;
 }
 
-BasicReader& BasicReader::operator>>(types::Guid& guid)
-{
+BasicReader& BasicReader::operator>>(types::Guid& guid) {
     guid = ReadGuid();
     return *this;
 }
 
-BasicReader& BasicReader::operator>>(google::protobuf::Message& message)
-{
+BasicReader& BasicReader::operator>>(google::protobuf::Message& message) {
     const auto length = static_cast<std::int64_t>(Read7BitEncodedUInt64());
     if (length < 0) {
         KCX_THROW(std::length_error("The protobuf message length cannot be negative."));

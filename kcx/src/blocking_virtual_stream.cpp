@@ -1,117 +1,64 @@
-#include "kcx/blocking_virtual_stream.h"
+#include <kcx/blocking_virtual_stream.h>
 
 #include <algorithm>
 #include <stdexcept>
 
 #include <boost/asio/error.hpp>
 
-#include "kcx/completion.h"
-#include "kcx/detail/log.h"
-#include "kcx/exceptions.h"
-#include "kcx/servant_interface.h"
-#include "kcx/virtual_stream_dispatcher.h"
+#include <kcx/completion.h>
+#include <kcx/detail/log.h>
+#include <kcx/exceptions.h>
+#include <kcx/servant_interface.h>
+#include <kcx/virtual_stream_dispatcher.h>
 
 namespace kcx {
 namespace {
 
 using Opcode = VirtualStreamPacket::Opcode;
 
-std::string ErrorCodeText(const boost::system::error_code& error)
-{
+std::string ErrorCodeText(const boost::system::error_code& error) {
     return std::string(error.category().name()) + ":" + std::to_string(error.value());
 }
 
-} // namespace
+}  // namespace
 
 BlockingVirtualStream::BlockingVirtualStream(int32_t streamId, std::shared_ptr<VirtualStreamDispatcher> dispatcher)
-    : VirtualStreamBase(streamId, std::move(dispatcher))
-{
+    : VirtualStreamBase(streamId, std::move(dispatcher), "BlockingVirtualStream") {
     SetReadTimeout(kDefaultTimeoutMs);
     SetWriteTimeout(kDefaultTimeoutMs);
 }
 
-BlockingVirtualStream::~BlockingVirtualStream()
-{
-    if (IsInTransit()) {
-        return;
-    }
-    try {
-        Close();
-    } catch (const std::exception& error) {
-        KCX_LOG(GetLogger(), 4, GetName(), "failed to close: {}", error.what());
-    }
-}
+BlockingVirtualStream::~BlockingVirtualStream() { CloseOnDestruction(); }
 
-std::string BlockingVirtualStream::GetName() const
-{
-    return GetDispatcherName() + "/BlockingVirtualStream#" + std::to_string(GetStreamId());
-}
+void BlockingVirtualStream::ThrowReopened() const { KCX_THROW(IoStreamDisposedError()); }
 
-void BlockingVirtualStream::Open()
-{
-    std::lock_guard lock(mutex_);
-    ThrowIfInTransit();
-    if (opened_) {
-        KCX_THROW(std::logic_error("The stream is already opened."));
-    }
-    if (state_ != 0) {
-        KCX_THROW(IoStreamDisposedError());
-    }
-    RegisterWithDispatcher();
-    opened_ = true;
-}
+bool BlockingVirtualStream::HasPendingOperations() const { return pendingRead_ || pendingWrite_ || credit_ != 0; }
 
-bool BlockingVirtualStream::IsOpened() const
-{
-    std::lock_guard lock(mutex_);
-    return opened_;
-}
+void BlockingVirtualStream::Cancel() { KCX_THROW(std::logic_error("The requested method is not implemented.")); }
 
-bool BlockingVirtualStream::HasPendingOperations() const
-{
-    return pendingRead_ || pendingWrite_ || credit_ != 0;
-}
-
-void BlockingVirtualStream::Cancel()
-{
-    KCX_THROW(std::logic_error("The requested method is not implemented."));
-}
-
-size_t BlockingVirtualStream::Read(void* data, size_t count)
-{
+size_t BlockingVirtualStream::Read(void* data, size_t count) {
     CompletionWaiter<size_t> waiter;
     BlockingVirtualStream::ReadAsync(data, count, waiter.GetHandler());
     return waiter.Wait();
 }
 
-size_t BlockingVirtualStream::Write(const void* data, size_t count)
-{
+size_t BlockingVirtualStream::Write(const void* data, size_t count) {
     CompletionWaiter<size_t> waiter;
     BlockingVirtualStream::WriteAsync(data, count, waiter.GetHandler());
     return waiter.Wait();
 }
 
-void BlockingVirtualStream::ReadAsync(void* data, size_t count, Handler handler)
-{
+void BlockingVirtualStream::ReadAsync(void* data, size_t count, Handler handler) {
     std::lock_guard lock(mutex_);
     ThrowIfInTransit();
+    // An empty handler is an argument error of this read (std::invalid_argument).
     if (!handler) {
         KCX_THROW(std::invalid_argument("The handler is empty."));
     }
+    if (!Admit(handler, IsTooBig(count), false, pendingRead_ != nullptr)) {
+        return;
+    }
     auto& io = GetServant()->GetIoContext();
-    if (count > static_cast<size_t>(INT32_MAX)) {
-        detail::PostCompleteWithError<size_t>(io, std::move(handler),
-                                              KCX_ERROR_PTR(std::invalid_argument("The count is too big.")));
-        return;
-    }
-    if (!opened_) {
-        detail::PostCompleteWithError<size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamClosedError()));
-        return;
-    }
-    if (pendingRead_) {
-        detail::PostCompleteWithError<size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamOperationPendingError()));
-        return;
-    }
     if (count == 0 || endOfStream_) {
         detail::PostCompleteWithValue<size_t>(io, std::move(handler), size_t{0});
         return;
@@ -131,14 +78,12 @@ void BlockingVirtualStream::ReadAsync(void* data, size_t count, Handler handler)
         return;
     }
     if (const int64_t timeout = GetReadTimeoutNs(); timeout != 0) {
-        StartTimer(context, timeout, [self, context](const boost::system::error_code& error) {
-            self->OnTimeout(context, true, error);
-        });
+        StartTimer(context, timeout,
+                   [self, context](const boost::system::error_code& error) { self->OnTimeout(context, true, error); });
     }
 }
 
-void BlockingVirtualStream::OnReadRequestSent(const std::shared_ptr<ReadContext>& context, boost::future<void> result)
-{
+void BlockingVirtualStream::OnReadRequestSent(const std::shared_ptr<ReadContext>& context, boost::future<void> result) {
     if (!result.has_exception()) {
         return;
     }
@@ -154,10 +99,9 @@ void BlockingVirtualStream::OnReadRequestSent(const std::shared_ptr<ReadContext>
     detail::CompleteWithError<size_t>(context->handler, result.get_exception_ptr());
 }
 
-void BlockingVirtualStream::WriteAsync(const void* data, size_t count, Handler handler)
-{
+void BlockingVirtualStream::WriteAsync(const void* data, size_t count, Handler handler) {
     std::lock_guard lock(mutex_);
-    if (!AdmitWrite(count, handler, opened_, (state_ & kDisposedByPeer) != 0, pendingWrite_ != nullptr)) {
+    if (!Admit(handler, IsTooBig(count), (state_ & kDisposedByPeer) != 0, pendingWrite_ != nullptr)) {
         return;
     }
     auto self = std::static_pointer_cast<BlockingVirtualStream>(shared_from_this());
@@ -170,31 +114,29 @@ void BlockingVirtualStream::WriteAsync(const void* data, size_t count, Handler h
         } catch (const std::exception&) {
             pendingWrite_.reset();
             context->fulfilled = true;
-            detail::PostCompleteWithError<size_t>(GetServant()->GetIoContext(), std::move(context->handler), detail::CurrentErrorPtr());
+            detail::PostCompleteWithError<size_t>(GetServant()->GetIoContext(), std::move(context->handler),
+                                                  detail::CurrentErrorPtr());
             return;
         }
     }
     if (const int64_t timeout = GetWriteTimeoutNs(); timeout != 0) {
-        StartTimer(context, timeout, [self, context](const boost::system::error_code& error) {
-            self->OnTimeout(context, false, error);
-        });
+        StartTimer(context, timeout,
+                   [self, context](const boost::system::error_code& error) { self->OnTimeout(context, false, error); });
     }
 }
 
-void BlockingVirtualStream::SendWritePart(const std::shared_ptr<WriteContext>& context)
-{
+void BlockingVirtualStream::SendWritePart(const std::shared_ptr<WriteContext>& context) {
     const size_t unsent = context->buffer.GetRemaining();
     const size_t n = std::min(credit_, unsent);
     credit_ = IsPartialReadEnabled() ? 0 : credit_ - n;
-    KCX_LOG(GetLogger(), 1, GetName(), "sending read response (count:{}, left:{}, OpCtx:{})", n, unsent,
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "sending read response (count:{}, left:{}, OpCtx:{})", n, unsent,
             context->number);
     auto self = std::static_pointer_cast<BlockingVirtualStream>(shared_from_this());
     SendReadResponse(context->buffer, n, false,
                      [self, context](boost::future<void> result) { self->OnWriteSent(context, std::move(result)); });
 }
 
-void BlockingVirtualStream::OnWriteSent(const std::shared_ptr<WriteContext>& context, boost::future<void> result)
-{
+void BlockingVirtualStream::OnWriteSent(const std::shared_ptr<WriteContext>& context, boost::future<void> result) {
     const bool failed = result.has_exception();
     {
         std::lock_guard lock(mutex_);
@@ -205,8 +147,8 @@ void BlockingVirtualStream::OnWriteSent(const std::shared_ptr<WriteContext>& con
             if (context->buffer.GetRemaining() != 0) {
                 return;  // the rest goes out against later read requests
             }
-            KCX_LOG(GetLogger(), 1, GetName(), "write complete (size:{}, OpCtx:{})", context->buffer.GetSize(),
-                    context->number);
+            KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "write complete (size:{}, OpCtx:{})",
+                    context->buffer.GetSize(), context->number);
         }
         context->fulfilled = true;
         pendingWrite_.reset();
@@ -219,8 +161,7 @@ void BlockingVirtualStream::OnWriteSent(const std::shared_ptr<WriteContext>& con
     }
 }
 
-void BlockingVirtualStream::DispatchReadRequest(VirtualStreamPacket& packet)
-{
+void BlockingVirtualStream::DispatchReadRequest(VirtualStreamPacket& packet) {
     std::lock_guard lock(mutex_);
     uint8_t raw[4];
     packet.payload.ReadExactly(raw, sizeof raw);
@@ -237,14 +178,13 @@ void BlockingVirtualStream::DispatchReadRequest(VirtualStreamPacket& packet)
     SendWritePart(pendingWrite_);
 }
 
-void BlockingVirtualStream::DispatchReadResponse(VirtualStreamPacket& packet)
-{
+void BlockingVirtualStream::DispatchReadResponse(VirtualStreamPacket& packet) {
     std::shared_ptr<ReadContext> finished;
     {
         std::lock_guard lock(mutex_);
         ResizableBuffer& payload = packet.payload;
         if (!pendingRead_ || pendingRead_->fulfilled || endOfStream_) {
-            KCX_LOG(GetLogger(), 2, GetName(), "unexpected read response (size:{})",
+            KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "unexpected read response (size:{})",
                     payload.GetSize() == 0 ? 0 : payload.GetSize() - 1);
             SendReject(packet.opcode, {});
             return;
@@ -257,7 +197,8 @@ void BlockingVirtualStream::DispatchReadResponse(VirtualStreamPacket& packet)
         FixedBuffer& destination = pendingRead_->buffer;
         const size_t room = destination.GetRemaining();
         if (payload.GetSize() > room) {
-            KCX_LOG(GetLogger(), 2, GetName(), "too big read response (size:{}, expected:<={})", payload.GetSize(), room);
+            KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "too big read response (size:{}, expected:<={})",
+                    payload.GetSize(), room);
             SendReject(packet.opcode, {});
             return;
         }
@@ -265,12 +206,12 @@ void BlockingVirtualStream::DispatchReadResponse(VirtualStreamPacket& packet)
         if (size > 0) {
             payload.WriteTo(destination, size);
         }
-        KCX_LOG(GetLogger(), 1, GetName(), "read partially (size:{}, left:{}, OpCtx:{})", size,
+        KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "read partially (size:{}, left:{}, OpCtx:{})", size,
                 destination.GetRemaining(), pendingRead_->number);
         if (!endOfStream_ && destination.GetRemaining() != 0 && !IsPartialReadEnabled()) {
             return;
         }
-        KCX_LOG(GetLogger(), 1, GetName(), "read complete (requested_size:{}, real_size:{}, OpCtx:{})",
+        KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "read complete (requested_size:{}, real_size:{}, OpCtx:{})",
                 destination.GetSize(), destination.GetPosition(), pendingRead_->number);
         finished = std::move(pendingRead_);
         pendingRead_.reset();
@@ -280,8 +221,7 @@ void BlockingVirtualStream::DispatchReadResponse(VirtualStreamPacket& packet)
     detail::CompleteWithValue<size_t>(finished->handler, finished->buffer.GetPosition());
 }
 
-void BlockingVirtualStream::DispatchDispose(VirtualStreamPacket&)
-{
+void BlockingVirtualStream::DispatchDispose(VirtualStreamPacket&) {
     std::shared_ptr<ReadContext> read;
     std::shared_ptr<WriteContext> write;
     {
@@ -315,8 +255,7 @@ void BlockingVirtualStream::DispatchDispose(VirtualStreamPacket&)
     }
 }
 
-void BlockingVirtualStream::DispatchReject(VirtualStreamPacket& packet)
-{
+void BlockingVirtualStream::DispatchReject(VirtualStreamPacket& packet) {
     std::shared_ptr<AbstractOperationContext> rejected;
     {
         std::lock_guard lock(mutex_);
@@ -337,11 +276,11 @@ void BlockingVirtualStream::DispatchReject(VirtualStreamPacket& packet)
 }
 
 void BlockingVirtualStream::OnTimeout(const std::shared_ptr<AbstractOperationContext>& context, bool isRead,
-                                      const boost::system::error_code& error)
-{
-    KCX_LOG(GetLogger(), 1, GetName(),
-            isRead ? "read timeout (err:{}, fulfilled: {}, OpCtx:{})" : "write timeout (err:{}, fulfilled: {}, OpCtx:{})",
-            ErrorCodeText(error), context->fulfilled, context->number);
+                                      const boost::system::error_code& error) {
+    KCX_LOG(
+        GetLogger(), log_level::kTrace, GetName(),
+        isRead ? "read timeout (err:{}, fulfilled: {}, OpCtx:{})" : "write timeout (err:{}, fulfilled: {}, OpCtx:{})",
+        ErrorCodeText(error), context->fulfilled, context->number);
     if (error == boost::asio::error::operation_aborted) {
         return;
     }
@@ -360,8 +299,7 @@ void BlockingVirtualStream::OnTimeout(const std::shared_ptr<AbstractOperationCon
     detail::CompleteWithError<size_t>(context->handler, KCX_ERROR_PTR(IoStreamOperationTimeoutError()));
 }
 
-void BlockingVirtualStream::Close()
-{
+void BlockingVirtualStream::Close() {
     std::shared_ptr<ReadContext> read;
     std::shared_ptr<WriteContext> write;
     {
@@ -370,7 +308,7 @@ void BlockingVirtualStream::Close()
         if (!opened_) {
             return;
         }
-        KCX_LOG(GetLogger(), 2, GetName(), "{}", "closing stream");
+        KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "{}", "closing stream");
         opened_ = false;
         const bool disposedByPeer = (state_ & kDisposedByPeer) != 0;
         state_ |= kClosed;
@@ -403,4 +341,4 @@ void BlockingVirtualStream::Close()
     }
 }
 
-} // namespace kcx
+}  // namespace kcx

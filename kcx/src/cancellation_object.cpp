@@ -1,6 +1,6 @@
-#include "kcx/detail/cancellation_object.h"
+#include <kcx/detail/cancellation_object.h>
 
-#include "kcx/exceptions.h"
+#include <kcx/exceptions.h>
 
 namespace kcx {
 
@@ -9,9 +9,9 @@ void CancellationObject::Cancel() { cancelled_.store(true); }
 bool CancellationObject::IsReady() const { return cancelled_.load(); }
 
 void CancellationObject::ThrowIfReady() const {
-  if (IsReady()) {
-    KCX_THROW(OperationAbortError("Operation aborted"));
-  }
+    if (IsReady()) {
+        KCX_THROW(OperationAbortError("Operation aborted"));
+    }
 }
 
 CancellationFuture::CancellationFuture() : object_(std::make_shared<CancellationObject>()) {}

@@ -1,59 +1,37 @@
-#include "kcx/channel_dispatcher.h"
+#include <kcx/channel_dispatcher.h>
 
 #include <stdexcept>
 
-
-#include "kcx/channel_info.h"
-#include "kcx/completion.h"
-#include "kcx/detail/log.h"
-#include "kcx/exceptions.h"
-#include "kcx/servant_interface.h"
+#include <kcx/channel_info.h>
+#include <kcx/completion.h>
+#include <kcx/detail/log.h>
+#include <kcx/exceptions.h>
+#include <kcx/servant_interface.h>
 
 namespace kcx {
 
 ChannelDispatcher::ChannelDispatcher(std::shared_ptr<ChannelInterface> channel)
-    : channel_(std::move(channel)), transform_(CryptoTransform::Algorithm::None, {}, {})
-{
-}
+    : channel_(std::move(channel)),
+      transform_(CryptoTransform::Algorithm::None, {}, {}) {}
 
-ServantInterface* ChannelDispatcher::GetServant() const
-{
-    return channel_->GetServant();
-}
+ServantInterface* ChannelDispatcher::GetServant() const { return channel_->GetServant(); }
 
-const std::shared_ptr<LoggerInterface>& ChannelDispatcher::GetLogger() const
-{
-    return GetServant()->GetLogger();
-}
+const std::shared_ptr<LoggerInterface>& ChannelDispatcher::GetLogger() const { return GetServant()->GetLogger(); }
 
-std::string ChannelDispatcher::GetName() const
-{
-    return channel_->GetName();
-}
+std::string ChannelDispatcher::GetName() const { return channel_->GetName(); }
 
-bool ChannelDispatcher::IsExtendedProtocol() const
-{
+bool ChannelDispatcher::IsExtendedProtocol() const {
     const int32_t version = channel_->GetChannelInfo().protocolVersion;
     return version == 0 || version > 4;
 }
 
-void ChannelDispatcher::SetErrorHandler(ErrorHandler handler)
-{
-    errorHandler_ = std::move(handler);
-}
+void ChannelDispatcher::SetErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
 
-void ChannelDispatcher::SetPrereceiveHook(PrereceiveHook hook)
-{
-    prereceiveHook_ = std::move(hook);
-}
+void ChannelDispatcher::SetPrereceiveHook(PrereceiveHook hook) { prereceiveHook_ = std::move(hook); }
 
-void ChannelDispatcher::SetCryptoTransform(CryptoTransform transform)
-{
-    transform_ = std::move(transform);
-}
+void ChannelDispatcher::SetCryptoTransform(CryptoTransform transform) { transform_ = std::move(transform); }
 
-void ChannelDispatcher::Subscribe(ChannelPacket::Type type, PacketHandler handler)
-{
+void ChannelDispatcher::Subscribe(ChannelPacket::Type type, PacketHandler handler) {
     if (!handler) {
         KCX_THROW(std::invalid_argument("The packet handler is invalid."));
     }
@@ -63,30 +41,26 @@ void ChannelDispatcher::Subscribe(ChannelPacket::Type type, PacketHandler handle
     }
 }
 
-void ChannelDispatcher::Unsubscribe(ChannelPacket::Type type)
-{
+void ChannelDispatcher::Unsubscribe(ChannelPacket::Type type) {
     std::lock_guard lock(mutex_);
     if (subscribers_.erase(type) == 0) {
         KCX_THROW(std::logic_error("Cannot find the packet handler subscriber."));
     }
 }
 
-void ChannelDispatcher::Start()
-{
+void ChannelDispatcher::Start() {
     stopped_ = false;
     channel_->Start();
     ArmReceive(false);
 }
 
-void ChannelDispatcher::Stop()
-{
-    KCX_LOG(GetLogger(), 1, GetName(), "{}", "channel dispatcher stop");
+void ChannelDispatcher::Stop() {
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "{}", "channel dispatcher stop");
     stopped_ = true;
     channel_->Stop();
 }
 
-void ChannelDispatcher::ArmReceive(bool fromLoop)
-{
+void ChannelDispatcher::ArmReceive(bool fromLoop) {
     std::unique_lock lock(mutex_);
     if (!channel_->IsActive()) {
         return;
@@ -115,8 +89,7 @@ void ChannelDispatcher::ArmReceive(bool fromLoop)
     }
 }
 
-bool ChannelDispatcher::OnPacketReceive(boost::future<ChannelPacket> result)
-{
+bool ChannelDispatcher::OnPacketReceive(boost::future<ChannelPacket> result) {
     auto packet = std::make_shared<ChannelPacket>();
     try {
         *packet = result.get();
@@ -124,7 +97,7 @@ bool ChannelDispatcher::OnPacketReceive(boost::future<ChannelPacket> result)
             transform_.Decrypt(packet->payload);
         }
     } catch (const IoStreamOperationAbortError&) {
-        KCX_LOG(GetLogger(), 3, GetName(), "{}", "stopping receive loop (operation abort)");
+        KCX_LOG(GetLogger(), log_level::kInfo, GetName(), "{}", "stopping receive loop (operation abort)");
         if (stopped_ || !channel_->IsActive()) {
             return false;
         }
@@ -143,7 +116,8 @@ bool ChannelDispatcher::OnPacketReceive(boost::future<ChannelPacket> result)
                 return false;
             }
         } catch (const std::exception&) {
-            KCX_LOG(GetLogger(), 5, GetName(), "stopping receive loop (channel packet prereceive hook failed)\n{}",
+            KCX_LOG(GetLogger(), log_level::kError, GetName(),
+                    "stopping receive loop (channel packet prereceive hook failed)\n{}",
                     DiagnosticText(detail::CurrentErrorPtr()));
             Stop();
             return false;
@@ -155,7 +129,7 @@ bool ChannelDispatcher::OnPacketReceive(boost::future<ChannelPacket> result)
         std::lock_guard lock(mutex_);
         const auto found = subscribers_.find(packet->type);
         if (found == subscribers_.end()) {
-            KCX_LOG(GetLogger(), 4, GetName(), "no subscribers for received channel packet {}({})",
+            KCX_LOG(GetLogger(), log_level::kWarning, GetName(), "no subscribers for received channel packet {}({})",
                     ToString(packet->type), static_cast<int>(packet->type));
             return true;
         }
@@ -164,24 +138,22 @@ bool ChannelDispatcher::OnPacketReceive(boost::future<ChannelPacket> result)
     try {
         handler(packet);
     } catch (const std::exception&) {
-        KCX_LOG(GetLogger(), 5, GetName(), "channel packet subscriber handler failed.\n{}",
+        KCX_LOG(GetLogger(), log_level::kError, GetName(), "channel packet subscriber handler failed.\n{}",
                 DiagnosticText(detail::CurrentErrorPtr()));
     }
     return true;
 }
 
-void ChannelDispatcher::EndLoopWithFailure(const boost::exception_ptr& error)
-{
-    KCX_LOG(GetLogger(), 5, GetName(), "stopping receive loop (failed to receive/decrypt channel packet)\n{}",
-            DiagnosticText(error));
+void ChannelDispatcher::EndLoopWithFailure(const boost::exception_ptr& error) {
+    KCX_LOG(GetLogger(), log_level::kError, GetName(),
+            "stopping receive loop (failed to receive/decrypt channel packet)\n{}", DiagnosticText(error));
     Stop();
     if (errorHandler_) {
         errorHandler_(error);
     }
 }
 
-void ChannelDispatcher::SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler)
-{
+void ChannelDispatcher::SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler) {
     if (packet.type != ChannelPacket::Type::Disconnect) {
         transform_.Encrypt(packet.payload);
     }
@@ -204,8 +176,7 @@ void ChannelDispatcher::SendPacketAsync(ChannelPacket packet, std::function<void
     });
 }
 
-void ChannelDispatcher::SendPacket(ChannelPacket packet)
-{
+void ChannelDispatcher::SendPacket(ChannelPacket packet) {
     auto promise = std::make_shared<boost::promise<void>>();
     auto done = promise->get_future();
     SendPacketAsync(std::move(packet), [promise](boost::future<void> result) {
@@ -218,4 +189,4 @@ void ChannelDispatcher::SendPacket(ChannelPacket packet)
     done.get();
 }
 
-} // namespace kcx
+}  // namespace kcx

@@ -14,8 +14,7 @@ namespace {
 constexpr std::size_t kReservedTail = 18;
 
 // Reads the content length word and refuses what a header may not announce.
-std::size_t ReadContentLength(BasicReader& reader)
-{
+std::size_t ReadContentLength(BasicReader& reader) {
     const auto length = reader.ReadInteger<std::int32_t>();
     if (length < 0) {
         KCX_THROW(std::runtime_error("The content length in the channel packet header cannot be negative."));
@@ -25,23 +24,29 @@ std::size_t ReadContentLength(BasicReader& reader)
 
 }  // namespace
 
-std::string_view ToString(ChannelPacket::Type type)
-{
+std::string_view ToString(ChannelPacket::Type type) {
     switch (type) {
-    case ChannelPacket::Type::Message: return "Message";
-    case ChannelPacket::Type::Stream: return "Stream";
-    case ChannelPacket::Type::Disconnect: return "Disconnect";
-    case ChannelPacket::Type::Transport: return "Transport";
-    case ChannelPacket::Type::ConnectC: return "ConnectC";
-    case ChannelPacket::Type::Invoke: return "Invoke";
-    case ChannelPacket::Type::Handshake: return "Handshake";
-    case ChannelPacket::Type::Shutdown: return "Shutdown";
+        case ChannelPacket::Type::Message:
+            return "Message";
+        case ChannelPacket::Type::Stream:
+            return "Stream";
+        case ChannelPacket::Type::Disconnect:
+            return "Disconnect";
+        case ChannelPacket::Type::Transport:
+            return "Transport";
+        case ChannelPacket::Type::ConnectC:
+            return "ConnectC";
+        case ChannelPacket::Type::Invoke:
+            return "Invoke";
+        case ChannelPacket::Type::Handshake:
+            return "Handshake";
+        case ChannelPacket::Type::Shutdown:
+            return "Shutdown";
     }
     return "Unknown";
 }
 
-void ChannelPacket::WriteHeader(IoDeviceInterface& device, std::size_t contentLength) const
-{
+void ChannelPacket::WriteHeader(IoDeviceInterface& device, std::size_t contentLength) const {
     if (contentLength > kMaxContentLength) {
         KCX_THROW(std::invalid_argument("The content length is too big."));
     }
@@ -55,8 +60,7 @@ void ChannelPacket::WriteHeader(IoDeviceInterface& device, std::size_t contentLe
     writer.WriteInteger(std::uint16_t{0});
 }
 
-std::size_t ChannelPacket::ReadHeader(IoDeviceInterface& device)
-{
+std::size_t ChannelPacket::ReadHeader(IoDeviceInterface& device) {
     BasicReader reader(device);
     const auto length = ReadContentLength(reader);
     type = static_cast<Type>(reader.ReadInteger<std::int16_t>());
@@ -67,8 +71,7 @@ std::size_t ChannelPacket::ReadHeader(IoDeviceInterface& device)
     return length;
 }
 
-ResizableBuffer ChannelPacket::Marshal()
-{
+ResizableBuffer ChannelPacket::Marshal() {
     const auto contentLength = payload.GetSize();
     if (contentLength > kMaxContentLength) {
         KCX_THROW(std::invalid_argument("The content length is too big."));
@@ -82,8 +85,7 @@ ResizableBuffer ChannelPacket::Marshal()
     return out;
 }
 
-ChannelPacket ChannelPacket::Unmarshal(ResizableBuffer buffer)
-{
+ChannelPacket ChannelPacket::Unmarshal(ResizableBuffer buffer) {
     ChannelPacket packet;
     buffer.SetPosition(0);
     const auto contentLength = packet.ReadHeader(buffer);
@@ -107,8 +109,7 @@ struct UnmarshalOperation {
 
     void Fail(const boost::exception_ptr& error) { detail::CompleteWithError<ChannelPacket>(handler, error); }
 
-    void Finish()
-    {
+    void Finish() {
         boost::future<ChannelPacket> result;
         try {
             result = detail::MakeReadyFuture<ChannelPacket>(ChannelPacket::Unmarshal(std::move(buffer)));
@@ -120,8 +121,7 @@ struct UnmarshalOperation {
     }
 };
 
-void OnPayload(const std::shared_ptr<UnmarshalOperation>& operation, boost::future<std::size_t> result)
-{
+void OnPayload(const std::shared_ptr<UnmarshalOperation>& operation, boost::future<std::size_t> result) {
     if (result.has_exception()) {
         operation->Fail(result.get_exception_ptr());
         return;
@@ -129,8 +129,7 @@ void OnPayload(const std::shared_ptr<UnmarshalOperation>& operation, boost::futu
     operation->Finish();
 }
 
-void OnHeader(const std::shared_ptr<UnmarshalOperation>& operation, boost::future<std::size_t> result)
-{
+void OnHeader(const std::shared_ptr<UnmarshalOperation>& operation, boost::future<std::size_t> result) {
     if (result.has_exception()) {
         operation->Fail(result.get_exception_ptr());
         return;
@@ -165,13 +164,13 @@ void OnHeader(const std::shared_ptr<UnmarshalOperation>& operation, boost::futur
 }  // namespace
 
 void ChannelPacket::UnmarshalAsync(const std::shared_ptr<StreamInterface>& stream,
-                                   CompletionHandler<ChannelPacket> handler)
-{
+                                   CompletionHandler<ChannelPacket> handler) {
     auto operation = std::make_shared<UnmarshalOperation>();
     operation->stream = stream;
     operation->handler = std::move(handler);
-    operation->buffer.ReadFromAsyncExactly(
-        *stream, kHeaderSize, [operation](boost::future<std::size_t> header) { OnHeader(operation, std::move(header)); });
+    operation->buffer.ReadFromAsyncExactly(*stream, kHeaderSize, [operation](boost::future<std::size_t> header) {
+        OnHeader(operation, std::move(header));
+    });
 }
 
 }  // namespace kcx

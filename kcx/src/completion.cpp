@@ -5,14 +5,8 @@
 
 namespace kcx::detail {
 
-boost::exception_ptr CurrentErrorPtr()
-{
-    return boost::current_exception();
-}
+boost::exception_ptr CurrentErrorPtr() { return boost::current_exception(); }
 
-void Post(boost::asio::io_context& context, std::function<void()> job)
-{
-    boost::asio::post(context, std::move(job));
-}
+void Post(boost::asio::io_context& context, std::function<void()> job) { boost::asio::post(context, std::move(job)); }
 
 }  // namespace kcx::detail

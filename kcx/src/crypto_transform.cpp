@@ -1,4 +1,4 @@
-#include "kcx/crypto_transform.h"
+#include <kcx/crypto_transform.h>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -17,33 +17,29 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "kcx/detail/io_device_interface.h"
-#include "kcx/exceptions.h"
-#include "kcx/resizable_buffer.h"
+#include <kcx/detail/io_device_interface.h>
+#include <kcx/exceptions.h>
+#include <kcx/resizable_buffer.h>
 
 namespace kcx {
 namespace {
 
 using Selector = std::function<const EVP_CIPHER*(size_t keyLength)>;
 
-[[noreturn]] void ThrowInvalidKeySize()
-{
-    BOOST_THROW_EXCEPTION(std::out_of_range("The key size is invalid."));
-}
+[[noreturn]] void ThrowInvalidKeySize() { BOOST_THROW_EXCEPTION(std::out_of_range("The key size is invalid.")); }
 
 // DES and RC2 live only in OpenSSL 3's legacy provider. Loading any provider by hand stops
 // OpenSSL from loading the default one on its own, so the default provider is loaded with it.
 class LegacyProviders {
 public:
     LegacyProviders()
-        : default_(OSSL_PROVIDER_load(nullptr, "default")), legacy_(OSSL_PROVIDER_load(nullptr, "legacy"))
-    {
+        : default_(OSSL_PROVIDER_load(nullptr, "default")),
+          legacy_(OSSL_PROVIDER_load(nullptr, "legacy")) {
         if (!Available()) {
             ERR_clear_error();
         }
     }
-    ~LegacyProviders()
-    {
+    ~LegacyProviders() {
         for (OSSL_PROVIDER* provider : {legacy_, default_}) {
             if (provider != nullptr) {
                 OSSL_PROVIDER_unload(provider);
@@ -60,32 +56,33 @@ private:
     OSSL_PROVIDER* legacy_;
 };
 
-bool LegacyCiphersAvailable()
-{
+bool LegacyCiphersAvailable() {
     // Loaded on the first request and kept until the process ends.
     static const LegacyProviders providers;
     return providers.Available();
 }
 
-const EVP_CIPHER* RequireLegacy(const EVP_CIPHER* cipher)
-{
+const EVP_CIPHER* RequireLegacy(const EVP_CIPHER* cipher) {
     if (!LegacyCiphersAvailable()) {
         BOOST_THROW_EXCEPTION(std::out_of_range("The legacy cipher provider is not available."));
     }
     return cipher;
 }
 
-const std::map<CryptoTransform::Algorithm, Selector>& SelectionTable()
-{
+const std::map<CryptoTransform::Algorithm, Selector>& SelectionTable() {
     // Built once, on the first construction of any transform; only read afterwards.
     static const std::map<CryptoTransform::Algorithm, Selector> table = {
         {CryptoTransform::Algorithm::Aes,
          [](size_t keyLength) -> const EVP_CIPHER* {
              switch (keyLength) {
-             case 16: return EVP_aes_128_cbc();
-             case 24: return EVP_aes_192_cbc();
-             case 32: return EVP_aes_256_cbc();
-             default: ThrowInvalidKeySize();
+                 case 16:
+                     return EVP_aes_128_cbc();
+                 case 24:
+                     return EVP_aes_192_cbc();
+                 case 32:
+                     return EVP_aes_256_cbc();
+                 default:
+                     ThrowInvalidKeySize();
              }
          }},
         {CryptoTransform::Algorithm::Des,
@@ -105,9 +102,12 @@ const std::map<CryptoTransform::Algorithm, Selector>& SelectionTable()
         {CryptoTransform::Algorithm::TripleDes,
          [](size_t keyLength) -> const EVP_CIPHER* {
              switch (keyLength) {
-             case 16: return EVP_des_ede_cbc();
-             case 24: return EVP_des_ede3_cbc();
-             default: ThrowInvalidKeySize();
+                 case 16:
+                     return EVP_des_ede_cbc();
+                 case 24:
+                     return EVP_des_ede3_cbc();
+                 default:
+                     ThrowInvalidKeySize();
              }
          }},
     };
@@ -129,17 +129,24 @@ struct CipherCalls {
     const char* finalFailed;
 };
 
-const CipherCalls kEncryptCalls = {&EVP_EncryptInit_ex, &EVP_EncryptUpdate, &EVP_EncryptFinal_ex,
-                                   "Failed to create a cipher context", "Failed to initialize the encryptor",
-                                   "Failed to encrypt data", "Failed to finalize the encrypted data"};
-const CipherCalls kDecryptCalls = {&EVP_DecryptInit_ex, &EVP_DecryptUpdate, &EVP_DecryptFinal_ex,
-                                   "Failed to create the cipher context", "Failed to initialize the decryptor",
-                                   "Failed to decrypt data", "Failed to finalize the decrypted data"};
+const CipherCalls kEncryptCalls = {&EVP_EncryptInit_ex,
+                                   &EVP_EncryptUpdate,
+                                   &EVP_EncryptFinal_ex,
+                                   "Failed to create a cipher context",
+                                   "Failed to initialize the encryptor",
+                                   "Failed to encrypt data",
+                                   "Failed to finalize the encrypted data"};
+const CipherCalls kDecryptCalls = {&EVP_DecryptInit_ex,
+                                   &EVP_DecryptUpdate,
+                                   &EVP_DecryptFinal_ex,
+                                   "Failed to create the cipher context",
+                                   "Failed to initialize the decryptor",
+                                   "Failed to decrypt data",
+                                   "Failed to finalize the decrypted data"};
 
 // Runs one whole-buffer cipher pass; the buffer is changed only once every OpenSSL call succeeded.
 void Transform(const EVP_CIPHER* cipher, const std::vector<unsigned char>& key, const std::vector<unsigned char>& iv,
-               ResizableBuffer& buffer, const CipherCalls& calls)
-{
+               ResizableBuffer& buffer, const CipherCalls& calls) {
     CipherContext context(EVP_CIPHER_CTX_new());
     if (!context) {
         BOOST_THROW_EXCEPTION(std::runtime_error(calls.noContext));
@@ -170,16 +177,14 @@ void Transform(const EVP_CIPHER* cipher, const std::vector<unsigned char>& key, 
     buffer.SetPosition(0);
 }
 
-void AppendInt32(std::vector<unsigned char>& out, int32_t value)
-{
+void AppendInt32(std::vector<unsigned char>& out, int32_t value) {
     const auto v = static_cast<uint32_t>(value);
     for (int shift = 0; shift < 32; shift += 8) {
         out.push_back(static_cast<unsigned char>((v >> shift) & 0xFF));
     }
 }
 
-int32_t DecodeInt32(const unsigned char* raw)
-{
+int32_t DecodeInt32(const unsigned char* raw) {
     return static_cast<int32_t>(static_cast<uint32_t>(raw[0]) | static_cast<uint32_t>(raw[1]) << 8 |
                                 static_cast<uint32_t>(raw[2]) << 16 | static_cast<uint32_t>(raw[3]) << 24);
 }
@@ -189,14 +194,12 @@ class RecordReader {
 public:
     explicit RecordReader(const std::vector<unsigned char>& bytes) : bytes_(bytes) {}
 
-    int32_t ReadInt32()
-    {
+    int32_t ReadInt32() {
         const auto raw = ReadVector(4);
         return DecodeInt32(raw.data());
     }
 
-    std::vector<unsigned char> ReadVector(size_t count)
-    {
+    std::vector<unsigned char> ReadVector(size_t count) {
         if (count > bytes_.size() - offset_) {
             BOOST_THROW_EXCEPTION(IoDeviceEndError());
         }
@@ -210,11 +213,12 @@ private:
     size_t offset_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 CryptoTransform::CryptoTransform(Algorithm algorithm, std::vector<unsigned char> key, std::vector<unsigned char> iv)
-    : algorithm_(algorithm), key_(std::move(key)), iv_(std::move(iv))
-{
+    : algorithm_(algorithm),
+      key_(std::move(key)),
+      iv_(std::move(iv)) {
     const auto& table = SelectionTable();
     if (algorithm_ == Algorithm::None) {
         return;
@@ -222,31 +226,29 @@ CryptoTransform::CryptoTransform(Algorithm algorithm, std::vector<unsigned char>
     try {
         cipher_ = table.at(algorithm_)(key_.size());
     } catch (const std::out_of_range&) {
-        BOOST_THROW_EXCEPTION(std::runtime_error("The unknown crypto algorithm or invalid key size has been detected."));
+        BOOST_THROW_EXCEPTION(
+            std::runtime_error("The unknown crypto algorithm or invalid key size has been detected."));
     }
     if (iv_.size() != static_cast<size_t>(EVP_CIPHER_get_iv_length(cipher_))) {
         BOOST_THROW_EXCEPTION(std::runtime_error("The initialization vector size is invalid."));
     }
 }
 
-void CryptoTransform::Encrypt(ResizableBuffer& buffer) const
-{
+void CryptoTransform::Encrypt(ResizableBuffer& buffer) const {
     if (algorithm_ == Algorithm::None) {
         return;
     }
     Transform(cipher_, key_, iv_, buffer, kEncryptCalls);
 }
 
-void CryptoTransform::Decrypt(ResizableBuffer& buffer) const
-{
+void CryptoTransform::Decrypt(ResizableBuffer& buffer) const {
     if (algorithm_ == Algorithm::None) {
         return;
     }
     Transform(cipher_, key_, iv_, buffer, kDecryptCalls);
 }
 
-void CryptoTransform::Marshal(IoDeviceInterface& device) const
-{
+void CryptoTransform::Marshal(IoDeviceInterface& device) const {
     const uint64_t length = algorithm_ == Algorithm::None ? 8 : 16 + uint64_t{key_.size()} + uint64_t{iv_.size()};
     if (length > static_cast<uint64_t>(INT32_MAX)) {
         BOOST_THROW_EXCEPTION(std::runtime_error("The payload is too big."));
@@ -264,8 +266,7 @@ void CryptoTransform::Marshal(IoDeviceInterface& device) const
     device.Write(record.data(), record.size());
 }
 
-CryptoTransform CryptoTransform::Unmarshal(IoDeviceInterface& device)
-{
+CryptoTransform CryptoTransform::Unmarshal(IoDeviceInterface& device) {
     unsigned char rawLength[4];
     device.ReadExactly(rawLength, sizeof rawLength);
     const int32_t length = DecodeInt32(rawLength);
@@ -308,8 +309,7 @@ CryptoTransform CryptoTransform::Unmarshal(IoDeviceInterface& device)
     return CryptoTransform(algorithm, std::move(key), std::move(iv));
 }
 
-void CryptoTransform::RandomBytes(void* data, size_t count)
-{
+void CryptoTransform::RandomBytes(void* data, size_t count) {
     // RAND_bytes takes an int count: fill larger areas in pieces rather than narrowing.
     auto* out = static_cast<unsigned char*>(data);
     while (count > 0) {
@@ -323,23 +323,26 @@ void CryptoTransform::RandomBytes(void* data, size_t count)
     }
 }
 
-std::string_view ToString(CryptoTransform::Algorithm algorithm)
-{
+std::string_view ToString(CryptoTransform::Algorithm algorithm) {
     switch (algorithm) {
-    case CryptoTransform::Algorithm::None: return "None";
-    case CryptoTransform::Algorithm::Aes: return "Aes";
-    case CryptoTransform::Algorithm::Des: return "Des";
-    case CryptoTransform::Algorithm::Rc2: return "Rc2";
-    case CryptoTransform::Algorithm::TripleDes: return "TripleDes";
+        case CryptoTransform::Algorithm::None:
+            return "None";
+        case CryptoTransform::Algorithm::Aes:
+            return "Aes";
+        case CryptoTransform::Algorithm::Des:
+            return "Des";
+        case CryptoTransform::Algorithm::Rc2:
+            return "Rc2";
+        case CryptoTransform::Algorithm::TripleDes:
+            return "TripleDes";
     }
     return "Unknown";
 }
 
-std::string ToString(const CryptoTransform& transform)
-{
+std::string ToString(const CryptoTransform& transform) {
     return "algo=" + std::string(ToString(transform.GetAlgorithm())) +
            ", key_size=" + std::to_string(transform.GetKey().size()) +
            ", iv_size=" + std::to_string(transform.GetIv().size());
 }
 
-} // namespace kcx
+}  // namespace kcx

@@ -13,15 +13,11 @@ Exception::Exception(std::string message) : message_(std::move(message)) {}
 
 Exception::~Exception() = default;
 
-const char* Exception::what() const noexcept
-{
-    return message_.c_str();
-}
+const char* Exception::what() const noexcept { return message_.c_str(); }
 
 namespace {
 
-std::string Diagnostic(const boost::exception* boostError, const std::exception* stdError)
-{
+std::string Diagnostic(const boost::exception* boostError, const std::exception* stdError) {
     if (!boostError) {
         boostError = dynamic_cast<const boost::exception*>(stdError);
     }
@@ -56,13 +52,9 @@ std::string Diagnostic(const boost::exception* boostError, const std::exception*
 
 }  // namespace
 
-std::string DiagnosticText(const std::exception& error)
-{
-    return Diagnostic(nullptr, &error);
-}
+std::string DiagnosticText(const std::exception& error) { return Diagnostic(nullptr, &error); }
 
-std::string DiagnosticText(const boost::exception_ptr& error)
-{
+std::string DiagnosticText(const boost::exception_ptr& error) {
     if (!error) {
         return "<empty>";
     }

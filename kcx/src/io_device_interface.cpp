@@ -5,8 +5,7 @@
 
 namespace kcx {
 
-std::size_t IoDeviceInterface::ReadExactly(void* data, std::size_t count)
-{
+std::size_t IoDeviceInterface::ReadExactly(void* data, std::size_t count) {
     auto* bytes = static_cast<std::uint8_t*>(data);
     std::size_t total = 0;
     while (total < count) {
@@ -19,8 +18,7 @@ std::size_t IoDeviceInterface::ReadExactly(void* data, std::size_t count)
     return count;
 }
 
-std::streamsize IoDeviceStdSink::write(const char* data, std::streamsize count)
-{
+std::streamsize IoDeviceStdSink::write(const char* data, std::streamsize count) {
     if (count <= 0) {
         return 0;
     }
@@ -28,8 +26,7 @@ std::streamsize IoDeviceStdSink::write(const char* data, std::streamsize count)
     return count;
 }
 
-std::streamsize IoDeviceStdSource::read(char* data, std::streamsize count)
-{
+std::streamsize IoDeviceStdSource::read(char* data, std::streamsize count) {
     if (count <= 0) {
         return 0;
     }

@@ -1,67 +1,29 @@
-#include "kcx/nonblocking_virtual_stream.h"
+#include <kcx/nonblocking_virtual_stream.h>
 
 #include <algorithm>
 #include <stdexcept>
 
 #include <boost/asio/error.hpp>
 
-#include "kcx/completion.h"
-#include "kcx/detail/log.h"
-#include "kcx/exceptions.h"
-#include "kcx/servant_interface.h"
-#include "kcx/virtual_stream_dispatcher.h"
+#include <kcx/completion.h>
+#include <kcx/detail/log.h>
+#include <kcx/exceptions.h>
+#include <kcx/servant_interface.h>
+#include <kcx/virtual_stream_dispatcher.h>
 
 namespace kcx {
 
-NonBlockingVirtualStream::NonBlockingVirtualStream(int32_t streamId, std::shared_ptr<VirtualStreamDispatcher> dispatcher)
-    : VirtualStreamBase(streamId, std::move(dispatcher))
-{
-}
+NonBlockingVirtualStream::NonBlockingVirtualStream(int32_t streamId,
+                                                   std::shared_ptr<VirtualStreamDispatcher> dispatcher)
+    : VirtualStreamBase(streamId, std::move(dispatcher), "NonBlockingVirtualStream") {}
 
-NonBlockingVirtualStream::~NonBlockingVirtualStream()
-{
-    if (IsInTransit()) {
-        return;
-    }
-    try {
-        Close();
-    } catch (const std::exception& error) {
-        KCX_LOG(GetLogger(), 4, GetName(), "failed to close: {}", error.what());
-    }
-}
+NonBlockingVirtualStream::~NonBlockingVirtualStream() { CloseOnDestruction(); }
 
-std::string NonBlockingVirtualStream::GetName() const
-{
-    return GetDispatcherName() + "/NonBlockingVirtualStream#" + std::to_string(GetStreamId());
-}
+void NonBlockingVirtualStream::ThrowReopened() const { KCX_THROW(std::runtime_error("The stream has been disposed.")); }
 
-void NonBlockingVirtualStream::Open()
-{
-    std::lock_guard lock(mutex_);
-    ThrowIfInTransit();
-    if (opened_) {
-        KCX_THROW(std::logic_error("The stream is already opened."));
-    }
-    if (state_ != 0) {
-        KCX_THROW(std::runtime_error("The stream has been disposed."));
-    }
-    RegisterWithDispatcher();
-    opened_ = true;
-}
+bool NonBlockingVirtualStream::HasPendingOperations() const { return pendingRead_ || pendingWrite_; }
 
-bool NonBlockingVirtualStream::IsOpened() const
-{
-    std::lock_guard lock(mutex_);
-    return opened_;
-}
-
-bool NonBlockingVirtualStream::HasPendingOperations() const
-{
-    return pendingRead_ || pendingWrite_;
-}
-
-void NonBlockingVirtualStream::TakeFromQueue(IoBufferInterface& destination)
-{
+void NonBlockingVirtualStream::TakeFromQueue(IoBufferInterface& destination) {
     while (destination.GetRemaining() > 0 && !receiveQueue_.empty()) {
         ResizableBuffer& front = receiveQueue_.front();
         const size_t n = std::min(front.GetRemaining(), destination.GetRemaining());
@@ -78,27 +40,23 @@ void NonBlockingVirtualStream::TakeFromQueue(IoBufferInterface& destination)
     }
 }
 
-bool NonBlockingVirtualStream::ReadIsFinished(const IoBufferInterface& destination) const
-{
+bool NonBlockingVirtualStream::ReadIsFinished(const IoBufferInterface& destination) const {
     return destination.GetRemaining() == 0 || (IsPartialReadEnabled() && destination.GetPosition() > 0) ||
            (receiveQueue_.empty() && endOfStream_);
 }
 
-void NonBlockingVirtualStream::StartPendingRead(size_t alreadyTaken, void* data, size_t count, Handler handler)
-{
+void NonBlockingVirtualStream::StartPendingRead(size_t alreadyTaken, void* data, size_t count, Handler handler) {
     auto context = std::make_shared<ReadContext>(GetName() + "::Read", GetServant(), std::move(handler), data, count);
     context->buffer.SetPosition(alreadyTaken);
     pendingRead_ = context;
     if (const int64_t timeout = GetReadTimeoutNs(); timeout != 0) {
         auto self = std::static_pointer_cast<NonBlockingVirtualStream>(shared_from_this());
-        StartTimer(context, timeout, [self, context](const boost::system::error_code& error) {
-            self->OnReadTimeout(context, error);
-        });
+        StartTimer(context, timeout,
+                   [self, context](const boost::system::error_code& error) { self->OnReadTimeout(context, error); });
     }
 }
 
-void NonBlockingVirtualStream::ReturnToQueue(ReadContext& context)
-{
+void NonBlockingVirtualStream::ReturnToQueue(ReadContext& context) {
     const size_t taken = context.buffer.GetPosition();
     if (taken == 0) {
         return;
@@ -109,8 +67,7 @@ void NonBlockingVirtualStream::ReturnToQueue(ReadContext& context)
     receiveQueue_.push_front(std::move(returned));
 }
 
-std::shared_ptr<AbstractStream::ReadContext> NonBlockingVirtualStream::TakePendingRead()
-{
+std::shared_ptr<AbstractStream::ReadContext> NonBlockingVirtualStream::TakePendingRead() {
     auto context = std::move(pendingRead_);
     pendingRead_.reset();
     if (context) {
@@ -119,22 +76,13 @@ std::shared_ptr<AbstractStream::ReadContext> NonBlockingVirtualStream::TakePendi
     return context;
 }
 
-void NonBlockingVirtualStream::ReadAsync(void* data, size_t count, Handler handler)
-{
+void NonBlockingVirtualStream::ReadAsync(void* data, size_t count, Handler handler) {
     std::lock_guard lock(mutex_);
-    ThrowIfInTransit();
-    if (!handler) {
-        KCX_THROW(std::runtime_error("The handler is empty."));
+    // A read takes what is queued, however much it asks for: no count is too big.
+    if (!Admit(handler, false, false, pendingRead_ != nullptr)) {
+        return;
     }
     auto& io = GetServant()->GetIoContext();
-    if (!opened_) {
-        detail::PostCompleteWithError<size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamClosedError()));
-        return;
-    }
-    if (pendingRead_) {
-        detail::PostCompleteWithError<size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamOperationPendingError()));
-        return;
-    }
     if (count == 0 || (receiveQueue_.empty() && endOfStream_)) {
         detail::PostCompleteWithValue<size_t>(io, std::move(handler), size_t{0});
         return;
@@ -148,8 +96,7 @@ void NonBlockingVirtualStream::ReadAsync(void* data, size_t count, Handler handl
     StartPendingRead(destination.GetPosition(), data, count, std::move(handler));
 }
 
-size_t NonBlockingVirtualStream::Read(void* data, size_t count)
-{
+size_t NonBlockingVirtualStream::Read(void* data, size_t count) {
     CompletionWaiter<size_t> waiter;
     {
         std::lock_guard lock(mutex_);
@@ -173,8 +120,7 @@ size_t NonBlockingVirtualStream::Read(void* data, size_t count)
     return waiter.Wait();
 }
 
-void NonBlockingVirtualStream::DispatchReadResponse(VirtualStreamPacket& packet)
-{
+void NonBlockingVirtualStream::DispatchReadResponse(VirtualStreamPacket& packet) {
     std::shared_ptr<ReadContext> finished;
     {
         std::lock_guard lock(mutex_);
@@ -203,8 +149,7 @@ void NonBlockingVirtualStream::DispatchReadResponse(VirtualStreamPacket& packet)
     detail::CompleteWithValue<size_t>(finished->handler, finished->buffer.GetPosition());
 }
 
-void NonBlockingVirtualStream::DispatchDispose(VirtualStreamPacket&)
-{
+void NonBlockingVirtualStream::DispatchDispose(VirtualStreamPacket&) {
     std::shared_ptr<ReadContext> read;
     {
         std::lock_guard lock(mutex_);
@@ -228,16 +173,16 @@ void NonBlockingVirtualStream::DispatchReadRequest(VirtualStreamPacket&) {}
 
 void NonBlockingVirtualStream::DispatchReject(VirtualStreamPacket&) {}
 
-void NonBlockingVirtualStream::WriteAsync(const void* data, size_t count, Handler handler)
-{
+void NonBlockingVirtualStream::WriteAsync(const void* data, size_t count, Handler handler) {
     std::lock_guard lock(mutex_);
-    if (!AdmitWrite(count, handler, opened_, (state_ & kDisposedByPeer) != 0, pendingWrite_ != nullptr)) {
+    if (!Admit(handler, IsTooBig(count), (state_ & kDisposedByPeer) != 0, pendingWrite_ != nullptr)) {
         return;
     }
     auto self = std::static_pointer_cast<NonBlockingVirtualStream>(shared_from_this());
     auto context = std::make_shared<WriteContext>(GetName() + "::Write", GetServant(), std::move(handler), data, count);
     pendingWrite_ = context;
-    KCX_LOG(GetLogger(), 1, GetName(), "sending read response (count:{}, OpCtx:{})", count, context->number);
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "sending read response (count:{}, OpCtx:{})", count,
+            context->number);
     try {
         SendReadResponse(context->buffer, count, false, [self, context, count](boost::future<void> result) {
             self->OnWriteSent(context, count, std::move(result));
@@ -245,26 +190,24 @@ void NonBlockingVirtualStream::WriteAsync(const void* data, size_t count, Handle
     } catch (const std::exception&) {
         pendingWrite_.reset();
         context->fulfilled = true;
-        detail::PostCompleteWithError<size_t>(GetServant()->GetIoContext(), std::move(context->handler), detail::CurrentErrorPtr());
+        detail::PostCompleteWithError<size_t>(GetServant()->GetIoContext(), std::move(context->handler),
+                                              detail::CurrentErrorPtr());
         return;
     }
     if (const int64_t timeout = GetWriteTimeoutNs(); timeout != 0) {
-        StartTimer(context, timeout, [self, context](const boost::system::error_code& error) {
-            self->OnWriteTimeout(context, error);
-        });
+        StartTimer(context, timeout,
+                   [self, context](const boost::system::error_code& error) { self->OnWriteTimeout(context, error); });
     }
 }
 
-size_t NonBlockingVirtualStream::Write(const void* data, size_t count)
-{
+size_t NonBlockingVirtualStream::Write(const void* data, size_t count) {
     CompletionWaiter<size_t> waiter;
     WriteAsync(data, count, waiter.GetHandler());
     return waiter.Wait();
 }
 
 void NonBlockingVirtualStream::OnWriteSent(const std::shared_ptr<WriteContext>& context, size_t count,
-                                           boost::future<void> result)
-{
+                                           boost::future<void> result) {
     {
         std::lock_guard lock(mutex_);
         if (context->fulfilled) {
@@ -282,9 +225,8 @@ void NonBlockingVirtualStream::OnWriteSent(const std::shared_ptr<WriteContext>& 
 }
 
 void NonBlockingVirtualStream::OnReadTimeout(const std::shared_ptr<ReadContext>& context,
-                                             const boost::system::error_code& error)
-{
-    KCX_LOG(GetLogger(), 1, GetName(), "read timeout (err:{}, fulfilled:{})",
+                                             const boost::system::error_code& error) {
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "read timeout (err:{}, fulfilled:{})",
             error.category().name() + std::string(":") + std::to_string(error.value()), context->fulfilled);
     if (error == boost::asio::error::operation_aborted) {
         return;
@@ -302,9 +244,8 @@ void NonBlockingVirtualStream::OnReadTimeout(const std::shared_ptr<ReadContext>&
 }
 
 void NonBlockingVirtualStream::OnWriteTimeout(const std::shared_ptr<WriteContext>& context,
-                                              const boost::system::error_code& error)
-{
-    KCX_LOG(GetLogger(), 1, GetName(), "write timeout (err:{}, fulfilled:{})",
+                                              const boost::system::error_code& error) {
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "write timeout (err:{}, fulfilled:{})",
             error.category().name() + std::string(":") + std::to_string(error.value()), context->fulfilled);
     if (error == boost::asio::error::operation_aborted) {
         return;
@@ -320,8 +261,7 @@ void NonBlockingVirtualStream::OnWriteTimeout(const std::shared_ptr<WriteContext
     detail::CompleteWithError<size_t>(context->handler, KCX_ERROR_PTR(IoStreamOperationTimeoutError()));
 }
 
-void NonBlockingVirtualStream::Cancel()
-{
+void NonBlockingVirtualStream::Cancel() {
     std::shared_ptr<ReadContext> read;
     {
         std::lock_guard lock(mutex_);
@@ -336,8 +276,7 @@ void NonBlockingVirtualStream::Cancel()
                                           KCX_ERROR_PTR(IoStreamOperationAbortError()));
 }
 
-void NonBlockingVirtualStream::Close()
-{
+void NonBlockingVirtualStream::Close() {
     std::shared_ptr<ReadContext> read;
     {
         std::lock_guard lock(mutex_);
@@ -363,4 +302,4 @@ void NonBlockingVirtualStream::Close()
     }
 }
 
-} // namespace kcx
+}  // namespace kcx

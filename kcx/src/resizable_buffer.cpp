@@ -15,41 +15,31 @@ namespace {
 
 constexpr auto kMaxSize = std::numeric_limits<std::size_t>::max();
 
-bool AddOverflows(std::size_t a, std::size_t b)
-{
-    return a > kMaxSize - b;
-}
+bool AddOverflows(std::size_t a, std::size_t b) { return a > kMaxSize - b; }
 
 }  // namespace
 
-ResizableBuffer::ResizableBuffer(std::size_t capacity, std::size_t headRoom) : startOffset_(headRoom)
-{
+ResizableBuffer::ResizableBuffer(std::size_t capacity, std::size_t headRoom) : startOffset_(headRoom) {
     if (capacity + headRoom != 0) {
         storage_.reserve(capacity + headRoom);
     }
     storage_.assign(headRoom, '\0');
 }
 
-const std::uint8_t* ResizableBuffer::GetData() const
-{
+const std::uint8_t* ResizableBuffer::GetData() const {
     return reinterpret_cast<const std::uint8_t*>(storage_.data()) + startOffset_;
 }
 
-std::uint8_t* ResizableBuffer::GetData()
-{
-    return reinterpret_cast<std::uint8_t*>(storage_.data()) + startOffset_;
-}
+std::uint8_t* ResizableBuffer::GetData() { return reinterpret_cast<std::uint8_t*>(storage_.data()) + startOffset_; }
 
-void ResizableBuffer::SetPosition(std::size_t position)
-{
+void ResizableBuffer::SetPosition(std::size_t position) {
     if (position > GetSize()) {
         KCX_THROW(std::out_of_range("The selected position is invalid."));
     }
     position_ = position;
 }
 
-std::size_t ResizableBuffer::Read(void* data, std::size_t count)
-{
+std::size_t ResizableBuffer::Read(void* data, std::size_t count) {
     if (data == nullptr) {
         KCX_THROW(std::invalid_argument("Invalid buffer pointer"));
     }
@@ -62,15 +52,13 @@ std::size_t ResizableBuffer::Read(void* data, std::size_t count)
     return n;
 }
 
-void ResizableBuffer::EnsureSize(std::size_t size)
-{
+void ResizableBuffer::EnsureSize(std::size_t size) {
     if (size > GetSize()) {
         storage_.resize(startOffset_ + size, '\0');
     }
 }
 
-std::size_t ResizableBuffer::Write(const void* data, std::size_t count)
-{
+std::size_t ResizableBuffer::Write(const void* data, std::size_t count) {
     if (data == nullptr) {
         KCX_THROW(std::invalid_argument("Invalid buffer pointer"));
     }
@@ -86,8 +74,7 @@ std::size_t ResizableBuffer::Write(const void* data, std::size_t count)
     return count;
 }
 
-void ResizableBuffer::Truncate(std::size_t size)
-{
+void ResizableBuffer::Truncate(std::size_t size) {
     if (size > GetSize()) {
         KCX_THROW(std::out_of_range("The size is invalid"));
     }
@@ -95,8 +82,7 @@ void ResizableBuffer::Truncate(std::size_t size)
     position_ = std::min(position_, size);
 }
 
-void ResizableBuffer::ShiftStartOffset(int shift)
-{
+void ResizableBuffer::ShiftStartOffset(int shift) {
     if (shift == 0) {
         return;
     }
@@ -127,8 +113,7 @@ void ResizableBuffer::ShiftStartOffset(int shift)
     position_ = position_ > drop ? position_ - drop : 0;
 }
 
-void ResizableBuffer::WriteTo(IoDeviceInterface& device, std::size_t count)
-{
+void ResizableBuffer::WriteTo(IoDeviceInterface& device, std::size_t count) {
     if (count > GetRemaining()) {
         KCX_THROW(IoDeviceEndError());
     }
@@ -139,8 +124,7 @@ void ResizableBuffer::WriteTo(IoDeviceInterface& device, std::size_t count)
     position_ += count;
 }
 
-std::size_t ResizableBuffer::ReadFrom(IoDeviceInterface& device, std::size_t count)
-{
+std::size_t ResizableBuffer::ReadFrom(IoDeviceInterface& device, std::size_t count) {
     if (count == 0) {
         return 0;
     }
@@ -163,15 +147,14 @@ std::size_t ResizableBuffer::ReadFrom(IoDeviceInterface& device, std::size_t cou
     return n;
 }
 
-void ResizableBuffer::ReadFromExactly(IoDeviceInterface& device, std::size_t count)
-{
+void ResizableBuffer::ReadFromExactly(IoDeviceInterface& device, std::size_t count) {
     if (ReadFrom(device, count) != count) {
         KCX_THROW(IoDeviceEndError());
     }
 }
 
-void ResizableBuffer::ReadFromAsync(StreamInterface& stream, std::size_t count, CompletionHandler<std::size_t> handler)
-{
+void ResizableBuffer::ReadFromAsync(StreamInterface& stream, std::size_t count,
+                                    CompletionHandler<std::size_t> handler) {
     auto& context = stream.GetServant()->GetIoContext();
     if (AddOverflows(startOffset_ + position_, count)) {
         detail::PostCompleteWithError<std::size_t>(
@@ -200,8 +183,7 @@ void ResizableBuffer::ReadFromAsync(StreamInterface& stream, std::size_t count, 
 }
 
 void ResizableBuffer::ReadFromAsyncExactly(StreamInterface& stream, std::size_t count,
-                                           CompletionHandler<std::size_t> handler)
-{
+                                           CompletionHandler<std::size_t> handler) {
     auto& context = stream.GetServant()->GetIoContext();
     if (AddOverflows(startOffset_ + position_, count)) {
         detail::PostCompleteWithError<std::size_t>(
@@ -217,8 +199,7 @@ void ResizableBuffer::ReadFromAsyncExactly(StreamInterface& stream, std::size_t 
     stream.ReadAsyncExactly(GetData() + position_, count, std::move(handler));
 }
 
-void ResizableBuffer::WriteToAsync(StreamInterface& stream, std::size_t count, CompletionHandler<std::size_t> handler)
-{
+void ResizableBuffer::WriteToAsync(StreamInterface& stream, std::size_t count, CompletionHandler<std::size_t> handler) {
     if (count > GetRemaining()) {
         detail::PostCompleteWithError<std::size_t>(stream.GetServant()->GetIoContext(), std::move(handler),
                                                    KCX_ERROR_PTR(IoDeviceEndError()));

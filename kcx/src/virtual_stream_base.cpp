@@ -1,4 +1,4 @@
-#include "kcx/virtual_stream_base.h"
+#include <kcx/virtual_stream_base.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -6,24 +6,22 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
-#include "kcx/completion.h"
-#include "kcx/detail/log.h"
-#include "kcx/servant_interface.h"
-#include "kcx/virtual_stream_dispatcher.h"
+#include <kcx/completion.h>
+#include <kcx/detail/log.h>
+#include <kcx/servant_interface.h>
+#include <kcx/virtual_stream_dispatcher.h>
 
 namespace kcx {
 namespace {
 
 using Opcode = VirtualStreamPacket::Opcode;
 
-ResizableBuffer MakePayload(size_t capacity)
-{
+ResizableBuffer MakePayload(size_t capacity) {
     return ResizableBuffer(capacity, VirtualStreamPacket::kPayloadHeadroom);
 }
 
 // The failure's diagnostic text with every line after the first indented, or "<empty>".
-std::string IndentedDiagnostic(const boost::exception_ptr& error)
-{
+std::string IndentedDiagnostic(const boost::exception_ptr& error) {
     if (!error) {
         return "<empty>";
     }
@@ -38,34 +36,61 @@ std::string IndentedDiagnostic(const boost::exception_ptr& error)
     return out;
 }
 
-} // namespace
+}  // namespace
 
-VirtualStreamBase::VirtualStreamBase(int32_t streamId, std::shared_ptr<VirtualStreamDispatcher> dispatcher)
-    : AbstractStream(dispatcher->GetServant()), streamId_(streamId), dispatcher_(std::move(dispatcher))
-{
-}
+VirtualStreamBase::VirtualStreamBase(int32_t streamId, std::shared_ptr<VirtualStreamDispatcher> dispatcher,
+                                     std::string_view kind)
+    : AbstractStream(dispatcher->GetServant()),
+      streamId_(streamId),
+      kind_(kind),
+      dispatcher_(std::move(dispatcher)) {}
 
 VirtualStreamBase::~VirtualStreamBase() = default;
 
-bool VirtualStreamBase::IsExtendedProtocol() const
-{
-    return dispatcher_->IsExtendedProtocol();
+bool VirtualStreamBase::IsExtendedProtocol() const { return dispatcher_->IsExtendedProtocol(); }
+
+std::string VirtualStreamBase::GetDispatcherName() const { return dispatcher_->GetName(); }
+
+std::string VirtualStreamBase::GetName() const {
+    return GetDispatcherName() + "/" + std::string(kind_) + "#" + std::to_string(streamId_);
 }
 
-std::string VirtualStreamBase::GetDispatcherName() const
-{
-    return dispatcher_->GetName();
+bool VirtualStreamBase::IsOpened() const {
+    std::lock_guard lock(mutex_);
+    return opened_;
 }
 
-void VirtualStreamBase::ThrowIfInTransit() const
-{
+void VirtualStreamBase::Open() {
+    std::lock_guard lock(mutex_);
+    ThrowIfInTransit();
+    if (opened_) {
+        KCX_THROW(std::logic_error("The stream is already opened."));
+    }
+    if (state_ != 0) {
+        ThrowReopened();
+    }
+    RegisterWithDispatcher();
+    opened_ = true;
+}
+
+void VirtualStreamBase::CloseOnDestruction() noexcept {
+    if (IsInTransit()) {
+        return;
+    }
+    try {
+        Close();
+    } catch (const std::exception& error) {
+        KCX_LOG(GetLogger(), log_level::kWarning, GetName(), "failed to close: {}", error.what());
+    }
+}
+
+void VirtualStreamBase::ThrowIfInTransit() const {
     if (inTransit_.load()) {
         KCX_THROW(std::runtime_error("The stream is in the transit mode."));
     }
 }
 
-std::function<void(VirtualStreamPacket&)> VirtualStreamBase::MakeOwnHandler()
-{
+std::function<void(VirtualStreamPacket&)> VirtualStreamBase::MakeOwnHandler() {
     std::weak_ptr<VirtualStreamBase> weak = shared_from_this();
     return [weak](VirtualStreamPacket& packet) {
         if (auto self = weak.lock()) {
@@ -74,14 +99,12 @@ std::function<void(VirtualStreamPacket&)> VirtualStreamBase::MakeOwnHandler()
     };
 }
 
-void VirtualStreamBase::RegisterWithDispatcher()
-{
+void VirtualStreamBase::RegisterWithDispatcher() {
     dispatcher_->RegisterStream(streamId_, MakeOwnHandler(), false);
     registered_ = true;
 }
 
-void VirtualStreamBase::Unregister()
-{
+void VirtualStreamBase::Unregister() {
     {
         std::lock_guard lock(mutex_);
         if (!registered_ || inTransit_.load()) {
@@ -93,26 +116,33 @@ void VirtualStreamBase::Unregister()
     dispatcher_->UnregisterStream(streamId_);
 }
 
-void VirtualStreamBase::OnPacketReceive(VirtualStreamPacket& packet)
-{
+void VirtualStreamBase::OnPacketReceive(VirtualStreamPacket& packet) {
     if (inTransit_.load()) {
-        KCX_LOG(GetLogger(), 5, GetName(),
-                "received stream packet as non-transit, while stream is in transit mode (packet: {})", ToString(packet));
+        KCX_LOG(GetLogger(), log_level::kError, GetName(),
+                "received stream packet as non-transit, while stream is in transit mode (packet: {})",
+                ToString(packet));
         return;
     }
-    KCX_LOG(GetLogger(), 1, GetName(), "received stream packet (packet: {})", ToString(packet));
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "received stream packet (packet: {})", ToString(packet));
     switch (packet.opcode) {
-    case Opcode::ReadRequest: DispatchReadRequest(packet); return;
-    case Opcode::ReadResponse: DispatchReadResponse(packet); return;
-    case Opcode::Reject: DispatchReject(packet); return;
-    case Opcode::Dispose: DispatchDispose(packet); return;
+        case Opcode::ReadRequest:
+            DispatchReadRequest(packet);
+            return;
+        case Opcode::ReadResponse:
+            DispatchReadResponse(packet);
+            return;
+        case Opcode::Reject:
+            DispatchReject(packet);
+            return;
+        case Opcode::Dispose:
+            DispatchDispose(packet);
+            return;
     }
     KCX_THROW(std::runtime_error(detail::Format("Invalid packet opcode {}", static_cast<int>(packet.opcode))));
 }
 
-void VirtualStreamBase::SendReadRequest(size_t count, SendHandler handler)
-{
-    KCX_LOG(GetLogger(), 1, GetName(), "send read request (count:{})", count);
+void VirtualStreamBase::SendReadRequest(size_t count, SendHandler handler) {
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "send read request (count:{})", count);
     if (count > static_cast<size_t>(INT32_MAX)) {
         KCX_THROW(std::invalid_argument("The requested bytes count is too big."));
     }
@@ -121,12 +151,11 @@ void VirtualStreamBase::SendReadRequest(size_t count, SendHandler handler)
     const uint8_t raw[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                             static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
     payload.Write(raw, sizeof raw);
-    dispatcher_->SendPacketAsync(VirtualStreamPacket(streamId_, Opcode::ReadRequest, sendSequence_++, std::move(payload)),
-                                 std::move(handler));
+    dispatcher_->SendPacketAsync(
+        VirtualStreamPacket(streamId_, Opcode::ReadRequest, sendSequence_++, std::move(payload)), std::move(handler));
 }
 
-void VirtualStreamBase::SendReadResponse(IoDeviceInterface& source, size_t count, bool last, SendHandler handler)
-{
+void VirtualStreamBase::SendReadResponse(IoDeviceInterface& source, size_t count, bool last, SendHandler handler) {
     if (count > static_cast<size_t>(INT32_MAX)) {
         KCX_THROW(std::invalid_argument("The count is too big."));
     }
@@ -138,30 +167,26 @@ void VirtualStreamBase::SendReadResponse(IoDeviceInterface& source, size_t count
         VirtualStreamPacket(streamId_, Opcode::ReadResponse, sendSequence_++, std::move(payload)), std::move(handler));
 }
 
-void VirtualStreamBase::SendReject(Opcode rejected, SendHandler handler)
-{
-    KCX_LOG(GetLogger(), 1, GetName(), "sending reject (opcode:{})", ToString(rejected));
+void VirtualStreamBase::SendReject(Opcode rejected, SendHandler handler) {
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "sending reject (opcode:{})", ToString(rejected));
     const auto sequence = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(rejected)));
     dispatcher_->SendPacketAsync(VirtualStreamPacket(streamId_, Opcode::Reject, sequence, MakePayload(0)),
                                  std::move(handler));
 }
 
-void VirtualStreamBase::SendDispose(SendHandler handler)
-{
-    KCX_LOG(GetLogger(), 1, GetName(), "{}", "sending dispose");
+void VirtualStreamBase::SendDispose(SendHandler handler) {
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "{}", "sending dispose");
     dispatcher_->SendPacketAsync(VirtualStreamPacket(streamId_, Opcode::Dispose, sendSequence_++, MakePayload(0)),
                                  std::move(handler));
 }
 
 void VirtualStreamBase::StartTimer(const std::shared_ptr<AbstractOperationContext>& context, int64_t timeoutNs,
-                                   std::function<void(const boost::system::error_code&)> onExpiry)
-{
+                                   std::function<void(const boost::system::error_code&)> onExpiry) {
     context->timer.expires_after(std::chrono::nanoseconds(timeoutNs));
     context->timer.async_wait(std::move(onExpiry));
 }
 
-void VirtualStreamBase::CancelTimer(const std::shared_ptr<AbstractOperationContext>& context)
-{
+void VirtualStreamBase::CancelTimer(const std::shared_ptr<AbstractOperationContext>& context) {
     if (!context || context->timer.expiry() == boost::asio::steady_timer::time_point()) {
         return;  // never armed
     }
@@ -174,8 +199,7 @@ void VirtualStreamBase::CancelTimer(const std::shared_ptr<AbstractOperationConte
     boost::asio::post(io, [context] { context->timer.cancel(); });
 }
 
-int32_t VirtualStreamBase::EstablishTransit(const std::shared_ptr<VirtualStreamDispatcher>& target)
-{
+int32_t VirtualStreamBase::EstablishTransit(const std::shared_ptr<VirtualStreamDispatcher>& target) {
     if (target == dispatcher_) {
         return streamId_;
     }
@@ -210,12 +234,12 @@ int32_t VirtualStreamBase::EstablishTransit(const std::shared_ptr<VirtualStreamD
     transitDispatcher_ = target;
     transitStreamId_ = transitId;
     inTransit_ = true;
-    KCX_LOG(GetLogger(), 3, GetName(), "transit mode enabled (transit_stream_id={} at {})", transitId, target->GetName());
+    KCX_LOG(GetLogger(), log_level::kInfo, GetName(), "transit mode enabled (transit_stream_id={} at {})", transitId,
+            target->GetName());
     return transitId;
 }
 
-void VirtualStreamBase::CancelTransit()
-{
+void VirtualStreamBase::CancelTransit() {
     std::lock_guard lock(mutex_);
     if (!transitStreamId_) {
         return;
@@ -231,8 +255,7 @@ void VirtualStreamBase::CancelTransit()
 
 void VirtualStreamBase::OnTransitPacketReceive(const std::shared_ptr<VirtualStreamDispatcher>& source,
                                                VirtualStreamPacket& packet, int32_t remoteStreamId,
-                                               const std::shared_ptr<VirtualStreamDispatcher>& target)
-{
+                                               const std::shared_ptr<VirtualStreamDispatcher>& target) {
     if (!source) {
         // The dispatcher that delivered the packet is being destroyed (its Stop hands out local
         // Disposes): there is nothing to unregister from or to answer on, but the far side can
@@ -244,7 +267,7 @@ void VirtualStreamBase::OnTransitPacketReceive(const std::shared_ptr<VirtualStre
         }
         return;
     }
-    KCX_LOG(source->GetLogger(), 1, source->GetName(),
+    KCX_LOG(source->GetLogger(), log_level::kTrace, source->GetName(),
             "received transit stream packet (packet: {}, remote_stream_id: {})", ToString(packet), remoteStreamId);
 
     const bool ends = packet.opcode == Opcode::Reject || packet.opcode == Opcode::Dispose;
@@ -255,7 +278,7 @@ void VirtualStreamBase::OnTransitPacketReceive(const std::shared_ptr<VirtualStre
         }
     }
     if (!target) {
-        KCX_LOG(source->GetLogger(), 3, source->GetName(),
+        KCX_LOG(source->GetLogger(), log_level::kInfo, source->GetName(),
                 "unable to deliver transit packet, remote dispatcher is gone, sending dispose (source_packet: {})",
                 ToString(packet));
         source->SendPacketAsync(VirtualStreamPacket(packet.id, Opcode::Dispose, 0, MakePayload(0)), {});
@@ -267,27 +290,25 @@ void VirtualStreamBase::OnTransitPacketReceive(const std::shared_ptr<VirtualStre
         if (!result.has_exception()) {
             return;
         }
-        KCX_LOG(source->GetLogger(), 3, source->GetName(), "failed to send transit packet, sending dispose: {}",
-                IndentedDiagnostic(result.get_exception_ptr()));
+        KCX_LOG(source->GetLogger(), log_level::kInfo, source->GetName(),
+                "failed to send transit packet, sending dispose: {}", IndentedDiagnostic(result.get_exception_ptr()));
         source->SendPacketAsync(VirtualStreamPacket(arrivedId, Opcode::Dispose, 0, MakePayload(0)), {});
     });
 }
 
-bool VirtualStreamBase::AdmitWrite(size_t count, Handler& handler, bool opened, bool disposedByPeer,
-                                   bool writePending)
-{
+bool VirtualStreamBase::Admit(Handler& handler, bool countTooBig, bool disposedByPeer, bool pending) {
     ThrowIfInTransit();
     if (!handler) {
         KCX_THROW(std::runtime_error("The handler is empty."));
     }
     boost::exception_ptr refusal;
-    if (count > static_cast<size_t>(INT32_MAX)) {
+    if (countTooBig) {
         refusal = KCX_ERROR_PTR(std::invalid_argument("The count is too big."));
-    } else if (!opened) {
+    } else if (!opened_) {
         refusal = KCX_ERROR_PTR(IoStreamClosedError());
     } else if (disposedByPeer) {
         refusal = KCX_ERROR_PTR(IoStreamDisposedError());
-    } else if (writePending) {
+    } else if (pending) {
         refusal = KCX_ERROR_PTR(IoStreamOperationPendingError());
     } else {
         return true;
@@ -296,4 +317,4 @@ bool VirtualStreamBase::AdmitWrite(size_t count, Handler& handler, bool opened, 
     return false;
 }
 
-} // namespace kcx
+}  // namespace kcx

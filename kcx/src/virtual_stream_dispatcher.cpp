@@ -1,37 +1,33 @@
-#include "kcx/virtual_stream_dispatcher.h"
+#include <kcx/virtual_stream_dispatcher.h>
 
 #include <stdexcept>
 
-
-#include "kcx/channel_dispatcher.h"
-#include "kcx/completion.h"
-#include "kcx/detail/log.h"
+#include <kcx/channel_dispatcher.h>
+#include <kcx/completion.h>
+#include <kcx/detail/log.h>
 
 namespace kcx {
 
 VirtualStreamDispatcher::VirtualStreamDispatcher(std::shared_ptr<ChannelDispatcher> channelDispatcher,
                                                  ChannelPacket::Type packetType)
-    : channelDispatcher_(std::move(channelDispatcher)), packetType_(packetType)
-{
-}
+    : channelDispatcher_(std::move(channelDispatcher)),
+      packetType_(packetType) {}
 
-VirtualStreamDispatcher::~VirtualStreamDispatcher()
-{
+VirtualStreamDispatcher::~VirtualStreamDispatcher() {
     try {
         Stop();
     } catch (const std::exception&) {
-        KCX_LOG(GetLogger(), 5, GetName(), "failed to stop\n{}",
+        KCX_LOG(GetLogger(), log_level::kError, GetName(), "failed to stop\n{}",
                 DiagnosticText(detail::CurrentErrorPtr()));
     }
 }
 
-void VirtualStreamDispatcher::Start()
-{
+void VirtualStreamDispatcher::Start() {
     std::lock_guard lock(mutex_);
     if (started_) {
         return;
     }
-    KCX_LOG(GetLogger(), 2, GetName(), "start listening (packet_type={})", ToString(packetType_));
+    KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "start listening (packet_type={})", ToString(packetType_));
     started_ = true;
     std::weak_ptr<VirtualStreamDispatcher> weak = shared_from_this();
     channelDispatcher_->Subscribe(packetType_, [weak](const std::shared_ptr<ChannelPacket>& packet) {
@@ -41,15 +37,15 @@ void VirtualStreamDispatcher::Start()
     });
 }
 
-void VirtualStreamDispatcher::Stop()
-{
+void VirtualStreamDispatcher::Stop() {
     std::map<int32_t, StreamHandler> disposed;
     {
         std::lock_guard lock(mutex_);
         if (!started_) {
             return;
         }
-        KCX_LOG(GetLogger(), 2, GetName(), "stopping virtual stream dispatcher (packet_type={})", ToString(packetType_));
+        KCX_LOG(GetLogger(), log_level::kDebug, GetName(), "stopping virtual stream dispatcher (packet_type={})",
+                ToString(packetType_));
         started_ = false;
         disposed.swap(streamHandlers_);
         channelDispatcher_->Unsubscribe(packetType_);
@@ -61,39 +57,34 @@ void VirtualStreamDispatcher::Stop()
     }
 }
 
-void VirtualStreamDispatcher::RegisterStream(int32_t id, StreamHandler handler, bool replace)
-{
+void VirtualStreamDispatcher::RegisterStream(int32_t id, StreamHandler handler, bool replace) {
     std::lock_guard lock(mutex_);
     if (replace) {
         streamHandlers_[id] = std::move(handler);
     } else if (!streamHandlers_.emplace(id, std::move(handler)).second) {
         KCX_THROW(std::runtime_error("The stream is already registered."));
     }
-    KCX_LOG(GetLogger(), 1, GetName(), "registered stream (id={})", id);
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "registered stream (id={})", id);
 }
 
-void VirtualStreamDispatcher::UnregisterStream(int32_t id)
-{
+void VirtualStreamDispatcher::UnregisterStream(int32_t id) {
     std::lock_guard lock(mutex_);
     streamHandlers_.erase(id);
-    KCX_LOG(GetLogger(), 1, GetName(), "Unregistered stream (id={})", id);
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "Unregistered stream (id={})", id);
 }
 
-bool VirtualStreamDispatcher::IsRegistered(int32_t id) const
-{
+bool VirtualStreamDispatcher::IsRegistered(int32_t id) const {
     std::lock_guard lock(mutex_);
     return streamHandlers_.count(id) != 0;
 }
 
 void VirtualStreamDispatcher::SendPacketAsync(VirtualStreamPacket packet,
-                                              std::function<void(boost::future<void>)> handler)
-{
+                                              std::function<void(boost::future<void>)> handler) {
     ChannelPacket channelPacket(packetType_, packet.Marshal());
     channelDispatcher_->SendPacketAsync(std::move(channelPacket), std::move(handler));
 }
 
-int32_t VirtualStreamDispatcher::NextStreamId()
-{
+int32_t VirtualStreamDispatcher::NextStreamId() {
     // Unsigned arithmetic for the wrap; an id still in use (possible after a full wrap) is skipped.
     for (;;) {
         int32_t current = lastStreamId_.load();
@@ -108,28 +99,17 @@ int32_t VirtualStreamDispatcher::NextStreamId()
     }
 }
 
-bool VirtualStreamDispatcher::IsExtendedProtocol() const
-{
-    return channelDispatcher_->IsExtendedProtocol();
-}
+bool VirtualStreamDispatcher::IsExtendedProtocol() const { return channelDispatcher_->IsExtendedProtocol(); }
 
-ServantInterface* VirtualStreamDispatcher::GetServant() const
-{
-    return channelDispatcher_->GetServant();
-}
+ServantInterface* VirtualStreamDispatcher::GetServant() const { return channelDispatcher_->GetServant(); }
 
-const std::shared_ptr<LoggerInterface>& VirtualStreamDispatcher::GetLogger() const
-{
+const std::shared_ptr<LoggerInterface>& VirtualStreamDispatcher::GetLogger() const {
     return channelDispatcher_->GetLogger();
 }
 
-std::string VirtualStreamDispatcher::GetName() const
-{
-    return channelDispatcher_->GetName();
-}
+std::string VirtualStreamDispatcher::GetName() const { return channelDispatcher_->GetName(); }
 
-void VirtualStreamDispatcher::OnChannelPacket(const std::shared_ptr<ChannelPacket>& channelPacket)
-{
+void VirtualStreamDispatcher::OnChannelPacket(const std::shared_ptr<ChannelPacket>& channelPacket) {
     VirtualStreamPacket packet(std::move(channelPacket->payload));
     StreamHandler handler;
     {
@@ -153,4 +133,4 @@ void VirtualStreamDispatcher::OnChannelPacket(const std::shared_ptr<ChannelPacke
                     {});
 }
 
-} // namespace kcx
+}  // namespace kcx

@@ -1,19 +1,17 @@
-#include "kcx/virtual_stream_packet.h"
+#include <kcx/virtual_stream_packet.h>
 
-#include "kcx/detail/io_device_interface.h"
+#include <kcx/detail/io_device_interface.h>
 
 namespace kcx {
 namespace {
 
-void PutLe(uint8_t* out, uint32_t value, int bytes)
-{
+void PutLe(uint8_t* out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         out[i] = static_cast<uint8_t>(value >> (8 * i));
     }
 }
 
-uint32_t GetLe(const uint8_t* in, int bytes)
-{
+uint32_t GetLe(const uint8_t* in, int bytes) {
     uint32_t value = 0;
     for (int i = 0; i < bytes; ++i) {
         value |= static_cast<uint32_t>(in[i]) << (8 * i);
@@ -21,15 +19,15 @@ uint32_t GetLe(const uint8_t* in, int bytes)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 VirtualStreamPacket::VirtualStreamPacket(int32_t id, Opcode opcode, uint32_t sequence, ResizableBuffer payload)
-    : id(id), opcode(opcode), sequence(sequence), payload(std::move(payload))
-{
-}
+    : id(id),
+      opcode(opcode),
+      sequence(sequence),
+      payload(std::move(payload)) {}
 
-VirtualStreamPacket::VirtualStreamPacket(ResizableBuffer buffer)
-{
+VirtualStreamPacket::VirtualStreamPacket(ResizableBuffer buffer) {
     buffer.SetPosition(0);
     ReadHeader(buffer);
     buffer.ShiftStartOffset(static_cast<int>(buffer.GetPosition()));
@@ -37,8 +35,7 @@ VirtualStreamPacket::VirtualStreamPacket(ResizableBuffer buffer)
     payload = std::move(buffer);
 }
 
-void VirtualStreamPacket::ReadHeader(IoDeviceInterface& device)
-{
+void VirtualStreamPacket::ReadHeader(IoDeviceInterface& device) {
     uint8_t raw[4];
     device.ReadExactly(raw, 4);
     id = static_cast<int32_t>(GetLe(raw, 4));
@@ -48,8 +45,7 @@ void VirtualStreamPacket::ReadHeader(IoDeviceInterface& device)
     sequence = GetLe(raw, 4);
 }
 
-ResizableBuffer VirtualStreamPacket::WriteHeader() const
-{
+ResizableBuffer VirtualStreamPacket::WriteHeader() const {
     uint8_t raw[kHeaderSize];
     PutLe(raw, static_cast<uint32_t>(NegateId(id)), 4);
     PutLe(raw + 4, static_cast<uint16_t>(opcode), 2);
@@ -60,8 +56,7 @@ ResizableBuffer VirtualStreamPacket::WriteHeader() const
     return header;
 }
 
-ResizableBuffer VirtualStreamPacket::Marshal()
-{
+ResizableBuffer VirtualStreamPacket::Marshal() {
     ResizableBuffer header = WriteHeader();
     payload.ShiftStartOffset(-static_cast<int>(kHeaderSize));
     payload.SetPosition(0);
@@ -72,22 +67,23 @@ ResizableBuffer VirtualStreamPacket::Marshal()
     return out;
 }
 
-std::string ToString(VirtualStreamPacket::Opcode opcode)
-{
+std::string ToString(VirtualStreamPacket::Opcode opcode) {
     switch (opcode) {
-    case VirtualStreamPacket::Opcode::ReadRequest: return "ReadRequest";
-    case VirtualStreamPacket::Opcode::ReadResponse: return "ReadResponse";
-    case VirtualStreamPacket::Opcode::Reject: return "Reject";
-    case VirtualStreamPacket::Opcode::Dispose: return "Dispose";
+        case VirtualStreamPacket::Opcode::ReadRequest:
+            return "ReadRequest";
+        case VirtualStreamPacket::Opcode::ReadResponse:
+            return "ReadResponse";
+        case VirtualStreamPacket::Opcode::Reject:
+            return "Reject";
+        case VirtualStreamPacket::Opcode::Dispose:
+            return "Dispose";
     }
     return "Unknown";
 }
 
-std::string ToString(const VirtualStreamPacket& packet)
-{
-    return "{id: " + std::to_string(packet.id) +
-           ", op: " + std::to_string(static_cast<int16_t>(packet.opcode)) +
+std::string ToString(const VirtualStreamPacket& packet) {
+    return "{id: " + std::to_string(packet.id) + ", op: " + std::to_string(static_cast<int16_t>(packet.opcode)) +
            ", seq: " + std::to_string(static_cast<int32_t>(packet.sequence)) + "}";
 }
 
-} // namespace kcx
+}  // namespace kcx

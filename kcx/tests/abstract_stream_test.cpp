@@ -20,13 +20,11 @@ using Probe = HandlerProbe<std::size_t>;
 
 class AbstractStreamTest : public ::testing::Test {
 protected:
-    std::shared_ptr<ScriptedStream> MakeStream(std::size_t maxChunk)
-    {
+    std::shared_ptr<ScriptedStream> MakeStream(std::size_t maxChunk) {
         return std::make_shared<ScriptedStream>(&servant_, maxChunk);
     }
 
-    void ExpectOnce(const Probe& probe)
-    {
+    void ExpectOnce(const Probe& probe) {
         ASSERT_TRUE(probe.WaitForCalls(1));
         servant_.Drain();
         ASSERT_EQ(probe.CallCount(), 1u);
@@ -36,8 +34,7 @@ protected:
     TestServant servant_;
 };
 
-TEST_F(AbstractStreamTest, ExactReadCollectsChunksIntoOneCompletion)
-{
+TEST_F(AbstractStreamTest, ExactReadCollectsChunksIntoOneCompletion) {
     auto stream = MakeStream(4);
     stream->Feed("0123456789");
     char buffer[10] = {};
@@ -48,8 +45,7 @@ TEST_F(AbstractStreamTest, ExactReadCollectsChunksIntoOneCompletion)
     EXPECT_EQ(std::string(buffer, 10), "0123456789");
 }
 
-TEST_F(AbstractStreamTest, ExactReadThatMeetsTheEndKeepsWhatArrived)
-{
+TEST_F(AbstractStreamTest, ExactReadThatMeetsTheEndKeepsWhatArrived) {
     auto stream = MakeStream(4);
     stream->Feed("abcd");
     stream->EndInput();
@@ -61,8 +57,7 @@ TEST_F(AbstractStreamTest, ExactReadThatMeetsTheEndKeepsWhatArrived)
     EXPECT_EQ(std::string(buffer, 4), "abcd");
 }
 
-TEST_F(AbstractStreamTest, ExactReadOfNothingCompletesWithZero)
-{
+TEST_F(AbstractStreamTest, ExactReadOfNothingCompletesWithZero) {
     auto stream = MakeStream(4);
     Probe probe;
     stream->ReadAsyncExactly(nullptr, 0, probe.MakeHandler());
@@ -71,8 +66,7 @@ TEST_F(AbstractStreamTest, ExactReadOfNothingCompletesWithZero)
     EXPECT_THROW(stream->ReadAsyncExactly(nullptr, 1, nullptr), std::runtime_error);
 }
 
-TEST_F(AbstractStreamTest, ExactReadPassesStreamErrorsOn)
-{
+TEST_F(AbstractStreamTest, ExactReadPassesStreamErrorsOn) {
     auto stream = MakeStream(4);
     char buffer[4];
     Probe probe;
@@ -82,8 +76,7 @@ TEST_F(AbstractStreamTest, ExactReadPassesStreamErrorsOn)
     EXPECT_THROW(probe.Get(), IoStreamOperationAbortError);
 }
 
-TEST_F(AbstractStreamTest, TimeoutsAreMillisecondsOutside)
-{
+TEST_F(AbstractStreamTest, TimeoutsAreMillisecondsOutside) {
     auto stream = MakeStream(4);
     EXPECT_EQ(stream->GetReadTimeout(), 0u);
     stream->SetReadTimeout(250);
@@ -96,8 +89,7 @@ TEST_F(AbstractStreamTest, TimeoutsAreMillisecondsOutside)
     EXPECT_EQ(stream->GetServant(), &servant_);
 }
 
-TEST_F(AbstractStreamTest, OperationContextsLogCreateAndDestroyWithIncreasingNumbers)
-{
+TEST_F(AbstractStreamTest, OperationContextsLogCreateAndDestroyWithIncreasingNumbers) {
     auto logger = std::make_shared<testing::RecordingLogger>(1);
     servant_.SetLogger(logger);
     Probe probe;
@@ -117,8 +109,7 @@ TEST_F(AbstractStreamTest, OperationContextsLogCreateAndDestroyWithIncreasingNum
     EXPECT_EQ(records[3].function, "~AbstractOperationContext");
 }
 
-TEST_F(AbstractStreamTest, BufferTransfersToAndFromStreams)
-{
+TEST_F(AbstractStreamTest, BufferTransfersToAndFromStreams) {
     auto stream = MakeStream(3);
     stream->Feed("abcdefgh");
 

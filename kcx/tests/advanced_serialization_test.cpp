@@ -18,11 +18,10 @@ using testing::Content;
 using testing::Hex;
 using testing::ToHex;
 
-TEST(TypeCodeTest, NamesAndUnassignedValues)
-{
+TEST(TypeCodeTest, NamesAndUnassignedValues) {
     const std::pair<int, const char*> table[] = {
-        {1, "SignedInt8"}, {2, "UnsignedInt8"}, {11, "Boolean"}, {12, "String"},       {14, "Array"},
-        {15, "Dictionary"}, {17, "Structure"},  {18, "UserStream"}, {19, "Guid"}, {21, "StructureEnd"},
+        {1, "SignedInt8"},  {2, "UnsignedInt8"}, {11, "Boolean"},    {12, "String"}, {14, "Array"},
+        {15, "Dictionary"}, {17, "Structure"},   {18, "UserStream"}, {19, "Guid"},   {21, "StructureEnd"},
         {22, "Array64"},    {0, "Unknown"},      {20, "Unknown"},    {23, "Unknown"}};
     for (const auto& [value, name] : table) {
         EXPECT_EQ(ToString(static_cast<TypeCode>(value)), name) << value;
@@ -40,8 +39,7 @@ struct CtrlCase {
 
 class CtrlFieldTest : public ::testing::TestWithParam<CtrlCase> {};
 
-TEST_P(CtrlFieldTest, ChecksCodeThenNullThenExtended)
-{
+TEST_P(CtrlFieldTest, ChecksCodeThenNullThenExtended) {
     const auto& param = GetParam();
     const auto wire = testing::Bytes({param.byte});
     ReadonlyBuffer buffer(wire.data(), wire.size());
@@ -56,27 +54,24 @@ TEST_P(CtrlFieldTest, ChecksCodeThenNullThenExtended)
     EXPECT_EQ(buffer.GetRemaining(), 0u) << "the control byte is consumed in every case";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CtrlFieldTest,
-    ::testing::Values(
-        CtrlCase{"NullGuidAllowed", 0x27, true, TypeCode::Guid, false, "null"},
-        CtrlCase{"NullGuidRefused", 0x27, false, TypeCode::Guid, false,
-                 "An unexpected null flag in the control field has been detected."},
-        CtrlCase{"WrongCode", 0x18, true, TypeCode::Guid, false,
-                 "The expected code type is Guid. The actual one is String."},
-        CtrlCase{"UnknownCode", 0x28, true, TypeCode::Guid, false,
-                 "The expected code type is Guid. The actual one is Unknown."},
-        CtrlCase{"ExtendedNotExpected", 0x5C, false, TypeCode::Array, false,
-                 "An invalid extended flag in the control field has been detected."},
-        CtrlCase{"HighBitIgnored", 0x9C, false, TypeCode::Array, false, "value"},
-        CtrlCase{"ExtendedExpected", 0x5C, false, TypeCode::Array, true, "value"},
-        // The code is tested before the null flag.
-        CtrlCase{"CodeBeforeNull", 0x19, false, TypeCode::Guid, false,
-                 "The expected code type is Guid. The actual one is String."}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, CtrlFieldTest,
+                         ::testing::Values(CtrlCase{"NullGuidAllowed", 0x27, true, TypeCode::Guid, false, "null"},
+                                           CtrlCase{"NullGuidRefused", 0x27, false, TypeCode::Guid, false,
+                                                    "An unexpected null flag in the control field has been detected."},
+                                           CtrlCase{"WrongCode", 0x18, true, TypeCode::Guid, false,
+                                                    "The expected code type is Guid. The actual one is String."},
+                                           CtrlCase{"UnknownCode", 0x28, true, TypeCode::Guid, false,
+                                                    "The expected code type is Guid. The actual one is Unknown."},
+                                           CtrlCase{"ExtendedNotExpected", 0x5C, false, TypeCode::Array, false,
+                                                    "An invalid extended flag in the control field has been detected."},
+                                           CtrlCase{"HighBitIgnored", 0x9C, false, TypeCode::Array, false, "value"},
+                                           CtrlCase{"ExtendedExpected", 0x5C, false, TypeCode::Array, true, "value"},
+                                           // The code is tested before the null flag.
+                                           CtrlCase{"CodeBeforeNull", 0x19, false, TypeCode::Guid, false,
+                                                    "The expected code type is Guid. The actual one is String."}),
+                         [](const auto& info) { return info.param.name; });
 
-TEST(CtrlFieldTest, WriterComposesTheByte)
-{
+TEST(CtrlFieldTest, WriterComposesTheByte) {
     ResizableBuffer buffer;
     AdvancedWriter writer(buffer);
     writer.WriteCtrlField(false, TypeCode::Structure, false);
@@ -96,8 +91,7 @@ struct ValueCase {
 
 class TypedValueTest : public ::testing::TestWithParam<ValueCase> {};
 
-TEST_P(TypedValueTest, GoldenBytesBothWays)
-{
+TEST_P(TypedValueTest, GoldenBytesBothWays) {
     ResizableBuffer buffer;
     AdvancedWriter writer(buffer);
     GetParam().write(writer);
@@ -109,8 +103,7 @@ TEST_P(TypedValueTest, GoldenBytesBothWays)
 }
 
 template <class T>
-std::function<void(AdvancedReader&)> Expect(T expected)
-{
+std::function<void(AdvancedReader&)> Expect(T expected) {
     return [expected](AdvancedReader& reader) {
         T value{};
         ReadValue(reader, value);
@@ -118,8 +111,7 @@ std::function<void(AdvancedReader&)> Expect(T expected)
     };
 }
 
-google::protobuf::StringValue Message(std::string text)
-{
+google::protobuf::StringValue Message(std::string text) {
     google::protobuf::StringValue message;
     message.set_value(std::move(text));
     return message;
@@ -136,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"UInt64", [](auto& w) { WriteValue(w, std::uint64_t{1}); }, "10 01 00 00 00 00 00 00 00",
                   Expect(std::uint64_t{1})},
         ValueCase{"String", [](auto& w) { WriteValue(w, "ab"); }, "18 02 61 62", Expect(std::string("ab"))},
-        ValueCase{"Guid",
-                  [](auto& w) { WriteValue(w, types::Guid::Parse("00112233-4455-6677-8899-aabbccddeeff")); },
+        ValueCase{"Guid", [](auto& w) { WriteValue(w, types::Guid::Parse("00112233-4455-6677-8899-aabbccddeeff")); },
                   "26 33 22 11 00 55 44 77 66 88 99 AA BB CC DD EE FF",
                   Expect(types::Guid::Parse("00112233-4455-6677-8899-aabbccddeeff"))},
         ValueCase{"Message", [](auto& w) { WriteValue(w, Message("x")); }, "5C 04 03 0A 01 78",
@@ -158,9 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeInfoImpl<google::protobuf::StringValue>::Read(r, &read, false);
                       EXPECT_EQ(read.value(), "x");
                   }},
-        ValueCase{"MessageBodyAbsent",
-                  [](auto& w) { TypeInfoImpl<google::protobuf::StringValue>::Write(w, nullptr); }, "04",
-                  [](auto& r) { TypeInfoImpl<google::protobuf::StringValue>::Read(r, nullptr, true); }},
+        ValueCase{"MessageBodyAbsent", [](auto& w) { TypeInfoImpl<google::protobuf::StringValue>::Write(w, nullptr); },
+                  "04", [](auto& r) { TypeInfoImpl<google::protobuf::StringValue>::Read(r, nullptr, true); }},
         ValueCase{"EmptyMessageList",
                   [](auto& w) {
                       const std::vector<google::protobuf::StringValue> list;
@@ -220,8 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const auto& info) { return info.param.name; });
 
-TEST(TypedValueTest, ListElementWithNullFlagIsRefused)
-{
+TEST(TypedValueTest, ListElementWithNullFlagIsRefused) {
     // Descriptor null flag either way is fine; an element's null flag is not.
     const auto wire = Hex("19 01 19 00");
     ReadonlyBuffer buffer(wire.data(), wire.size());
@@ -235,8 +224,7 @@ TEST(TypedValueTest, ListElementWithNullFlagIsRefused)
     }
 }
 
-TEST(TypedValueTest, ListCountBeyondTheBytesIsRefusedBeforeAllocating)
-{
+TEST(TypedValueTest, ListCountBeyondTheBytesIsRefusedBeforeAllocating) {
     const auto wire = Hex("1D FF FF FF FF 0F 5C 04 00");
     ReadonlyBuffer buffer(wire.data(), wire.size());
     AdvancedReader reader(buffer);
@@ -246,8 +234,7 @@ TEST(TypedValueTest, ListCountBeyondTheBytesIsRefusedBeforeAllocating)
     EXPECT_TRUE(list.empty());
 }
 
-TEST(TypedValueTest, BooleanReadsAnyNonZeroByteAsTrue)
-{
+TEST(TypedValueTest, BooleanReadsAnyNonZeroByteAsTrue) {
     const auto wire = Hex("16 02");
     ReadonlyBuffer buffer(wire.data(), wire.size());
     AdvancedReader reader(buffer);
@@ -256,8 +243,7 @@ TEST(TypedValueTest, BooleanReadsAnyNonZeroByteAsTrue)
     EXPECT_TRUE(value);
 }
 
-TEST(InvokerAccessTest, MissingInvokerIsReportedPerSide)
-{
+TEST(InvokerAccessTest, MissingInvokerIsReportedPerSide) {
     ResizableBuffer buffer;
     AdvancedWriter writer(buffer);
     AdvancedReader reader(buffer);
@@ -266,13 +252,15 @@ TEST(InvokerAccessTest, MissingInvokerIsReportedPerSide)
         writer.GetInvoker();
         FAIL();
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "AdvancedWriter: Cannot deserialize the object. The required invoker is not available.");
+        EXPECT_STREQ(error.what(),
+                     "AdvancedWriter: Cannot deserialize the object. The required invoker is not available.");
     }
     try {
         reader.GetInvoker();
         FAIL();
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "AdvancedReader: Cannot deserialize the object. The required invoker is not available.");
+        EXPECT_STREQ(error.what(),
+                     "AdvancedReader: Cannot deserialize the object. The required invoker is not available.");
     }
 }
 

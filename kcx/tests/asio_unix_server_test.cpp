@@ -5,8 +5,8 @@
 #include "support/test_servant.h"
 #include "support/unix_socket_pair.h"
 
-#include <boost/system/system_error.hpp>
 #include <gtest/gtest.h>
+#include <boost/system/system_error.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -21,14 +21,12 @@ using StreamProbe = HandlerProbe<std::shared_ptr<StreamInterface>>;
 
 class UnixServerTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         server_->StopListen();
         servant_.Drain();
     }
 
-    std::string RuntimeErrorOf(const StreamProbe& probe, std::size_t index = 0)
-    {
+    std::string RuntimeErrorOf(const StreamProbe& probe, std::size_t index = 0) {
         EXPECT_TRUE(probe.WaitForCalls(index + 1));
         try {
             probe.Get(index);
@@ -43,8 +41,7 @@ protected:
     std::shared_ptr<AsioUnixServer> server_ = std::make_shared<AsioUnixServer>(&servant_);
 };
 
-TEST_F(UnixServerTest, StateBeforeListening)
-{
+TEST_F(UnixServerTest, StateBeforeListening) {
     EXPECT_FALSE(server_->IsListening());
     EXPECT_EQ(server_->GetName(), "unix_server()");
     try {
@@ -63,8 +60,7 @@ TEST_F(UnixServerTest, StateBeforeListening)
     server_->StopListen();
 }
 
-TEST_F(UnixServerTest, ReplacesAStaleSocketFileAndReportsItsPath)
-{
+TEST_F(UnixServerTest, ReplacesAStaleSocketFileAndReportsItsPath) {
     const auto path = dir_.File("stale.sock");
     std::ofstream(path) << "left over";
     server_->StartListen(path);
@@ -79,8 +75,7 @@ TEST_F(UnixServerTest, ReplacesAStaleSocketFileAndReportsItsPath)
     }
 }
 
-TEST_F(UnixServerTest, BindFailuresAndPathLimits)
-{
+TEST_F(UnixServerTest, BindFailuresAndPathLimits) {
     EXPECT_THROW(server_->StartListen(dir_.File("missing/dir.sock")), boost::system::system_error);
     EXPECT_FALSE(server_->IsListening());
 
@@ -101,8 +96,7 @@ TEST_F(UnixServerTest, BindFailuresAndPathLimits)
     EXPECT_EQ(server_->GetFilename(), path107);
 }
 
-TEST_F(UnixServerTest, AcceptsOneConnectionAtATimeAndChainsFromTheHandler)
-{
+TEST_F(UnixServerTest, AcceptsOneConnectionAtATimeAndChainsFromTheHandler) {
     server_->StartListen(dir_.File("s.sock"));
     StreamProbe second;
     StreamProbe first;
@@ -142,8 +136,7 @@ TEST_F(UnixServerTest, AcceptsOneConnectionAtATimeAndChainsFromTheHandler)
 }
 
 // A pending accept is completed once, with an abort, when the server stops.
-TEST_F(UnixServerTest, StopListenCompletesThePendingAccept)
-{
+TEST_F(UnixServerTest, StopListenCompletesThePendingAccept) {
     server_->StartListen(dir_.File("s.sock"));
     StreamProbe pending;
     server_->AcceptAsync(pending.MakeHandler());
@@ -161,8 +154,7 @@ TEST_F(UnixServerTest, StopListenCompletesThePendingAccept)
     EXPECT_EQ(server_->GetFilename(), dir_.File("t.sock"));
 }
 
-TEST(UnixServerLifetimeTest, DestroyingAListeningServerIsReportedNotFatal)
-{
+TEST(UnixServerLifetimeTest, DestroyingAListeningServerIsReportedNotFatal) {
     testing::TempDir dir;
     TestServant servant;
     auto logger = std::make_shared<testing::RecordingLogger>(3);

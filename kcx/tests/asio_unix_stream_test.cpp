@@ -5,10 +5,10 @@
 #include "support/test_servant.h"
 #include "support/unix_socket_pair.h"
 
-#include <boost/asio/local/connect_pair.hpp>
-#include <boost/system/system_error.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <boost/asio/local/connect_pair.hpp>
+#include <boost/system/system_error.hpp>
 
 #include <unistd.h>
 
@@ -21,8 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::HandlerProbe;
-using testing::TestServant;
 using ::testing::HasSubstr;
+using testing::TestServant;
 using Probe = HandlerProbe<std::size_t>;
 
 class UnixStreamTest : public ::testing::Test {
@@ -31,8 +31,7 @@ protected:
     void TearDown() override { pair_.Shutdown(); }
 
     // The probe got exactly one call, on the servant's I/O thread.
-    void ExpectOneCallOnIoThread(const Probe& probe)
-    {
+    void ExpectOneCallOnIoThread(const Probe& probe) {
         ASSERT_TRUE(probe.WaitForCalls(1));
         servant_.Drain();
         const auto calls = probe.GetCalls();
@@ -41,8 +40,7 @@ protected:
     }
 
     template <class E>
-    void ExpectError(const Probe& probe, const std::string& text)
-    {
+    void ExpectError(const Probe& probe, const std::string& text) {
         ExpectOneCallOnIoThread(probe);
         try {
             probe.Get();
@@ -54,15 +52,13 @@ protected:
         }
     }
 
-    void ExpectValue(const Probe& probe, std::size_t value)
-    {
+    void ExpectValue(const Probe& probe, std::size_t value) {
         ExpectOneCallOnIoThread(probe);
         EXPECT_EQ(probe.Get(), value);
     }
 
     // Starts a write that cannot finish while the peer reads nothing.
-    void StartStuckWrite(Probe& probe)
-    {
+    void StartStuckWrite(Probe& probe) {
         stuck_.assign(8 * 1024 * 1024, 'w');
         pair_.client->WriteAsync(stuck_.data(), stuck_.size(), probe.MakeHandler());
         std::this_thread::sleep_for(50ms);
@@ -75,8 +71,7 @@ protected:
     std::string stuck_;
 };
 
-TEST_F(UnixStreamTest, ReadGetsWhatArrivedBeforeTheEndThenEndErrors)
-{
+TEST_F(UnixStreamTest, ReadGetsWhatArrivedBeforeTheEndThenEndErrors) {
     pair_.peer->Write("0123456789", 10);
     pair_.peer->Close();
 
@@ -93,8 +88,7 @@ TEST_F(UnixStreamTest, ReadGetsWhatArrivedBeforeTheEndThenEndErrors)
     }
 }
 
-TEST_F(UnixStreamTest, PeerClosingWithoutDataEndsTheStream)
-{
+TEST_F(UnixStreamTest, PeerClosingWithoutDataEndsTheStream) {
     pair_.peer->Close();
     char byte = 0;
     Probe first;
@@ -105,8 +99,7 @@ TEST_F(UnixStreamTest, PeerClosingWithoutDataEndsTheStream)
     ExpectError<IoDeviceEndError>(second, "Unexpected I/O device end");
 }
 
-TEST_F(UnixStreamTest, WriteToAPeerThatHasGoneIsBrokenWithoutSignal)
-{
+TEST_F(UnixStreamTest, WriteToAPeerThatHasGoneIsBrokenWithoutSignal) {
     pair_.peer->Close();
     for (int i = 0; i < 2; ++i) {
         Probe probe;
@@ -118,8 +111,7 @@ TEST_F(UnixStreamTest, WriteToAPeerThatHasGoneIsBrokenWithoutSignal)
     EXPECT_FALSE(pair_.client->IsOpened());
 }
 
-TEST_F(UnixStreamTest, ReadTimeoutAbortsThePendingWriteAndKeepsTheStreamOpen)
-{
+TEST_F(UnixStreamTest, ReadTimeoutAbortsThePendingWriteAndKeepsTheStreamOpen) {
     pair_.client->SetReadTimeout(100);
     EXPECT_EQ(pair_.client->GetReadTimeout(), 100u);
     Probe write;
@@ -144,8 +136,7 @@ TEST_F(UnixStreamTest, ReadTimeoutAbortsThePendingWriteAndKeepsTheStreamOpen)
     EXPECT_EQ(std::string(buffer, 3), "xyz");
 }
 
-TEST_F(UnixStreamTest, WriteTimeoutEndsAStuckWrite)
-{
+TEST_F(UnixStreamTest, WriteTimeoutEndsAStuckWrite) {
     pair_.client->SetWriteTimeout(100);
     stuck_.assign(8 * 1024 * 1024, 'w');
     Probe write;
@@ -154,8 +145,7 @@ TEST_F(UnixStreamTest, WriteTimeoutEndsAStuckWrite)
     EXPECT_TRUE(pair_.client->IsOpened());
 }
 
-TEST_F(UnixStreamTest, CloseAbortsBothDirections)
-{
+TEST_F(UnixStreamTest, CloseAbortsBothDirections) {
     Probe write;
     StartStuckWrite(write);
     char byte = 0;
@@ -175,8 +165,7 @@ TEST_F(UnixStreamTest, CloseAbortsBothDirections)
     EXPECT_EQ(pair_.client->GetName(), "unix(" + dir_.File("stream.sock") + ")");
 }
 
-TEST_F(UnixStreamTest, CancelAbortsTheReadAndKeepsTheStreamOpen)
-{
+TEST_F(UnixStreamTest, CancelAbortsTheReadAndKeepsTheStreamOpen) {
     char buffer[2] = {};
     Probe read;
     pair_.client->ReadAsync(buffer, sizeof(buffer), read.MakeHandler());
@@ -191,8 +180,7 @@ TEST_F(UnixStreamTest, CancelAbortsTheReadAndKeepsTheStreamOpen)
     ExpectValue(next, 2);
 }
 
-TEST_F(UnixStreamTest, LargeWriteCompletesOnceWithEveryByte)
-{
+TEST_F(UnixStreamTest, LargeWriteCompletesOnceWithEveryByte) {
     std::string data(200000, '\0');
     for (std::size_t i = 0; i < data.size(); ++i) {
         data[i] = static_cast<char>(i * 7);
@@ -207,8 +195,7 @@ TEST_F(UnixStreamTest, LargeWriteCompletesOnceWithEveryByte)
     EXPECT_EQ(received, data);
 }
 
-TEST_F(UnixStreamTest, ArgumentErrorsAreThrownAndNothingIsPosted)
-{
+TEST_F(UnixStreamTest, ArgumentErrorsAreThrownAndNothingIsPosted) {
     Probe zero;
     pair_.client->ReadAsync(nullptr, 0, zero.MakeHandler());
     ExpectValue(zero, 0);
@@ -232,8 +219,7 @@ TEST_F(UnixStreamTest, ArgumentErrorsAreThrownAndNothingIsPosted)
     EXPECT_EQ(refused.CallCount(), 0u);
 }
 
-TEST_F(UnixStreamTest, SecondReadIsRefusedWithoutDisturbingTheFirst)
-{
+TEST_F(UnixStreamTest, SecondReadIsRefusedWithoutDisturbingTheFirst) {
     char first[4] = {};
     char second[4] = {};
     Probe pending;
@@ -249,8 +235,7 @@ TEST_F(UnixStreamTest, SecondReadIsRefusedWithoutDisturbingTheFirst)
     EXPECT_EQ(std::string(first, 4), "data");
 }
 
-TEST_F(UnixStreamTest, HandlersNeverRunInsideTheCallOrOnTheCallersThread)
-{
+TEST_F(UnixStreamTest, HandlersNeverRunInsideTheCallOrOnTheCallersThread) {
     auto closed = std::make_shared<AsioUnixStream>(&servant_);
     char byte = 0;
     Probe probe;
@@ -264,8 +249,7 @@ TEST_F(UnixStreamTest, HandlersNeverRunInsideTheCallOrOnTheCallersThread)
     servant_.RunOnIoThread([&] { EXPECT_THROW(pair_.client->Read(&byte, 1), std::logic_error); });
 }
 
-TEST_F(UnixStreamTest, AHandlerMayStartTheNextReadAtOnce)
-{
+TEST_F(UnixStreamTest, AHandlerMayStartTheNextReadAtOnce) {
     char buffer[2] = {};
     Probe second;
     Probe first;
@@ -280,8 +264,7 @@ TEST_F(UnixStreamTest, AHandlerMayStartTheNextReadAtOnce)
     EXPECT_EQ(std::string(buffer, 2), "ab");
 }
 
-TEST_F(UnixStreamTest, ReopenAfterCloseClearsTheEndFlag)
-{
+TEST_F(UnixStreamTest, ReopenAfterCloseClearsTheEndFlag) {
     pair_.peer->Close();
     char byte = 0;
     EXPECT_EQ(pair_.client->Read(&byte, 1), 0u);
@@ -306,8 +289,7 @@ TEST_F(UnixStreamTest, ReopenAfterCloseClearsTheEndFlag)
     peer->Close();
 }
 
-TEST(UnixStreamOpenTest, NamesPathLimitsAndConnectFailures)
-{
+TEST(UnixStreamOpenTest, NamesPathLimitsAndConnectFailures) {
     testing::TempDir dir;
     TestServant servant;
     auto stream = std::make_shared<AsioUnixStream>(&servant);
@@ -349,8 +331,7 @@ TEST(UnixStreamOpenTest, NamesPathLimitsAndConnectFailures)
 
 // A reset needs the peer to vanish with unread data and no orderly shutdown,
 // which a raw socket of a connected pair can do.
-TEST(UnixStreamResetTest, PeerResetEndsReadsAndBreaksWrites)
-{
+TEST(UnixStreamResetTest, PeerResetEndsReadsAndBreaksWrites) {
     TestServant servant;
     UnixSocket ours(servant.GetIoContext());
     UnixSocket theirs(servant.GetIoContext());
@@ -374,8 +355,7 @@ TEST(UnixStreamResetTest, PeerResetEndsReadsAndBreaksWrites)
     stream->Close();
 }
 
-TEST(UnixStreamLogTest, OperationsWriteTheirRecordsWithOneContextNumber)
-{
+TEST(UnixStreamLogTest, OperationsWriteTheirRecordsWithOneContextNumber) {
     testing::TempDir dir;
     TestServant servant;
     auto logger = std::make_shared<testing::RecordingLogger>(1);
@@ -396,7 +376,8 @@ TEST(UnixStreamLogTest, OperationsWriteTheirRecordsWithOneContextNumber)
     EXPECT_EQ(last.name, "unix(" + dir.File("log.sock") + ")::Write");
     bool matched = false;
     for (const auto& record : destroyed) {
-        matched = matched || record.message == std::string(last.message).replace(last.message.find("create"), 6, "destroy");
+        matched =
+            matched || record.message == std::string(last.message).replace(last.message.find("create"), 6, "destroy");
     }
     EXPECT_TRUE(matched) << last.message;
     pair.Shutdown();

@@ -18,8 +18,8 @@ namespace kcx {
 namespace {
 
 using testing::Content;
-using testing::Hex;
 using ::testing::HasSubstr;
+using testing::Hex;
 using ::testing::StartsWith;
 
 const std::string kRequestText =
@@ -28,17 +28,13 @@ const std::string kRequestText =
 const std::string kChannelId = "00112233-4455-6677-8899-aabbccddeeff";
 
 // A length-prefixed text as the handshake sends it.
-std::string Framed(const std::string& text)
-{
+std::string Framed(const std::string& text) {
     ResizableBuffer buffer;
     BasicWriter(buffer).WriteString(text);
     return Content(buffer);
 }
 
-std::string Answer(const std::string& text)
-{
-    return std::string(4, '\0') + Framed(text);
-}
+std::string Answer(const std::string& text) { return std::string(4, '\0') + Framed(text); }
 
 class TransmitterRole : public AbstractClientChannelRole {
 public:
@@ -58,8 +54,7 @@ protected:
     BasicChannelHandshake handshake_;
 };
 
-TEST_F(ChannelHandshakeTest, ConnectorSendsTheExactRequestAndReadsTheAcceptance)
-{
+TEST_F(ChannelHandshakeTest, ConnectorSendsTheExactRequestAndReadsTheAcceptance) {
     EXPECT_EQ(kRequestText.size(), 180u);
     stream_->Feed(Answer(BasicChannelHandshake::MakeOkResponseXml(types::Guid::Parse(kChannelId))));
     const ConnectorChannelRole role;
@@ -68,12 +63,10 @@ TEST_F(ChannelHandshakeTest, ConnectorSendsTheExactRequestAndReadsTheAcceptance)
     EXPECT_EQ(info.nodeType, NodeType::Host);
     EXPECT_EQ(info.protocolVersion, 6);
     EXPECT_EQ(ToString(info), "node_type=Host(1), protocol_version=6, channel_id=" + kChannelId);
-    EXPECT_EQ(ToString(role),
-              "node_type=Connector(2), receiver_name='Default', gate_name='Default', gate_timeout=30");
+    EXPECT_EQ(ToString(role), "node_type=Connector(2), receiver_name='Default', gate_name='Default', gate_timeout=30");
 }
 
-TEST_F(ChannelHandshakeTest, TransmitterTalksToARouter)
-{
+TEST_F(ChannelHandshakeTest, TransmitterTalksToARouter) {
     stream_->Feed(Answer(BasicChannelHandshake::MakeOkResponseXml(types::Guid::Parse(kChannelId))));
     const TransmitterRole role;
     const auto info = handshake_.Perform(*stream_, &role);
@@ -81,8 +74,7 @@ TEST_F(ChannelHandshakeTest, TransmitterTalksToARouter)
     EXPECT_EQ(info.nodeType, NodeType::Router);
 }
 
-TEST_F(ChannelHandshakeTest, OtherRolesFailBeforeAnyIo)
-{
+TEST_F(ChannelHandshakeTest, OtherRolesFailBeforeAnyIo) {
     const ReceiverRole role;
     try {
         handshake_.Perform(*stream_, &role);
@@ -97,15 +89,14 @@ TEST_F(ChannelHandshakeTest, OtherRolesFailBeforeAnyIo)
 struct ResponseCase {
     std::string name;
     std::string xml;
-    int code;  // 0 when accepted
+    int code;          // 0 when accepted
     std::string text;  // accepted: "version/guid"; refused: the message's beginning
     std::string contains = {};
 };
 
 class ResponseParseTest : public ::testing::TestWithParam<ResponseCase> {};
 
-TEST_P(ResponseParseTest, AcceptsOrRefuses)
-{
+TEST_P(ResponseParseTest, AcceptsOrRefuses) {
     const auto& param = GetParam();
     const BasicChannelHandshake handshake;
     try {
@@ -121,34 +112,37 @@ TEST_P(ResponseParseTest, AcceptsOrRefuses)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResponseParseTest,
-    ::testing::Values(
-        ResponseCase{"Ok", "<Response status='Ok'><attributes><attr name='channelId' value='" + kChannelId +
-                               "'/><attr name='protocolVersion' value='6'/></attributes></Response>",
-                     0, "6/" + kChannelId},
-        ResponseCase{"AnyCase", "<RESPONSE STATUS='OK'><Attributes><Attr NAME='CHANNELID' VALUE='" + kChannelId +
-                                    "'/><attr name='ProtocolVersion' value=' 12abc'/></Attributes></RESPONSE>",
-                     0, "12/" + kChannelId},
-        ResponseCase{"NoVersion", "<Response status='ok'><attributes/></Response>", 0,
-                     "0/00000000-0000-0000-0000-000000000000"},
-        ResponseCase{"Refused", "<Response status='Error'><attributes><attr name='code' value=' 7 '/>"
-                                "<attr name='message' value='Gate closed'/></attributes></Response>",
-                     7, "Gate closed"},
-        ResponseCase{"RefusedWithoutAttributes", "<Response status='error'/>", -1, ""},
-        ResponseCase{"OtherStatus", "<Response status='Pending'><attributes/></Response>", -1,
-                     "Invalid xml response.\n",
-                     "The unexpected status has been received during the handshake operation. pending"},
-        ResponseCase{"BadCode", "<Response status='Error'><attributes><attr name='code' value='7x'/></attributes>"
-                                "</Response>",
-                     -1, "Invalid xml response.\n"},
-        ResponseCase{"BadGuid", "<Response status='Ok'><attributes><attr name='channelId' value='nope'/>"
-                                "</attributes></Response>",
-                     -1, "Invalid xml response.\n", "invalid uuid string"},
-        ResponseCase{"NotXml", "<Response status='Ok'", -1, "Invalid xml response.\n"},
-        ResponseCase{"NoStatus", "<Response/>", -1, "Invalid xml response.\n"}),
+    ::testing::Values(ResponseCase{"Ok",
+                                   "<Response status='Ok'><attributes><attr name='channelId' value='" + kChannelId +
+                                       "'/><attr name='protocolVersion' value='6'/></attributes></Response>",
+                                   0, "6/" + kChannelId},
+                      ResponseCase{"AnyCase",
+                                   "<RESPONSE STATUS='OK'><Attributes><Attr NAME='CHANNELID' VALUE='" + kChannelId +
+                                       "'/><attr name='ProtocolVersion' value=' 12abc'/></Attributes></RESPONSE>",
+                                   0, "12/" + kChannelId},
+                      ResponseCase{"NoVersion", "<Response status='ok'><attributes/></Response>", 0,
+                                   "0/00000000-0000-0000-0000-000000000000"},
+                      ResponseCase{"Refused",
+                                   "<Response status='Error'><attributes><attr name='code' value=' 7 '/>"
+                                   "<attr name='message' value='Gate closed'/></attributes></Response>",
+                                   7, "Gate closed"},
+                      ResponseCase{"RefusedWithoutAttributes", "<Response status='error'/>", -1, ""},
+                      ResponseCase{"OtherStatus", "<Response status='Pending'><attributes/></Response>", -1,
+                                   "Invalid xml response.\n",
+                                   "The unexpected status has been received during the handshake operation. pending"},
+                      ResponseCase{"BadCode",
+                                   "<Response status='Error'><attributes><attr name='code' value='7x'/></attributes>"
+                                   "</Response>",
+                                   -1, "Invalid xml response.\n"},
+                      ResponseCase{"BadGuid",
+                                   "<Response status='Ok'><attributes><attr name='channelId' value='nope'/>"
+                                   "</attributes></Response>",
+                                   -1, "Invalid xml response.\n", "invalid uuid string"},
+                      ResponseCase{"NotXml", "<Response status='Ok'", -1, "Invalid xml response.\n"},
+                      ResponseCase{"NoStatus", "<Response/>", -1, "Invalid xml response.\n"}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(ChannelHandshakeTest, HostAcceptsAConnector)
-{
+TEST_F(ChannelHandshakeTest, HostAcceptsAConnector) {
     stream_->Feed(Hex("02 06") + Framed(kRequestText));
     const HostChannelRole role;
     const auto info = handshake_.Perform(*stream_, &role);
@@ -170,8 +164,7 @@ struct HostRefusalCase {
 
 class HostRefusalTest : public ::testing::TestWithParam<HostRefusalCase> {};
 
-TEST_P(HostRefusalTest, RefusesWithTheRightCodeAndAnswer)
-{
+TEST_P(HostRefusalTest, RefusesWithTheRightCodeAndAnswer) {
     testing::TestServant servant;
     auto stream = std::make_shared<testing::ScriptedStream>(&servant);
     stream->Feed(GetParam().request);
@@ -201,11 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "Unsupported remote protocol version 2 (xml)", true}),
     [](const auto& info) { return info.param.name; });
 
-TEST(ChannelHandshakeTextTest, RefusalTextIsExact)
-{
-    EXPECT_EQ(BasicChannelHandshake::MakeErrorResponseXml(HandshakeError(2, "Unexpected remote node type Transmitter(5)")),
-              "<Response status='Error'><attributes><attr name='code' value='2'/><attr name='message' "
-              "value='Unexpected remote node type Transmitter(5)'/></attributes></Response>");
+TEST(ChannelHandshakeTextTest, RefusalTextIsExact) {
+    EXPECT_EQ(
+        BasicChannelHandshake::MakeErrorResponseXml(HandshakeError(2, "Unexpected remote node type Transmitter(5)")),
+        "<Response status='Error'><attributes><attr name='code' value='2'/><attr name='message' "
+        "value='Unexpected remote node type Transmitter(5)'/></attributes></Response>");
     EXPECT_EQ(ToString(ConnectionType::Multiplexed), "Multiplexed");
     EXPECT_EQ(ToString(static_cast<ConnectionType>(7)), "Unknown");
     EXPECT_EQ(ToString(static_cast<NodeType>(0)), "Unknown");
@@ -213,8 +206,7 @@ TEST(ChannelHandshakeTextTest, RefusalTextIsExact)
 
 class SocketHandshakeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         pair_ = testing::MakeUnixSocketPair(servant_, dir_.File("h.sock"));
         pair_.client->SetReadTimeout(5000);
         pair_.client->SetWriteTimeout(5000);
@@ -222,8 +214,7 @@ protected:
     void TearDown() override { pair_.Shutdown(); }
 
     // Runs the connector side on its own thread, as the RPC client does.
-    std::future<ChannelInfo> StartConnector()
-    {
+    std::future<ChannelInfo> StartConnector() {
         return std::async(std::launch::async, [this] {
             const ConnectorChannelRole role;
             return BasicChannelHandshake().Perform(*pair_.client, &role);
@@ -235,8 +226,7 @@ protected:
     testing::UnixSocketPair pair_;
 };
 
-TEST_F(SocketHandshakeTest, ConnectorAndHostAgree)
-{
+TEST_F(SocketHandshakeTest, ConnectorAndHostAgree) {
     auto client = StartConnector();
     const HostChannelRole role;
     const auto host = BasicChannelHandshake().Perform(*pair_.peer, &role);
@@ -257,8 +247,7 @@ struct PeerAnswerCase {
 
 class SocketPeerAnswerTest : public SocketHandshakeTest, public ::testing::WithParamInterface<PeerAnswerCase> {};
 
-TEST_P(SocketPeerAnswerTest, ConnectorReportsTheHandshakeError)
-{
+TEST_P(SocketPeerAnswerTest, ConnectorReportsTheHandshakeError) {
     auto client = StartConnector();
     std::string request(184, '\0');
     pair_.peer->ReadExactly(request.data(), request.size());
@@ -275,15 +264,13 @@ TEST_P(SocketPeerAnswerTest, ConnectorReportsTheHandshakeError)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, SocketPeerAnswerTest,
-    ::testing::Values(PeerAnswerCase{"BadXml", Answer("<Response status='Ok'><attributes>"), -1,
-                                     "Invalid xml response.\n"},
-                      PeerAnswerCase{"Refusal",
-                                     Answer(BasicChannelHandshake::MakeErrorResponseXml(HandshakeError(9, "No gate"))),
-                                     9, "No gate"}),
+    ::testing::Values(
+        PeerAnswerCase{"BadXml", Answer("<Response status='Ok'><attributes>"), -1, "Invalid xml response.\n"},
+        PeerAnswerCase{"Refusal", Answer(BasicChannelHandshake::MakeErrorResponseXml(HandshakeError(9, "No gate"))), 9,
+                       "No gate"}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(SocketHandshakeTest, SilentPeerEndsInTheReadTimeout)
-{
+TEST_F(SocketHandshakeTest, SilentPeerEndsInTheReadTimeout) {
     pair_.client->SetReadTimeout(200);
     auto client = StartConnector();
     EXPECT_THROW(client.get(), IoStreamOperationTimeoutError);

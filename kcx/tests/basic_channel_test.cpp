@@ -1,10 +1,10 @@
-#include "kcx/basic_channel.h"
+#include <kcx/basic_channel.h>
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "kcx/exceptions.h"
+#include <kcx/exceptions.h>
 #include "support/channel_fixture.h"
 
 namespace kcx {
@@ -25,12 +25,12 @@ protected:
     testing::IoServant& servant = pair.end->servant;
 };
 
-TEST_F(BasicChannelTest, SendsInCallOrderOneWriteAtATime)
-{
+TEST_F(BasicChannelTest, SendsInCallOrderOneWriteAtATime) {
     channel.Start();
     HandlerProbe<void> sent;
-    const std::vector<std::pair<ChannelPacket::Type, std::string>> packets = {
-        {ChannelPacket::Type::Message, "one"}, {ChannelPacket::Type::Invoke, "two"}, {ChannelPacket::Type::Stream, "three"}};
+    const std::vector<std::pair<ChannelPacket::Type, std::string>> packets = {{ChannelPacket::Type::Message, "one"},
+                                                                              {ChannelPacket::Type::Invoke, "two"},
+                                                                              {ChannelPacket::Type::Stream, "three"}};
     std::vector<HandlerProbe<void>> probes(packets.size());
     for (size_t i = 0; i < packets.size(); ++i) {
         channel.SendPacketAsync(MakePacket(packets[i].first, packets[i].second, static_cast<uint32_t>(i)),
@@ -52,8 +52,7 @@ TEST_F(BasicChannelTest, SendsInCallOrderOneWriteAtATime)
     channel.Stop();
 }
 
-TEST_F(BasicChannelTest, InactiveChannelRefusesLaterOnTheIoThread)
-{
+TEST_F(BasicChannelTest, InactiveChannelRefusesLaterOnTheIoThread) {
     HandlerProbe<void> probe;
     servant.RunOnIoThread([&] {
         channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Message, "x"), probe.MakeHandler());
@@ -68,8 +67,7 @@ TEST_F(BasicChannelTest, InactiveChannelRefusesLaterOnTheIoThread)
               "The channel is not active.");
 }
 
-TEST_F(BasicChannelTest, SecondReceiveWhilePendingIsRefused)
-{
+TEST_F(BasicChannelTest, SecondReceiveWhilePendingIsRefused) {
     channel.Start();
     testing::PacketProbe first;
     channel.ReceivePacketAsync(first.MakeHandler());
@@ -85,8 +83,7 @@ TEST_F(BasicChannelTest, SecondReceiveWhilePendingIsRefused)
     channel.Stop();
 }
 
-TEST_F(BasicChannelTest, StopCompletesThePendingReceiveWithAnAbort)
-{
+TEST_F(BasicChannelTest, StopCompletesThePendingReceiveWithAnAbort) {
     channel.Start();
     testing::PacketProbe receive;
     channel.ReceivePacketAsync(receive.MakeHandler());
@@ -111,11 +108,11 @@ TEST_F(BasicChannelTest, StopCompletesThePendingReceiveWithAnAbort)
 // Fills the socket so that a write stays on the stream until the peer reads.
 constexpr size_t kBigPayload = 8 * 1024 * 1024;
 
-TEST_F(BasicChannelTest, StopAbortsQueuedPacketsInOrderAndLetsTheWriteInFlightFinish)
-{
+TEST_F(BasicChannelTest, StopAbortsQueuedPacketsInOrderAndLetsTheWriteInFlightFinish) {
     channel.Start();
     HandlerProbe<void> inFlight;
-    channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Stream, std::string(kBigPayload, 'b')), inFlight.MakeHandler());
+    channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Stream, std::string(kBigPayload, 'b')),
+                            inFlight.MakeHandler());
     std::vector<int> order;
     std::mutex orderMutex;
     for (int i = 0; i < 2; ++i) {
@@ -149,13 +146,13 @@ TEST_F(BasicChannelTest, StopAbortsQueuedPacketsInOrderAndLetsTheWriteInFlightFi
     channel.Stop();
 }
 
-TEST_F(BasicChannelTest, PacketCutOffByStopIsNeverFollowedByAnother)
-{
+TEST_F(BasicChannelTest, PacketCutOffByStopIsNeverFollowedByAnother) {
     channel.Start();
     testing::PacketProbe receive;
     channel.ReceivePacketAsync(receive.MakeHandler());
     HandlerProbe<void> inFlight;
-    channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Stream, std::string(kBigPayload, 'b')), inFlight.MakeHandler());
+    channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Stream, std::string(kBigPayload, 'b')),
+                            inFlight.MakeHandler());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // The pending receive makes Stop cancel the socket, which cuts the write.
     channel.Stop();
@@ -181,13 +178,13 @@ TEST_F(BasicChannelTest, PacketCutOffByStopIsNeverFollowedByAnother)
     channel.Stop();
 }
 
-TEST_F(BasicChannelTest, FailedWriteStopsTheChannelAndFailsTheQueue)
-{
+TEST_F(BasicChannelTest, FailedWriteStopsTheChannelAndFailsTheQueue) {
     channel.Start();
     pair.peer->Close();
     HandlerProbe<void> first;
     HandlerProbe<void> second;
-    channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Stream, std::string(kBigPayload, 'x')), first.MakeHandler());
+    channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Stream, std::string(kBigPayload, 'x')),
+                            first.MakeHandler());
     channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Stream, "behind"), second.MakeHandler());
     ASSERT_TRUE(first.WaitForCalls(1));
     ASSERT_TRUE(second.WaitForCalls(1));
@@ -196,8 +193,7 @@ TEST_F(BasicChannelTest, FailedWriteStopsTheChannelAndFailsTheQueue)
     EXPECT_FALSE(channel.IsActive());
 }
 
-TEST(BasicChannel, DestroyingAnActiveChannelIsReportedNotFatal)
-{
+TEST(BasicChannel, DestroyingAnActiveChannelIsReportedNotFatal) {
     RawPair pair;
     pair.end->channel->Start();
     auto logger = pair.end->logger;
@@ -212,5 +208,5 @@ TEST(BasicChannel, DestroyingAnActiveChannelIsReportedNotFatal)
     pair.end->dispatcher = std::make_shared<ChannelDispatcher>(pair.end->channel);
 }
 
-} // namespace
-} // namespace kcx
+}  // namespace
+}  // namespace kcx

@@ -26,8 +26,7 @@ using testing::ToHex;
 class TrickleDevice : public IoDeviceInterface {
 public:
     explicit TrickleDevice(std::string data) : data_(std::move(data)) {}
-    std::size_t Read(void* out, std::size_t count) override
-    {
+    std::size_t Read(void* out, std::size_t count) override {
         if (count == 0 || position_ == data_.size()) {
             return 0;
         }
@@ -48,8 +47,7 @@ struct VarIntCase {
 
 class SevenBitTest : public ::testing::TestWithParam<VarIntCase> {};
 
-TEST_P(SevenBitTest, EncodesAndDecodes)
-{
+TEST_P(SevenBitTest, EncodesAndDecodes) {
     ResizableBuffer buffer;
     BasicWriter(buffer).Write7BitEncodedUInt64(GetParam().value);
     EXPECT_EQ(ToHex(Content(buffer)), ToHex(Hex(GetParam().wire)));
@@ -63,12 +61,11 @@ TEST_P(SevenBitTest, EncodesAndDecodes)
     EXPECT_EQ(buffer.GetRemaining(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Golden, SevenBitTest,
-                         ::testing::Values(VarIntCase{0, "00"}, VarIntCase{127, "7F"}, VarIntCase{128, "80 01"},
-                                           VarIntCase{180, "B4 01"}, VarIntCase{300, "AC 02"},
-                                           VarIntCase{4294967295u, "FF FF FF FF 0F"},
-                                           VarIntCase{std::numeric_limits<std::uint64_t>::max(),
-                                                      "FF FF FF FF FF FF FF FF FF 01"}));
+INSTANTIATE_TEST_SUITE_P(
+    Golden, SevenBitTest,
+    ::testing::Values(VarIntCase{0, "00"}, VarIntCase{127, "7F"}, VarIntCase{128, "80 01"}, VarIntCase{180, "B4 01"},
+                      VarIntCase{300, "AC 02"}, VarIntCase{4294967295u, "FF FF FF FF 0F"},
+                      VarIntCase{std::numeric_limits<std::uint64_t>::max(), "FF FF FF FF FF FF FF FF FF 01"}));
 
 struct DecodeCase {
     std::string name;
@@ -79,8 +76,7 @@ struct DecodeCase {
 
 class SevenBitDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(SevenBitDecodeTest, DropsHighBitsAndRefusesOverlongForms)
-{
+TEST_P(SevenBitDecodeTest, DropsHighBitsAndRefusesOverlongForms) {
     const auto wire = Hex(GetParam().wire);
     ReadonlyBuffer buffer(wire.data(), wire.size());
     BasicReader reader(buffer);
@@ -105,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"EndInsideTheValue", "80 80", false, "Unexpected I/O device end"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(StringSerializationTest, GoldenBytes)
-{
+TEST(StringSerializationTest, GoldenBytes) {
     ResizableBuffer empty;
     BasicWriter(empty).WriteString("");
     EXPECT_EQ(ToHex(Content(empty)), "00");
@@ -123,8 +118,7 @@ TEST(StringSerializationTest, GoldenBytes)
     EXPECT_EQ(BasicReader(longer).ReadString(), long128);
 }
 
-TEST(StringSerializationTest, WriterRefusesTooLongStringsBeforeWriting)
-{
+TEST(StringSerializationTest, WriterRefusesTooLongStringsBeforeWriting) {
     ResizableBuffer buffer;
     const char byte = 'x';
     EXPECT_EQ(ErrorText<std::length_error>([&] { BasicWriter(buffer).WriteString(&byte, 2147483648u); }),
@@ -140,8 +134,7 @@ struct StringReadCase {
 
 class StringReadTest : public ::testing::TestWithParam<StringReadCase> {};
 
-TEST_P(StringReadTest, ReadsExactlyTheAnnouncedBytes)
-{
+TEST_P(StringReadTest, ReadsExactlyTheAnnouncedBytes) {
     const auto wire = Hex(GetParam().wire);
     for (const bool trickle : {false, true}) {
         ReadonlyBuffer buffer(wire.data(), wire.size());
@@ -166,8 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StringReadCase{"HugeLengthShortData", "FF FF FF FF 07 61", "Unexpected I/O device end"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(GuidSerializationTest, WireFormSwapsTheFirstThreeGroups)
-{
+TEST(GuidSerializationTest, WireFormSwapsTheFirstThreeGroups) {
     const auto guid = types::Guid::Parse("00112233-4455-6677-8899-aabbccddeeff");
     ResizableBuffer buffer;
     BasicWriter(buffer) << guid;
@@ -186,8 +178,7 @@ TEST(GuidSerializationTest, WireFormSwapsTheFirstThreeGroups)
     EXPECT_THROW(BasicReader(truncated).ReadGuid(), IoDeviceEndError);
 }
 
-TEST(IntegerSerializationTest, LittleEndian)
-{
+TEST(IntegerSerializationTest, LittleEndian) {
     ResizableBuffer buffer;
     BasicWriter(buffer).WriteInteger<std::uint32_t>(0x01020304).WriteInteger<std::int16_t>(-2);
     EXPECT_EQ(ToHex(Content(buffer)), "04 03 02 01 FE FF");
@@ -197,8 +188,7 @@ TEST(IntegerSerializationTest, LittleEndian)
     EXPECT_EQ(reader.ReadInteger<std::int16_t>(), -2);
 }
 
-TEST(MessageSerializationTest, EmptyMessageIsOneZeroByte)
-{
+TEST(MessageSerializationTest, EmptyMessageIsOneZeroByte) {
     ResizableBuffer buffer;
     BasicWriter(buffer) << google::protobuf::StringValue();
     EXPECT_EQ(ToHex(Content(buffer)), "00");
@@ -209,8 +199,7 @@ TEST(MessageSerializationTest, EmptyMessageIsOneZeroByte)
     EXPECT_EQ(read.value(), "");
 }
 
-TEST(MessageSerializationTest, ReaderStopsAtTheMessageLength)
-{
+TEST(MessageSerializationTest, ReaderStopsAtTheMessageLength) {
     google::protobuf::StringValue message;
     message.set_value("payload");
     ResizableBuffer buffer;
@@ -226,8 +215,7 @@ TEST(MessageSerializationTest, ReaderStopsAtTheMessageLength)
     EXPECT_EQ(buffer.GetRemaining(), 2u);
 }
 
-TEST(MessageSerializationTest, TruncatedOrBadMessagesFail)
-{
+TEST(MessageSerializationTest, TruncatedOrBadMessagesFail) {
     google::protobuf::StringValue message;
     message.set_value("payload");
     ResizableBuffer buffer;

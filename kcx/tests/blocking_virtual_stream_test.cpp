@@ -1,11 +1,11 @@
-#include "kcx/blocking_virtual_stream.h"
+#include <kcx/blocking_virtual_stream.h>
 
 #include <gtest/gtest.h>
 
 #include <future>
 
-#include "kcx/exceptions.h"
-#include "kcx/virtual_stream_dispatcher.h"
+#include <kcx/exceptions.h>
+#include <kcx/virtual_stream_dispatcher.h>
 #include "support/channel_fixture.h"
 
 namespace kcx {
@@ -15,35 +15,28 @@ using testing::ByteVector;
 using testing::ErrorText;
 using testing::FrameworkPair;
 using testing::HandlerProbe;
+using testing::kStreamId;
 using testing::Le32;
 using testing::RawPair;
 using testing::ReadResponse;
-using testing::kStreamId;
 using testing::StreamPacketBytes;
 using testing::ThrownText;
 
-
-ByteVector Request(int32_t count)
-{
-    return Le32(static_cast<uint32_t>(count));
-}
+ByteVector Request(int32_t count) { return Le32(static_cast<uint32_t>(count)); }
 
 enum Op : int16_t { kReadRequest = 0, kReadResponse = 1, kReject = 2, kDispose = 3 };
 
 class BlockingStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         pair.end->dispatcher->Start();
         stream->Open();
     }
-    void PeerSends(int16_t opcode, const ByteVector& payload = {}, uint32_t sequence = 0)
-    {
+    void PeerSends(int16_t opcode, const ByteVector& payload = {}, uint32_t sequence = 0) {
         pair.peer->SendPacket(2, StreamPacketBytes(kStreamId, opcode, sequence, payload));
     }
     // What the stream sent, as (opcode, payload); the sequence is checked by the golden tests.
-    std::pair<int16_t, ByteVector> PeerReceives()
-    {
+    std::pair<int16_t, ByteVector> PeerReceives() {
         auto packet = pair.peer->ReceivePacket();
         if (!packet || packet->payload.size() < 10) {
             return {-1, {}};
@@ -60,8 +53,7 @@ protected:
 
 using Sent = std::pair<int16_t, ByteVector>;
 
-TEST_F(BlockingStreamTest, WriteWaitsForCreditAndSpansSeveralRequests)
-{
+TEST_F(BlockingStreamTest, WriteWaitsForCreditAndSpansSeveralRequests) {
     EXPECT_EQ(stream->GetReadTimeout(), 5000u);
     EXPECT_EQ(stream->GetWriteTimeout(), 5000u);
     HandlerProbe<size_t> write;
@@ -76,8 +68,7 @@ TEST_F(BlockingStreamTest, WriteWaitsForCreditAndSpansSeveralRequests)
     EXPECT_EQ(write.Get(), 10u);
 }
 
-TEST_F(BlockingStreamTest, CreditBeforeTheWriteIsSpentAtOnceAndItsRestKept)
-{
+TEST_F(BlockingStreamTest, CreditBeforeTheWriteIsSpentAtOnceAndItsRestKept) {
     PeerSends(kReadRequest, Request(8));
     EXPECT_EQ(stream->Write("abcde", 5), 5u);
     EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, ReadResponse("abcde")}));
@@ -91,8 +82,7 @@ TEST_F(BlockingStreamTest, CreditBeforeTheWriteIsSpentAtOnceAndItsRestKept)
     EXPECT_EQ(write.Get(), 5u);
 }
 
-TEST_F(BlockingStreamTest, WithPartialReadsOneResponseUsesUpARequest)
-{
+TEST_F(BlockingStreamTest, WithPartialReadsOneResponseUsesUpARequest) {
     stream->SetPartialReadEnabled(true);
     PeerSends(kReadRequest, Request(8));
     EXPECT_EQ(stream->Write("abcde", 5), 5u);
@@ -106,8 +96,7 @@ TEST_F(BlockingStreamTest, WithPartialReadsOneResponseUsesUpARequest)
     EXPECT_EQ(write.Get(), 3u);
 }
 
-TEST_F(BlockingStreamTest, ZeroByteWriteIsAnsweredWithAnEmptyResponse)
-{
+TEST_F(BlockingStreamTest, ZeroByteWriteIsAnsweredWithAnEmptyResponse) {
     HandlerProbe<size_t> write;
     stream->WriteAsync("", 0, write.MakeHandler());
     EXPECT_TRUE(pair.peer->IsQuiet());
@@ -117,8 +106,7 @@ TEST_F(BlockingStreamTest, ZeroByteWriteIsAnsweredWithAnEmptyResponse)
     EXPECT_EQ(write.Get(), 0u);
 }
 
-TEST_F(BlockingStreamTest, NegativeOrSecondOutstandingRequestIsRejected)
-{
+TEST_F(BlockingStreamTest, NegativeOrSecondOutstandingRequestIsRejected) {
     PeerSends(kReadRequest, Request(-1));
     EXPECT_EQ(PeerReceives(), (Sent{kReject, {}}));
     PeerSends(kReadRequest, Request(4));
@@ -131,8 +119,7 @@ TEST_F(BlockingStreamTest, NegativeOrSecondOutstandingRequestIsRejected)
     EXPECT_EQ(PeerReceives(), (Sent{kReadResponse, ReadResponse("abcd")}));
 }
 
-TEST_F(BlockingStreamTest, ReadAsksOnceAndAcceptsOnlyWhatFits)
-{
+TEST_F(BlockingStreamTest, ReadAsksOnceAndAcceptsOnlyWhatFits) {
     char data[8] = {};
     HandlerProbe<size_t> read;
     stream->ReadAsync(data, sizeof data, read.MakeHandler());
@@ -152,8 +139,7 @@ TEST_F(BlockingStreamTest, ReadAsksOnceAndAcceptsOnlyWhatFits)
     EXPECT_EQ(PeerReceives(), (Sent{kReject, {}}));
 }
 
-TEST_F(BlockingStreamTest, WithPartialReadsTheFirstResponseFinishesTheRead)
-{
+TEST_F(BlockingStreamTest, WithPartialReadsTheFirstResponseFinishesTheRead) {
     stream->SetPartialReadEnabled(true);
     std::future<size_t> read = std::async(std::launch::async, [&] {
         char data[100];
@@ -164,8 +150,7 @@ TEST_F(BlockingStreamTest, WithPartialReadsTheFirstResponseFinishesTheRead)
     EXPECT_EQ(read.get(), 10u);
 }
 
-TEST_F(BlockingStreamTest, ZeroReadsAndReadsAtTheEndSendNothing)
-{
+TEST_F(BlockingStreamTest, ZeroReadsAndReadsAtTheEndSendNothing) {
     char data[4];
     EXPECT_EQ(stream->Read(data, 0), 0u);
     EXPECT_TRUE(pair.peer->IsQuiet());
@@ -178,8 +163,7 @@ TEST_F(BlockingStreamTest, ZeroReadsAndReadsAtTheEndSendNothing)
     EXPECT_EQ(ThrownText([&] { stream->Cancel(); }), "The requested method is not implemented.");
 }
 
-TEST_F(BlockingStreamTest, CloseAnswersTheOutstandingRequestThenDisposes)
-{
+TEST_F(BlockingStreamTest, CloseAnswersTheOutstandingRequestThenDisposes) {
     for (bool suppress : {false, true}) {
         SCOPED_TRACE(suppress);
         const int32_t id = suppress ? 8 : 7;
@@ -205,8 +189,7 @@ TEST_F(BlockingStreamTest, CloseAnswersTheOutstandingRequestThenDisposes)
     }
 }
 
-TEST_F(BlockingStreamTest, CloseWakesABlockedRead)
-{
+TEST_F(BlockingStreamTest, CloseWakesABlockedRead) {
     std::future<std::string> read = std::async(std::launch::async, [&] {
         char data[8];
         return ThrownText([&] { stream->Read(data, sizeof data); });
@@ -217,8 +200,7 @@ TEST_F(BlockingStreamTest, CloseWakesABlockedRead)
     EXPECT_EQ(PeerReceives(), (Sent{kDispose, {}}));
 }
 
-TEST_F(BlockingStreamTest, RejectsFailTheOperationOfTheirDirection)
-{
+TEST_F(BlockingStreamTest, RejectsFailTheOperationOfTheirDirection) {
     char data[4];
     HandlerProbe<size_t> read;
     stream->ReadAsync(data, sizeof data, read.MakeHandler());
@@ -238,8 +220,7 @@ TEST_F(BlockingStreamTest, RejectsFailTheOperationOfTheirDirection)
     EXPECT_EQ(ErrorText(write.GetCalls()[0].error), "I/O stream operation rejected");
 }
 
-TEST_F(BlockingStreamTest, PeerDisposeEndsTheReadAndFailsTheWrite)
-{
+TEST_F(BlockingStreamTest, PeerDisposeEndsTheReadAndFailsTheWrite) {
     char data[8] = {};
     HandlerProbe<size_t> read;
     HandlerProbe<size_t> write;
@@ -258,16 +239,14 @@ TEST_F(BlockingStreamTest, PeerDisposeEndsTheReadAndFailsTheWrite)
     EXPECT_TRUE(pair.peer->IsQuiet());
 }
 
-TEST_F(BlockingStreamTest, ReadTimesOut)
-{
+TEST_F(BlockingStreamTest, ReadTimesOut) {
     stream->SetReadTimeout(200);
     char data[4];
     EXPECT_EQ(ThrownText([&] { stream->Read(data, sizeof data); }), "I/O stream operation timeout");
 }
 
 // Both ends of the framework, as the endpoint handshake uses them: stream 0 on the handshake type.
-TEST(BlockingStreamPair, ExchangeBothWaysAndReadExactlyUpToThePeersClose)
-{
+TEST(BlockingStreamPair, ExchangeBothWaysAndReadExactlyUpToThePeersClose) {
     FrameworkPair pair;
     auto streamsA = pair.a->StartStreams(ChannelPacket::Type::Handshake);
     auto streamsB = pair.b->StartStreams(ChannelPacket::Type::Handshake);
@@ -312,5 +291,5 @@ TEST(BlockingStreamPair, ExchangeBothWaysAndReadExactlyUpToThePeersClose)
     a->Close();
 }
 
-} // namespace
-} // namespace kcx
+}  // namespace
+}  // namespace kcx

@@ -5,8 +5,8 @@
 
 #include "support/bytes.h"
 
-#include <boost/iostreams/stream.hpp>
 #include <gtest/gtest.h>
+#include <boost/iostreams/stream.hpp>
 
 #include <algorithm>
 #include <cstring>
@@ -24,16 +24,14 @@ using testing::ErrorText;
 class ShortDevice : public IoDeviceInterface {
 public:
     ShortDevice(std::string data, std::size_t chunk) : data_(std::move(data)), chunk_(chunk) {}
-    std::size_t Read(void* out, std::size_t count) override
-    {
+    std::size_t Read(void* out, std::size_t count) override {
         ++reads;
         const auto n = std::min({count, chunk_, data_.size() - position_});
         std::memcpy(out, data_.data() + position_, n);
         position_ += n;
         return n;
     }
-    std::size_t Write(const void* in, std::size_t count) override
-    {
+    std::size_t Write(const void* in, std::size_t count) override {
         ++writes;
         written.append(static_cast<const char*>(in), count);
         return count;
@@ -48,8 +46,7 @@ private:
     std::size_t position_ = 0;
 };
 
-TEST(FixedBufferTest, WritesUpToItsSizeOnly)
-{
+TEST(FixedBufferTest, WritesUpToItsSizeOnly) {
     char storage[8] = {};
     FixedBuffer buffer(storage, sizeof(storage));
     EXPECT_EQ(buffer.Write("12345678", 8), 8u);
@@ -66,8 +63,7 @@ TEST(FixedBufferTest, WritesUpToItsSizeOnly)
     EXPECT_EQ(buffer.GetRemaining(), 4u);
 }
 
-TEST(ReadonlyBufferTest, RefusesEveryWrite)
-{
+TEST(ReadonlyBufferTest, RefusesEveryWrite) {
     const char data[] = "abc";
     ReadonlyBuffer buffer(data, 3);
     EXPECT_EQ(ErrorText<std::logic_error>([&] { buffer.Write("", 0); }), "The stream is read-only.");
@@ -76,8 +72,7 @@ TEST(ReadonlyBufferTest, RefusesEveryWrite)
     EXPECT_EQ(buffer.Read(out, 5), 3u);
 }
 
-TEST(ResizableBufferTest, HeadRoomTakesHeadersWithoutMovingThePayload)
-{
+TEST(ResizableBufferTest, HeadRoomTakesHeadersWithoutMovingThePayload) {
     ResizableBuffer buffer(0, 128);
     EXPECT_EQ(buffer.GetSize(), 0u);
     EXPECT_EQ(buffer.GetStartOffset(), 128u);
@@ -98,8 +93,7 @@ TEST(ResizableBufferTest, HeadRoomTakesHeadersWithoutMovingThePayload)
     EXPECT_EQ(Content(buffer), "0123456789");
 }
 
-TEST(ResizableBufferTest, GrowsAtTheFrontWhenTheHeadRoomIsShort)
-{
+TEST(ResizableBufferTest, GrowsAtTheFrontWhenTheHeadRoomIsShort) {
     ResizableBuffer buffer(0, 128);
     buffer.Write("0123456789", 10);
     buffer.ShiftStartOffset(-200);
@@ -109,8 +103,7 @@ TEST(ResizableBufferTest, GrowsAtTheFrontWhenTheHeadRoomIsShort)
     EXPECT_EQ(Content(buffer).substr(200), "0123456789");
 }
 
-TEST(ResizableBufferTest, FailedChangesLeaveTheBufferAsItWas)
-{
+TEST(ResizableBufferTest, FailedChangesLeaveTheBufferAsItWas) {
     ResizableBuffer buffer(16, 4);
     buffer.Write("0123456789", 10);
     buffer.SetPosition(8);
@@ -124,8 +117,7 @@ TEST(ResizableBufferTest, FailedChangesLeaveTheBufferAsItWas)
     EXPECT_EQ(buffer.GetPosition(), 5u);
 }
 
-TEST(ResizableBufferTest, WriteOverwritesAndGrows)
-{
+TEST(ResizableBufferTest, WriteOverwritesAndGrows) {
     ResizableBuffer buffer;
     buffer.Write("abcdef", 6);
     buffer.SetPosition(4);
@@ -135,8 +127,7 @@ TEST(ResizableBufferTest, WriteOverwritesAndGrows)
     EXPECT_EQ(ErrorText<std::invalid_argument>([&] { buffer.Write(nullptr, 1); }), "Invalid buffer pointer");
 }
 
-TEST(ResizableBufferTest, ReadFromKeepsWhatArrivedAndExactFormFails)
-{
+TEST(ResizableBufferTest, ReadFromKeepsWhatArrivedAndExactFormFails) {
     ShortDevice device(std::string(30, 'x'), 100);
     ResizableBuffer buffer;
     buffer.Write("ab", 2);
@@ -151,8 +142,7 @@ TEST(ResizableBufferTest, ReadFromKeepsWhatArrivedAndExactFormFails)
     EXPECT_EQ(exact.GetSize(), 30u);
 }
 
-TEST(ResizableBufferTest, WriteToRefusesMoreThanRemainsAndTouchesNothing)
-{
+TEST(ResizableBufferTest, WriteToRefusesMoreThanRemainsAndTouchesNothing) {
     ResizableBuffer buffer;
     buffer.Write("abcdef", 6);
     buffer.SetPosition(2);
@@ -165,8 +155,7 @@ TEST(ResizableBufferTest, WriteToRefusesMoreThanRemainsAndTouchesNothing)
     EXPECT_EQ(buffer.GetPosition(), 6u);
 }
 
-TEST(IoDeviceTest, ReadExactlyCompletesPartialReadsAndFailsAtTheEnd)
-{
+TEST(IoDeviceTest, ReadExactlyCompletesPartialReadsAndFailsAtTheEnd) {
     ShortDevice device("abcd", 1);
     char out[4] = {};
     EXPECT_EQ(device.ReadExactly(out, 4), 4u);
@@ -179,8 +168,7 @@ TEST(IoDeviceTest, ReadExactlyCompletesPartialReadsAndFailsAtTheEnd)
     EXPECT_EQ(shortDevice.ReadExactly(partial, 0), 0u);
 }
 
-TEST(IoDeviceTest, LimitedSourceNeverReadsPastItsLimit)
-{
+TEST(IoDeviceTest, LimitedSourceNeverReadsPastItsLimit) {
     ReadonlyBuffer buffer("0123456789", 10);
     boost::iostreams::stream<IoDeviceStdSource> in(IoDeviceStdSource(&buffer, 4), 4096, 4);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,11 +1,11 @@
-#include "kcx/channel_dispatcher.h"
+#include <kcx/channel_dispatcher.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
 
-#include "kcx/exceptions.h"
+#include <kcx/exceptions.h>
 #include "support/channel_fixture.h"
 
 namespace kcx {
@@ -18,29 +18,25 @@ using testing::Text;
 using testing::ThrownText;
 using testing::WaitUntil;
 
-std::string TextOf(const ResizableBuffer& buffer)
-{
+std::string TextOf(const ResizableBuffer& buffer) {
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
 }
 
 // Collects what a subscriber sees, in order.
 class Inbox {
 public:
-    ChannelDispatcher::PacketHandler Handler()
-    {
+    ChannelDispatcher::PacketHandler Handler() {
         return [this](const std::shared_ptr<ChannelPacket>& packet) {
             std::lock_guard lock(mutex_);
             texts_.push_back(TextOf(packet->payload));
             changed_.notify_all();
         };
     }
-    bool WaitFor(size_t count)
-    {
+    bool WaitFor(size_t count) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return texts_.size() >= count; });
     }
-    std::vector<std::string> Texts()
-    {
+    std::vector<std::string> Texts() {
         std::lock_guard lock(mutex_);
         return texts_;
     }
@@ -53,15 +49,13 @@ private:
 
 class ChannelDispatcherTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dispatcher->SetErrorHandler([this](const boost::exception_ptr& error) {
             std::lock_guard lock(errorMutex);
             errors.push_back(error);
         });
     }
-    size_t ErrorCount()
-    {
+    size_t ErrorCount() {
         std::lock_guard lock(errorMutex);
         return errors.size();
     }
@@ -74,8 +68,7 @@ protected:
     std::shared_ptr<ChannelDispatcher> dispatcher = pair.end->dispatcher;
 };
 
-TEST_F(ChannelDispatcherTest, RoutesByTypeAndSurvivesMissingAndFailingSubscribers)
-{
+TEST_F(ChannelDispatcherTest, RoutesByTypeAndSurvivesMissingAndFailingSubscribers) {
     Inbox invokes;
     std::atomic<int> streamCalls{0};
     dispatcher->Subscribe(ChannelPacket::Type::Invoke, invokes.Handler());
@@ -103,8 +96,7 @@ TEST_F(ChannelDispatcherTest, RoutesByTypeAndSurvivesMissingAndFailingSubscriber
     EXPECT_EQ(ErrorCount(), 0u);
 }
 
-TEST_F(ChannelDispatcherTest, HookThatSaysNoLeavesTheNextPacketToAnotherDispatcher)
-{
+TEST_F(ChannelDispatcherTest, HookThatSaysNoLeavesTheNextPacketToAnotherDispatcher) {
     Inbox first;
     dispatcher->Subscribe(ChannelPacket::Type::Handshake, first.Handler());
     dispatcher->SetPrereceiveHook([](const std::shared_ptr<ChannelPacket>& packet) { return packet->subCode != 1; });
@@ -129,8 +121,7 @@ TEST_F(ChannelDispatcherTest, HookThatSaysNoLeavesTheNextPacketToAnotherDispatch
     second->Stop();
 }
 
-TEST_F(ChannelDispatcherTest, PeerCloseEndsTheLoopWithOneErrorReport)
-{
+TEST_F(ChannelDispatcherTest, PeerCloseEndsTheLoopWithOneErrorReport) {
     dispatcher->Start();
     pair.peer->Close();
     WaitUntil([&] { return ErrorCount() != 0; });
@@ -140,8 +131,7 @@ TEST_F(ChannelDispatcherTest, PeerCloseEndsTheLoopWithOneErrorReport)
     EXPECT_EQ(pair.end->logger->Find("stopping receive loop (failed to receive/decrypt channel packet)").size(), 1u);
 }
 
-TEST_F(ChannelDispatcherTest, OwnStopEndsTheLoopQuietly)
-{
+TEST_F(ChannelDispatcherTest, OwnStopEndsTheLoopQuietly) {
     std::atomic<int> calls{0};
     dispatcher->Subscribe(ChannelPacket::Type::Invoke, [&](const std::shared_ptr<ChannelPacket>&) { ++calls; });
     dispatcher->Start();
@@ -154,8 +144,7 @@ TEST_F(ChannelDispatcherTest, OwnStopEndsTheLoopQuietly)
     EXPECT_EQ(pair.end->logger->Find("channel dispatcher stop").size(), 1u);
 }
 
-TEST_F(ChannelDispatcherTest, AbortFromBelowIsReportedNotSilent)
-{
+TEST_F(ChannelDispatcherTest, AbortFromBelowIsReportedNotSilent) {
     dispatcher->Start();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     pair.end->stream->Cancel();  // as a write time-out on the same socket would
@@ -166,10 +155,10 @@ TEST_F(ChannelDispatcherTest, AbortFromBelowIsReportedNotSilent)
     EXPECT_FALSE(pair.end->channel->IsActive());
 }
 
-TEST_F(ChannelDispatcherTest, SubscriptionErrors)
-{
+TEST_F(ChannelDispatcherTest, SubscriptionErrors) {
     auto handler = [](const std::shared_ptr<ChannelPacket>&) {};
-    EXPECT_EQ(ThrownText([&] { dispatcher->Subscribe(ChannelPacket::Type::Invoke, {}); }), "The packet handler is invalid.");
+    EXPECT_EQ(ThrownText([&] { dispatcher->Subscribe(ChannelPacket::Type::Invoke, {}); }),
+              "The packet handler is invalid.");
     dispatcher->Subscribe(ChannelPacket::Type::Invoke, handler);
     EXPECT_EQ(ThrownText([&] { dispatcher->Subscribe(ChannelPacket::Type::Invoke, handler); }),
               "The packet handler is already subscribed.");
@@ -178,8 +167,7 @@ TEST_F(ChannelDispatcherTest, SubscriptionErrors)
               "Cannot find the packet handler subscriber.");
 }
 
-TEST_F(ChannelDispatcherTest, BlockingSendOnAnInactiveChannelThrows)
-{
+TEST_F(ChannelDispatcherTest, BlockingSendOnAnInactiveChannelThrows) {
     EXPECT_EQ(ThrownText([&] { dispatcher->SendPacket(MakePacket(ChannelPacket::Type::Invoke, "x")); }),
               "The channel is not active.");
     dispatcher->Start();
@@ -189,8 +177,7 @@ TEST_F(ChannelDispatcherTest, BlockingSendOnAnInactiveChannelThrows)
     EXPECT_EQ(packet->payload, Text("sent"));
 }
 
-TEST_F(ChannelDispatcherTest, CipherAppliesToEveryTypeButDisconnect)
-{
+TEST_F(ChannelDispatcherTest, CipherAppliesToEveryTypeButDisconnect) {
     const CryptoTransform aes(CryptoTransform::Algorithm::Aes, std::vector<unsigned char>(16, 1),
                               std::vector<unsigned char>(16, 2));
     dispatcher->SetCryptoTransform(aes);
@@ -228,8 +215,7 @@ TEST_F(ChannelDispatcherTest, CipherAppliesToEveryTypeButDisconnect)
 
 class ExtendedProtocolTest : public ::testing::TestWithParam<std::pair<int32_t, bool>> {};
 
-TEST_P(ExtendedProtocolTest, FollowsThePeersProtocolVersion)
-{
+TEST_P(ExtendedProtocolTest, FollowsThePeersProtocolVersion) {
     RawPair pair(GetParam().first);
     EXPECT_EQ(pair.end->dispatcher->IsExtendedProtocol(), GetParam().second);
 }
@@ -239,5 +225,5 @@ INSTANTIATE_TEST_SUITE_P(Versions, ExtendedProtocolTest,
                                            std::pair{4, false}, std::pair{5, true}, std::pair{6, true},
                                            std::pair{-1, false}));
 
-} // namespace
-} // namespace kcx
+}  // namespace
+}  // namespace kcx

@@ -19,8 +19,7 @@ using testing::Hex;
 using testing::ToHex;
 using PacketProbe = testing::HandlerProbe<ChannelPacket>;
 
-ResizableBuffer Payload(std::string_view bytes, std::size_t headRoom)
-{
+ResizableBuffer Payload(std::string_view bytes, std::size_t headRoom) {
     ResizableBuffer buffer(bytes.size(), headRoom);
     buffer.Write(bytes.data(), bytes.size());
     return buffer;
@@ -38,8 +37,7 @@ struct HeaderCase {
 
 class ChannelHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
 
-TEST_P(ChannelHeaderTest, MarshalsAndUnmarshalsTheGoldenBytes)
-{
+TEST_P(ChannelHeaderTest, MarshalsAndUnmarshalsTheGoldenBytes) {
     const auto& param = GetParam();
     for (const std::size_t headRoom : {128u, 0u}) {
         ChannelPacket packet(param.type, Payload(param.payload, headRoom), param.subCode, param.reserved);
@@ -62,17 +60,15 @@ TEST_P(ChannelHeaderTest, MarshalsAndUnmarshalsTheGoldenBytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Golden, ChannelHeaderTest,
-    ::testing::Values(
-        HeaderCase{"EmptyInvoke", ChannelPacket::Type::Invoke, 4, 0, "",
-                   "00 00 00 00 06 00 04 00 00 00 00 00 00 00" + std::string(36, '0')},
-        HeaderCase{"DisconnectSubCode", ChannelPacket::Type::Disconnect, 0x01020304, 0, "ab",
-                   "02 00 00 00 03 00 04 03 02 01 00 00 00 00" + std::string(36, '0')},
-        HeaderCase{"HandshakeEndWithReserved", ChannelPacket::Type::Handshake, 1, 0xA0B0C0D0, "xyz",
-                   "03 00 00 00 07 00 01 00 00 00 D0 C0 B0 A0" + std::string(36, '0')}),
+    ::testing::Values(HeaderCase{"EmptyInvoke", ChannelPacket::Type::Invoke, 4, 0, "",
+                                 "00 00 00 00 06 00 04 00 00 00 00 00 00 00" + std::string(36, '0')},
+                      HeaderCase{"DisconnectSubCode", ChannelPacket::Type::Disconnect, 0x01020304, 0, "ab",
+                                 "02 00 00 00 03 00 04 03 02 01 00 00 00 00" + std::string(36, '0')},
+                      HeaderCase{"HandshakeEndWithReserved", ChannelPacket::Type::Handshake, 1, 0xA0B0C0D0, "xyz",
+                                 "03 00 00 00 07 00 01 00 00 00 D0 C0 B0 A0" + std::string(36, '0')}),
     [](const auto& info) { return info.param.name; });
 
-TEST(ChannelPacketTest, HeaderLimitsAndChecks)
-{
+TEST(ChannelPacketTest, HeaderLimitsAndChecks) {
     ChannelPacket packet;
     ResizableBuffer out;
     packet.WriteHeader(out, 0x7FFFFFFF);
@@ -118,12 +114,10 @@ TEST(ChannelPacketTest, HeaderLimitsAndChecks)
     }
 }
 
-TEST(ChannelPacketTest, TypeNames)
-{
-    const std::pair<int, const char*> table[] = {{1, "Message"},   {2, "Stream"}, {3, "Disconnect"},
-                                                 {4, "Transport"}, {5, "ConnectC"}, {6, "Invoke"},
-                                                 {7, "Handshake"}, {8, "Shutdown"}, {0, "Unknown"},
-                                                 {9, "Unknown"},   {-1, "Unknown"}};
+TEST(ChannelPacketTest, TypeNames) {
+    const std::pair<int, const char*> table[] = {{1, "Message"},  {2, "Stream"},  {3, "Disconnect"}, {4, "Transport"},
+                                                 {5, "ConnectC"}, {6, "Invoke"},  {7, "Handshake"},  {8, "Shutdown"},
+                                                 {0, "Unknown"},  {9, "Unknown"}, {-1, "Unknown"}};
     for (const auto& [value, name] : table) {
         EXPECT_EQ(ToString(static_cast<ChannelPacket::Type>(value)), name) << value;
     }
@@ -131,8 +125,7 @@ TEST(ChannelPacketTest, TypeNames)
 
 class ChannelPacketReceiveTest : public ::testing::Test {
 protected:
-    void Receive(PacketProbe& probe)
-    {
+    void Receive(PacketProbe& probe) {
         ChannelPacket::UnmarshalAsync(stream_, probe.MakeHandler());
         ASSERT_TRUE(probe.WaitForCalls(1));
         servant_.Drain();
@@ -144,8 +137,7 @@ protected:
     std::shared_ptr<testing::ScriptedStream> stream_ = std::make_shared<testing::ScriptedStream>(&servant_, 7);
 };
 
-TEST_F(ChannelPacketReceiveTest, ReadsPacketsBackToBackIncludingEmptyOnes)
-{
+TEST_F(ChannelPacketReceiveTest, ReadsPacketsBackToBackIncludingEmptyOnes) {
     ChannelPacket empty(ChannelPacket::Type::Disconnect, ResizableBuffer(0, 128));
     ChannelPacket full(ChannelPacket::Type::Invoke, Payload("payload bytes", 128), 4);
     stream_->Feed(Content(empty.Marshal()) + Content(full.Marshal()));
@@ -165,8 +157,7 @@ TEST_F(ChannelPacketReceiveTest, ReadsPacketsBackToBackIncludingEmptyOnes)
     EXPECT_EQ(stream_->GetUnread(), 0u);
 }
 
-TEST_F(ChannelPacketReceiveTest, RefusesBadLengthsWithoutReadingThePayload)
-{
+TEST_F(ChannelPacketReceiveTest, RefusesBadLengthsWithoutReadingThePayload) {
     const auto negative = Hex("FF FF FF FF 02 00") + std::string(26, '\0');
     stream_->Feed(negative + "tail");
     PacketProbe probe;
@@ -190,8 +181,7 @@ TEST_F(ChannelPacketReceiveTest, RefusesBadLengthsWithoutReadingThePayload)
     EXPECT_EQ(other->GetUnread(), 4u);
 }
 
-TEST_F(ChannelPacketReceiveTest, StreamEndingInsideTheHeaderCompletesOnceWithTheError)
-{
+TEST_F(ChannelPacketReceiveTest, StreamEndingInsideTheHeaderCompletesOnceWithTheError) {
     stream_->Feed(std::string(20, '\0'));
     stream_->EndInput();
     PacketProbe probe;
@@ -199,8 +189,7 @@ TEST_F(ChannelPacketReceiveTest, StreamEndingInsideTheHeaderCompletesOnceWithThe
     EXPECT_THROW(probe.Get(), IoDeviceEndError);
 }
 
-TEST(ChannelPacketSocketTest, TravelsOverAUnixSocket)
-{
+TEST(ChannelPacketSocketTest, TravelsOverAUnixSocket) {
     testing::TempDir dir;
     testing::TestServant servant;
     auto pair = testing::MakeUnixSocketPair(servant, dir.File("p.sock"));

@@ -18,8 +18,7 @@ struct ParseCase {
 
 class GuidParseTest : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(GuidParseTest, AcceptsOnlyTheGuidGrammar)
-{
+TEST_P(GuidParseTest, AcceptsOnlyTheGuidGrammar) {
     if (GetParam().valid) {
         EXPECT_EQ(ToString(Guid::Parse(GetParam().text)), "00112233-4455-6677-8899-aabbccddeeff");
         return;
@@ -32,31 +31,28 @@ TEST_P(GuidParseTest, AcceptsOnlyTheGuidGrammar)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GuidParseTest,
-    ::testing::Values(ParseCase{"Dashed", "00112233-4455-6677-8899-aabbccddeeff", true},
-                      ParseCase{"BracedUpperCase", "{00112233-4455-6677-8899-AABBCCDDEEFF}", true},
-                      ParseCase{"Undashed", "00112233445566778899aabbccddeeff", true},
-                      ParseCase{"BracedUndashed", "{00112233445566778899aabbccddeeff}", true},
-                      ParseCase{"DashMisplaced", "0011223344-55-6677-8899-aabbccddeeff", false},
-                      ParseCase{"SomeDashesOnly", "00112233-44556677-8899-aabbccddeeff", false},
-                      ParseCase{"Trailing", "00112233-4455-6677-8899-aabbccddeeff0", false},
-                      ParseCase{"TrailingBlank", "00112233-4455-6677-8899-aabbccddeeff ", false},
-                      ParseCase{"OpenBraceOnly", "{00112233-4455-6677-8899-aabbccddeeff", false},
-                      ParseCase{"NonHex", "00112233-4455-6677-8899-aabbccddeefg", false},
-                      ParseCase{"Short", "00112233-4455-6677-8899-aabbccddeef", false},
-                      ParseCase{"Empty", "", false}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, GuidParseTest,
+                         ::testing::Values(ParseCase{"Dashed", "00112233-4455-6677-8899-aabbccddeeff", true},
+                                           ParseCase{"BracedUpperCase", "{00112233-4455-6677-8899-AABBCCDDEEFF}", true},
+                                           ParseCase{"Undashed", "00112233445566778899aabbccddeeff", true},
+                                           ParseCase{"BracedUndashed", "{00112233445566778899aabbccddeeff}", true},
+                                           ParseCase{"DashMisplaced", "0011223344-55-6677-8899-aabbccddeeff", false},
+                                           ParseCase{"SomeDashesOnly", "00112233-44556677-8899-aabbccddeeff", false},
+                                           ParseCase{"Trailing", "00112233-4455-6677-8899-aabbccddeeff0", false},
+                                           ParseCase{"TrailingBlank", "00112233-4455-6677-8899-aabbccddeeff ", false},
+                                           ParseCase{"OpenBraceOnly", "{00112233-4455-6677-8899-aabbccddeeff", false},
+                                           ParseCase{"NonHex", "00112233-4455-6677-8899-aabbccddeefg", false},
+                                           ParseCase{"Short", "00112233-4455-6677-8899-aabbccddeef", false},
+                                           ParseCase{"Empty", "", false}),
+                         [](const auto& info) { return info.param.name; });
 
-TEST(GuidTest, EmptyIsAllZero)
-{
+TEST(GuidTest, EmptyIsAllZero) {
     EXPECT_TRUE(Guid::Empty().IsEmpty());
     EXPECT_EQ(ToString(Guid::Empty()), "00000000-0000-0000-0000-000000000000");
     EXPECT_EQ(&Guid::Empty(), &Guid::Empty());
 }
 
-TEST(GuidTest, NewGuidIsRandomVersionFour)
-{
+TEST(GuidTest, NewGuidIsRandomVersionFour) {
     std::set<Guid> seen;
     for (int i = 0; i < 100; ++i) {
         const auto text = ToString(Guid::NewGuid());
@@ -67,8 +63,7 @@ TEST(GuidTest, NewGuidIsRandomVersionFour)
     EXPECT_EQ(seen.size(), 100u);
 }
 
-TEST(GuidTest, ByteArrayIsTheWireForm)
-{
+TEST(GuidTest, ByteArrayIsTheWireForm) {
     const auto guid = Guid::Parse("00112233-4455-6677-8899-aabbccddeeff");
     const auto wire = guid.ToByteArray();
     const Guid::Bytes expected{0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66,

@@ -1,9 +1,9 @@
-#include "kcx/nonblocking_virtual_stream.h"
+#include <kcx/nonblocking_virtual_stream.h>
 
 #include <gtest/gtest.h>
 
-#include "kcx/exceptions.h"
-#include "kcx/virtual_stream_dispatcher.h"
+#include <kcx/exceptions.h>
+#include <kcx/virtual_stream_dispatcher.h>
 #include "support/channel_fixture.h"
 
 namespace kcx {
@@ -12,27 +12,23 @@ namespace {
 using testing::ByteVector;
 using testing::ErrorText;
 using testing::HandlerProbe;
+using testing::kStreamId;
 using testing::Le32;
 using testing::RawPair;
 using testing::ReadResponse;
-using testing::kStreamId;
 using testing::StreamPacketBytes;
 using testing::ThrownText;
 
-
 class NonBlockingStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         pair.end->dispatcher->Start();
         stream->Open();
     }
-    void PeerSends(int16_t opcode, const ByteVector& payload = {})
-    {
+    void PeerSends(int16_t opcode, const ByteVector& payload = {}) {
         pair.peer->SendPacket(2, StreamPacketBytes(kStreamId, opcode, 0, payload));
     }
-    ByteVector PeerReceives()
-    {
+    ByteVector PeerReceives() {
         auto packet = pair.peer->ReceivePacket();
         return packet ? packet->payload : ByteVector{};
     }
@@ -42,8 +38,7 @@ protected:
     std::shared_ptr<NonBlockingVirtualStream> stream = std::make_shared<NonBlockingVirtualStream>(kStreamId, streams);
 };
 
-TEST_F(NonBlockingStreamTest, EachWriteLeavesAtOnceAsOneResponse)
-{
+TEST_F(NonBlockingStreamTest, EachWriteLeavesAtOnceAsOneResponse) {
     HandlerProbe<size_t> first;
     stream->WriteAsync("hello", 5, first.MakeHandler());
     EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kStreamId, 1, 0, ReadResponse("hello")));
@@ -58,8 +53,7 @@ TEST_F(NonBlockingStreamTest, EachWriteLeavesAtOnceAsOneResponse)
     EXPECT_EQ(stream->GetName(), stream->GetDispatcherName() + "/NonBlockingVirtualStream#5");
 }
 
-TEST_F(NonBlockingStreamTest, WithoutPartialReadsAReadWaitsForItsWholeCount)
-{
+TEST_F(NonBlockingStreamTest, WithoutPartialReadsAReadWaitsForItsWholeCount) {
     char data[10] = {};
     HandlerProbe<size_t> read;
     PeerSends(1, ReadResponse("abcd"));
@@ -75,8 +69,7 @@ TEST_F(NonBlockingStreamTest, WithoutPartialReadsAReadWaitsForItsWholeCount)
     EXPECT_EQ(std::string(rest, 2), "kl");
 }
 
-TEST_F(NonBlockingStreamTest, WithPartialReadsTheFirstResponseFinishesARead)
-{
+TEST_F(NonBlockingStreamTest, WithPartialReadsTheFirstResponseFinishesARead) {
     stream->SetPartialReadEnabled(true);
     char data[10] = {};
     PeerSends(1, ReadResponse("abcd"));
@@ -84,8 +77,7 @@ TEST_F(NonBlockingStreamTest, WithPartialReadsTheFirstResponseFinishesARead)
     EXPECT_EQ(std::string(data, 4), "abcd");
 }
 
-TEST_F(NonBlockingStreamTest, EndFlagEndsReadingAndLaterResponsesAreRejected)
-{
+TEST_F(NonBlockingStreamTest, EndFlagEndsReadingAndLaterResponsesAreRejected) {
     char data[10] = {};
     PeerSends(1, ReadResponse("xyz", true));
     EXPECT_EQ(stream->Read(data, sizeof data), 3u);
@@ -99,8 +91,7 @@ TEST_F(NonBlockingStreamTest, EndFlagEndsReadingAndLaterResponsesAreRejected)
     EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kStreamId, 2, 1));
 }
 
-TEST_F(NonBlockingStreamTest, PeerDisposeEndsReadsFailsWritesAndFreesTheId)
-{
+TEST_F(NonBlockingStreamTest, PeerDisposeEndsReadsFailsWritesAndFreesTheId) {
     char data[10] = {};
     HandlerProbe<size_t> read;
     stream->ReadAsync(data, sizeof data, read.MakeHandler());
@@ -125,8 +116,7 @@ TEST_F(NonBlockingStreamTest, PeerDisposeEndsReadsFailsWritesAndFreesTheId)
     next->Open();
 }
 
-TEST_F(NonBlockingStreamTest, CloseAbortsTheReadAndSendsDisposeUnlessSuppressed)
-{
+TEST_F(NonBlockingStreamTest, CloseAbortsTheReadAndSendsDisposeUnlessSuppressed) {
     for (bool suppress : {true, false}) {
         SCOPED_TRACE(suppress);
         auto local = std::make_shared<NonBlockingVirtualStream>(7, streams);
@@ -148,8 +138,7 @@ TEST_F(NonBlockingStreamTest, CloseAbortsTheReadAndSendsDisposeUnlessSuppressed)
     }
 }
 
-TEST_F(NonBlockingStreamTest, PeerRequestsAndRejectsHaveNoEffect)
-{
+TEST_F(NonBlockingStreamTest, PeerRequestsAndRejectsHaveNoEffect) {
     char data[3] = {};
     HandlerProbe<size_t> read;
     stream->ReadAsync(data, sizeof data, read.MakeHandler());
@@ -162,8 +151,7 @@ TEST_F(NonBlockingStreamTest, PeerRequestsAndRejectsHaveNoEffect)
     EXPECT_EQ(read.Get(), 3u);
 }
 
-TEST_F(NonBlockingStreamTest, StateRules)
-{
+TEST_F(NonBlockingStreamTest, StateRules) {
     EXPECT_EQ(ThrownText([&] { stream->Open(); }), "The stream is already opened.");
     char data[4];
     HandlerProbe<size_t> first;
@@ -185,8 +173,7 @@ TEST_F(NonBlockingStreamTest, StateRules)
     ASSERT_TRUE(first.WaitForCalls(1));
 }
 
-TEST_F(NonBlockingStreamTest, BytesOfATimedOutOrCancelledReadAreNotLost)
-{
+TEST_F(NonBlockingStreamTest, BytesOfATimedOutOrCancelledReadAreNotLost) {
     stream->SetReadTimeout(200);
     char data[10] = {};
     PeerSends(1, ReadResponse("abc"));
@@ -207,5 +194,5 @@ TEST_F(NonBlockingStreamTest, BytesOfATimedOutOrCancelledReadAreNotLost)
     EXPECT_EQ(std::string(data, 10), "abcdefghij");
 }
 
-} // namespace
-} // namespace kcx
+}  // namespace
+}  // namespace kcx

@@ -4,8 +4,8 @@
 #include "support/test_servant.h"
 #include "support/unix_socket_pair.h"
 
-#include <boost/system/system_error.hpp>
 #include <gtest/gtest.h>
+#include <boost/system/system_error.hpp>
 
 #include <filesystem>
 #include <stdexcept>
@@ -16,8 +16,7 @@ namespace {
 using testing::HandlerProbe;
 using testing::TestServant;
 
-TEST(UnixTransportTest, MakeRefusesOnlyAnEmptyName)
-{
+TEST(UnixTransportTest, MakeRefusesOnlyAnEmptyName) {
     try {
         UnixTransport::Make("");
         FAIL();
@@ -30,8 +29,7 @@ TEST(UnixTransportTest, MakeRefusesOnlyAnEmptyName)
     EXPECT_EQ(UnixTransport("").GetPath(), "");
 }
 
-TEST(UnixTransportTest, CreateStreamFailsWhileNobodyListensAndConnectsLater)
-{
+TEST(UnixTransportTest, CreateStreamFailsWhileNobodyListensAndConnectsLater) {
     testing::TempDir dir;
     TestServant servant;
     const std::shared_ptr<const TransportInterface> transport = UnixTransport::Make(dir.File("t.sock"));

@@ -1,10 +1,10 @@
-#include "kcx/virtual_stream_dispatcher.h"
+#include <kcx/virtual_stream_dispatcher.h>
 
 #include <gtest/gtest.h>
 
-#include "kcx/exceptions.h"
-#include "kcx/nonblocking_virtual_stream.h"
-#include "kcx/readonly_buffer.h"
+#include <kcx/exceptions.h>
+#include <kcx/nonblocking_virtual_stream.h>
+#include <kcx/readonly_buffer.h>
 #include "support/channel_fixture.h"
 
 namespace kcx {
@@ -21,8 +21,7 @@ using Opcode = VirtualStreamPacket::Opcode;
 // What stream handlers were called with, in order.
 class Deliveries {
 public:
-    VirtualStreamDispatcher::StreamHandler Handler(int32_t registeredAs)
-    {
+    VirtualStreamDispatcher::StreamHandler Handler(int32_t registeredAs) {
         return [this, registeredAs](VirtualStreamPacket& packet) {
             std::lock_guard lock(mutex_);
             seen_.push_back({registeredAs, packet.id, static_cast<int>(packet.opcode), packet.payload.GetSize()});
@@ -35,8 +34,7 @@ public:
         size_t payloadSize;
         bool operator==(const Seen&) const = default;
     };
-    std::vector<Seen> Get()
-    {
+    std::vector<Seen> Get() {
         std::lock_guard lock(mutex_);
         return seen_;
     }
@@ -49,8 +47,7 @@ private:
 class VirtualStreamDispatcherTest : public ::testing::Test {
 protected:
     // The framework's answer on the wire, as a stream packet of channel type 2.
-    ByteVector ReceiveStreamPacket()
-    {
+    ByteVector ReceiveStreamPacket() {
         auto packet = pair.peer->ReceivePacket();
         if (!packet) {
             return {};
@@ -68,8 +65,7 @@ protected:
     void SetUp() override { pair.end->dispatcher->Start(); }
 };
 
-TEST_F(VirtualStreamDispatcherTest, RoutesByTheIdAsReceived)
-{
+TEST_F(VirtualStreamDispatcherTest, RoutesByTheIdAsReceived) {
     streams->RegisterStream(-5, deliveries.Handler(-5), false);
     // The peer's own stream 5 arrives as FB FF FF FF: the id this side registered.
     pair.peer->SendPacket(2, StreamPacketBytes(-5, 1, 0, {0x00, 'h', 'i'}));
@@ -84,29 +80,28 @@ struct StreamRejectCase {
     uint32_t rejectedSequence;
 };
 
-class UnknownStreamReject : public VirtualStreamDispatcherTest, public ::testing::WithParamInterface<StreamRejectCase> {};
+class UnknownStreamReject : public VirtualStreamDispatcherTest,
+                            public ::testing::WithParamInterface<StreamRejectCase> {};
 
-TEST_P(UnknownStreamReject, IsAnsweredWithARejectNamingTheOpcode)
-{
+TEST_P(UnknownStreamReject, IsAnsweredWithARejectNamingTheOpcode) {
     pair.peer->SendPacket(2, StreamPacketBytes(-5, GetParam().opcode, 7, {0x00}));
     // The answer carries the peer's own id back (5), the rejected opcode sign-extended.
     EXPECT_EQ(ReceiveStreamPacket(), StreamPacketBytes(5, 2, GetParam().rejectedSequence));
 }
 
 INSTANTIATE_TEST_SUITE_P(Opcodes, UnknownStreamReject,
-                         ::testing::Values(StreamRejectCase{"ReadRequest", 0, 0}, StreamRejectCase{"ReadResponse", 1, 1},
-                                           StreamRejectCase{"Dispose", 3, 3}, StreamRejectCase{"OutOfRange", 9, 9},
+                         ::testing::Values(StreamRejectCase{"ReadRequest", 0, 0},
+                                           StreamRejectCase{"ReadResponse", 1, 1}, StreamRejectCase{"Dispose", 3, 3},
+                                           StreamRejectCase{"OutOfRange", 9, 9},
                                            StreamRejectCase{"Negative", -1, 0xFFFFFFFF}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(VirtualStreamDispatcherTest, RejectForAnUnknownStreamIsNeverAnswered)
-{
+TEST_F(VirtualStreamDispatcherTest, RejectForAnUnknownStreamIsNeverAnswered) {
     pair.peer->SendPacket(2, StreamPacketBytes(-5, 2, 1));
     EXPECT_TRUE(pair.peer->IsQuiet(std::chrono::milliseconds(300)));
 }
 
-TEST_F(VirtualStreamDispatcherTest, ShortPayloadIsDroppedAndTheNextPacketStillArrives)
-{
+TEST_F(VirtualStreamDispatcherTest, ShortPayloadIsDroppedAndTheNextPacketStillArrives) {
     streams->RegisterStream(3, deliveries.Handler(3), false);
     pair.peer->SendPacket(2, ByteVector(9, 0));
     pair.peer->SendPacket(2, StreamPacketBytes(3, 3, 0));
@@ -115,8 +110,7 @@ TEST_F(VirtualStreamDispatcherTest, ShortPayloadIsDroppedAndTheNextPacketStillAr
     EXPECT_EQ(pair.end->logger->Find("channel packet subscriber handler failed.").size(), 1u);
 }
 
-TEST_F(VirtualStreamDispatcherTest, StopDisposesEveryStreamInAscendingIdOrderAfterUnsubscribing)
-{
+TEST_F(VirtualStreamDispatcherTest, StopDisposesEveryStreamInAscendingIdOrderAfterUnsubscribing) {
     bool subscriptionGone = false;
     for (int32_t id : {4, -2, 9}) {
         streams->RegisterStream(id, deliveries.Handler(id), false);
@@ -138,8 +132,7 @@ TEST_F(VirtualStreamDispatcherTest, StopDisposesEveryStreamInAscendingIdOrderAft
     EXPECT_TRUE(pair.peer->IsQuiet());  // local Disposes never go on the wire
 }
 
-TEST_F(VirtualStreamDispatcherTest, RegistrationRules)
-{
+TEST_F(VirtualStreamDispatcherTest, RegistrationRules) {
     streams->RegisterStream(3, deliveries.Handler(1), false);
     try {
         streams->RegisterStream(3, deliveries.Handler(2), false);
@@ -162,17 +155,17 @@ TEST_F(VirtualStreamDispatcherTest, RegistrationRules)
     EXPECT_EQ(ReceiveStreamPacket(), StreamPacketBytes(-3, 2, 0));
 }
 
-TEST_F(VirtualStreamDispatcherTest, NextStreamIdStartsAtTwoAndSkipsIdsInUse)
-{
+TEST_F(VirtualStreamDispatcherTest, NextStreamIdStartsAtTwoAndSkipsIdsInUse) {
     EXPECT_EQ(streams->NextStreamId(), 2);
     EXPECT_EQ(streams->NextStreamId(), 3);
-    streams->RegisterStream(4, [](VirtualStreamPacket&) {}, false);
-    streams->RegisterStream(5, [](VirtualStreamPacket&) {}, false);
+    streams->RegisterStream(
+        4, [](VirtualStreamPacket&) {}, false);
+    streams->RegisterStream(
+        5, [](VirtualStreamPacket&) {}, false);
     EXPECT_EQ(streams->NextStreamId(), 6);
 }
 
-TEST_F(VirtualStreamDispatcherTest, SendsOnItsOwnPacketType)
-{
+TEST_F(VirtualStreamDispatcherTest, SendsOnItsOwnPacketType) {
     auto handshake = pair.end->StartStreams(ChannelPacket::Type::Handshake);
     handshake->SendPacketAsync(VirtualStreamPacket(0, Opcode::ReadRequest, 0, ResizableBuffer()), {});
     auto packet = pair.peer->ReceivePacket();
@@ -182,8 +175,7 @@ TEST_F(VirtualStreamDispatcherTest, SendsOnItsOwnPacketType)
     handshake->Stop();
 }
 
-TEST_F(VirtualStreamDispatcherTest, StreamSequenceNumbersSkipRejects)
-{
+TEST_F(VirtualStreamDispatcherTest, StreamSequenceNumbersSkipRejects) {
     auto stream = std::make_shared<NonBlockingVirtualStream>(5, streams);
     ReadonlyBuffer none(nullptr, 0);
     stream->SendReadRequest(0x7FFFFFFF, {});
@@ -201,8 +193,7 @@ TEST_F(VirtualStreamDispatcherTest, StreamSequenceNumbersSkipRejects)
     EXPECT_EQ(ReceiveStreamPacket(), StreamPacketBytes(-5, 3, 3));  // the refused sends took no number
 }
 
-TEST_F(VirtualStreamDispatcherTest, UnknownOpcodeForARegisteredStreamIsLoggedNotAnswered)
-{
+TEST_F(VirtualStreamDispatcherTest, UnknownOpcodeForARegisteredStreamIsLoggedNotAnswered) {
     auto stream = std::make_shared<NonBlockingVirtualStream>(-6, streams);
     stream->Open();
     stream->suppressDispose = true;
@@ -212,5 +203,5 @@ TEST_F(VirtualStreamDispatcherTest, UnknownOpcodeForARegisteredStreamIsLoggedNot
     stream->Close();
 }
 
-} // namespace
-} // namespace kcx
+}  // namespace
+}  // namespace kcx

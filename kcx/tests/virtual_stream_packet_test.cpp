@@ -1,10 +1,10 @@
-#include "kcx/virtual_stream_packet.h"
+#include <kcx/virtual_stream_packet.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "kcx/exceptions.h"
+#include <kcx/exceptions.h>
 #include "support/channel_fixture.h"
 
 namespace kcx {
@@ -16,8 +16,7 @@ using testing::Le16;
 using testing::Le32;
 using Opcode = VirtualStreamPacket::Opcode;
 
-ResizableBuffer Payload(const ByteVector& bytes, size_t headRoom)
-{
+ResizableBuffer Payload(const ByteVector& bytes, size_t headRoom) {
     ResizableBuffer buffer(bytes.size(), headRoom);
     if (!bytes.empty()) {
         buffer.Write(bytes.data(), bytes.size());
@@ -36,8 +35,7 @@ struct WireCase {
 
 class VirtualStreamPacketWire : public ::testing::TestWithParam<WireCase> {};
 
-TEST_P(VirtualStreamPacketWire, MarshalsTheNegatedIdAndParsesWhatItReads)
-{
+TEST_P(VirtualStreamPacketWire, MarshalsTheNegatedIdAndParsesWhatItReads) {
     const WireCase& c = GetParam();
     for (size_t headRoom : {size_t{128}, size_t{0}}) {
         VirtualStreamPacket packet(c.id, c.opcode, c.sequence, Payload(c.payload, headRoom));
@@ -77,21 +75,18 @@ INSTANTIATE_TEST_SUITE_P(
                  Concat({Le32(0x80000001), Le16(0), Le32(0), Le32(1)})}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(VirtualStreamPacket, UnknownOpcodeIsKeptAsRead)
-{
+TEST(VirtualStreamPacket, UnknownOpcodeIsKeptAsRead) {
     VirtualStreamPacket parsed(Payload(Concat({Le32(4), Le16(0xFFFF), Le32(0)}), 0));
     EXPECT_EQ(static_cast<int>(parsed.opcode), -1);
     EXPECT_EQ(ToString(parsed.opcode), "Unknown");
     EXPECT_EQ(ToString(parsed), "{id: 4, op: -1, seq: 0}");
 }
 
-TEST(VirtualStreamPacket, ShortHeaderIsTheDeviceEnd)
-{
+TEST(VirtualStreamPacket, ShortHeaderIsTheDeviceEnd) {
     EXPECT_THROW(VirtualStreamPacket(Payload(ByteVector(9, 0), 0)), IoDeviceEndError);
 }
 
-TEST(VirtualStreamPacket, TextForms)
-{
+TEST(VirtualStreamPacket, TextForms) {
     VirtualStreamPacket packet(7, Opcode::ReadRequest, 0, ResizableBuffer());
     EXPECT_EQ(ToString(packet), "{id: 7, op: 0, seq: 0}");
     EXPECT_EQ(ToString(Opcode::ReadResponse), "ReadResponse");
@@ -99,5 +94,5 @@ TEST(VirtualStreamPacket, TextForms)
     EXPECT_EQ(ToString(static_cast<Opcode>(4)), "Unknown");
 }
 
-} // namespace
-} // namespace kcx
+}  // namespace
+}  // namespace kcx

@@ -8,8 +8,8 @@
 #include <random>
 #include <thread>
 
-#include "kcx/nonblocking_virtual_stream.h"
-#include "kcx/virtual_stream_dispatcher.h"
+#include <kcx/nonblocking_virtual_stream.h>
+#include <kcx/virtual_stream_dispatcher.h>
 #include "support/channel_fixture.h"
 
 namespace kcx {
@@ -20,18 +20,14 @@ using testing::FrameworkPair;
 constexpr int kStreams = 24;
 constexpr size_t kBytesPerStream = 192 * 1024;
 
-uint8_t ByteAt(int32_t id, size_t offset)
-{
-    return static_cast<uint8_t>(offset * 31 + static_cast<uint32_t>(id) * 7);
-}
+uint8_t ByteAt(int32_t id, size_t offset) { return static_cast<uint8_t>(offset * 31 + static_cast<uint32_t>(id) * 7); }
 
 // Runs one asynchronous operation and waits for it, counting how often its handler runs.
 class Once {
 public:
     explicit Once(std::atomic<int>& doubleCalls) : doubleCalls_(doubleCalls) {}
 
-    StreamInterface::Handler Handler()
-    {
+    StreamInterface::Handler Handler() {
         return [this, calls = calls_, promise = promise_](boost::future<size_t> result) {
             if (calls->fetch_add(1) != 0) {
                 ++doubleCalls_;
@@ -52,8 +48,7 @@ private:
     std::shared_ptr<std::promise<size_t>> promise_ = std::make_shared<std::promise<size_t>>();
 };
 
-TEST(VirtualStreamStress, ConcurrentStreamsDeliverEveryByteInOrder)
-{
+TEST(VirtualStreamStress, ConcurrentStreamsDeliverEveryByteInOrder) {
     FrameworkPair pair;
     auto streamsA = pair.a->StartStreams();
     auto streamsB = pair.b->StartStreams();
@@ -139,5 +134,5 @@ TEST(VirtualStreamStress, ConcurrentStreamsDeliverEveryByteInOrder)
     streamsB->Stop();
 }
 
-} // namespace
-} // namespace kcx
+}  // namespace
+}  // namespace kcx

@@ -32,6 +32,7 @@ TEST_F(BackupClientTypesTest, GuidsCrossToTheRestIdentifierAndBack) {
     ASSERT_TRUE(guid);
     const auto uuid = ConvertMAGuidTo<agentclientlib::CUuid>(*guid);
     EXPECT_EQ(uuid.ToStrNoBraces(), text);
+    EXPECT_EQ(uuid.IsEmpty(), guid->IsEmpty());
     EXPECT_EQ(common::ConvertMAGuidFrom<agentclientlib::CUuid>(uuid), *guid);
   }
   EXPECT_EQ(common::ConvertMAGuidFrom<agentclientlib::CUuid>(

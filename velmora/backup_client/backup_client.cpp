@@ -38,26 +38,19 @@ BackupClient::BackupClient(EventHandler handler, bool requestOwnership, bool rea
     : wrapper_(std::make_shared<RestClientWrapper>(requestOwnership, readOnly, std::move(handler))) {
   // Every getter checks the session (and reconnects when needed) before it hands out its
   // REST scope, in the order the scope objects are built.
-  auto backupServerScope = std::make_shared<BackupServerScope>(wrapper_->GetBackupServerScope());
-  auto nimbrelScope = std::make_shared<NimbrelScope>(wrapper_->GetNimbrelScope());
+  scopes_.backupServer = std::make_shared<BackupServerScope>(wrapper_->GetBackupServerScope());
+  scopes_.nimbrel = std::make_shared<NimbrelScope>(wrapper_->GetNimbrelScope());
   const auto searchScope = wrapper_->GetSearchScope();
-  auto flrScope = std::make_shared<FlrScope>(wrapper_->GetFileLevelRestoreScope(), searchScope);
-  auto jobScope = std::make_shared<JobScope>(wrapper_->GetBackupJobScope());
-  auto jobSessionScope = std::make_shared<JobSessionScope>(wrapper_->GetJobSessionScope());
+  scopes_.flr = std::make_shared<FlrScope>(wrapper_->GetFileLevelRestoreScope(), searchScope);
+  scopes_.job = std::make_shared<JobScope>(wrapper_->GetBackupJobScope());
+  scopes_.jobSession = std::make_shared<JobSessionScope>(wrapper_->GetJobSessionScope());
   const auto product = wrapper_->GetProductScope();
   const auto points = wrapper_->GetPointScope();
   const auto ownership = wrapper_->GetOwnershipScope();
   const auto oibs = wrapper_->GetOibScope();
   const auto backups = wrapper_->GetBackupScope();
-  auto otherScopes = std::make_shared<OtherScopes>(backups, oibs, ownership, points, product);
-  auto repositoryScope = std::make_shared<RepositoryScope>(wrapper_->GetBackupRepositoryScope());
-  scopes_.job = std::move(jobScope);
-  scopes_.backupServer = std::move(backupServerScope);
-  scopes_.nimbrel = std::move(nimbrelScope);
-  scopes_.flr = std::move(flrScope);
-  scopes_.jobSession = std::move(jobSessionScope);
-  scopes_.other = std::move(otherScopes);
-  scopes_.repository = std::move(repositoryScope);
+  scopes_.other = std::make_shared<OtherScopes>(backups, oibs, ownership, points, product);
+  scopes_.repository = std::make_shared<RepositoryScope>(wrapper_->GetBackupRepositoryScope());
   COMMON_LOG_INFO(kBackupClientLog, "BackupClient created");
 }
 

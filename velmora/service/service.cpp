@@ -136,17 +136,6 @@ void Service::RegisterContractsFor(const backup_client::BackupClient& client) {
 int Service::Run() {
   try {
     agentClient_->Start();
-  } catch (const std::exception& e) {
-    if (stop_->StopRequested()) {
-      COMMON_LOG_INFO(kServiceLog, "Run canceled. {}", e.what());
-      const std::lock_guard lock(stop_->mutex);
-      return stop_->exitCode;
-    }
-    COMMON_LOG_ERROR(kServiceLog, "Run failed: {}", e.what());
-    return 1;
-  }
-
-  try {
     for (;;) {
       std::shared_ptr<backup_client::BackupClient> client;
       {

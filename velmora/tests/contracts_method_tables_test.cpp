@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -88,146 +89,133 @@ void ExpectContract(const std::vector<std::string>& signatures, const std::vecto
   EXPECT_EQ(TableNames<I>(), names);
 }
 
+// The signatures each contract's table must hold, in the interface's order.
+const std::map<std::string, std::vector<std::string>> kContractSignatures = {
+    {"IJobScope",
+     {
+         "Find(GUID) -> GUID?",
+         "FindIdByName(string) -> GUID?",
+         "FindAll() -> [GUID]",
+         "GetInfo(GUID) -> BackupJobInfo",
+         "GetConfigurationInfo(GUID) -> AgentBackupJobConfig",
+         "CheckValidity(GUID) -> [BackupJobValidityMessage]",
+         "GetUserData(GUID) -> string",
+         "ResolveObjects([BackupSourceInfoVolume]) -> [ResolvedVolumeObjectInfo]",
+         "CreateBackupJob(AgentBackupJobConfig) -> GUID",
+         "UpdateConfigurationInfo(GUID, AgentBackupJobConfig) -> nothing",
+         "SetUserData(GUID, string) -> nothing",
+         "DeleteBackupJob(GUID) -> nothing",
+         "Start(GUID, JobStartOptions) -> GUID",
+     }},
+    {"IJobSessionScope",
+     {
+         "Find(GUID) -> GUID?",
+         "FindLastByJobId(GUID) -> GUID?",
+         "FindLastByPointId(GUID) -> GUID?",
+         "FindNByJobId(GUID, uint64, uint64) -> [GUID]",
+         "FindNFromTime(date-time, uint64) -> [GUID]",
+         "GetInfo(GUID) -> BackupJobSessionInfo",
+         "GetRestoreSessions(int64) -> [RestoreSession]",
+         "Stop(GUID, string) -> bool",
+     }},
+    {"IBackupServerScope",
+     {
+         "FindAll() -> [BackupServerInfo]",
+         "FindById(GUID) -> BackupServerInfo?",
+         "FindByName(string) -> BackupServerInfo?",
+         "Resync(GUID) -> nothing",
+         "Create(BackupServerInfo) -> BackupServerInfo",
+         "Update(BackupServerInfo) -> nothing",
+         "SetMainHaskorFlag(GUID, bool) -> nothing",
+         "TryDelete(GUID) -> bool",
+     }},
+    {"INimbrelScope",
+     {
+         "FindAll() -> [CloudServiceProviderInfo]",
+         "FindById(GUID) -> CloudServiceProviderInfo?",
+         "FindByGatewaysAndUserName([common.ServerConnectionInfo], string) -> CloudServiceProviderInfo?",
+         "GetGateways(GUID) -> [common.ServerConnectionInfo]",
+         "Resync(GUID) -> nothing",
+         "Create(CloudServiceProviderInfo) -> CloudServiceProviderInfo",
+         "Update(CloudServiceProviderInfo) -> nothing",
+         "TryDelete(GUID) -> bool",
+     }},
+    {"IRepositoryScope",
+     {
+         "FindAll() -> [BackupRepositoryInfo]",
+         "Find(GUID) -> BackupRepositoryInfo?",
+         "FindSizeInfo(GUID) -> BackupRepositorySizeInfo?",
+         "FindFolderRepositoryByLocation(BackupRepositoryInfo) -> "
+         "BackupRepositoryInfo?",
+         "HealthCheckIsSupported(GUID) -> bool",
+         "Create(BackupRepositoryInfo) -> BackupRepositoryInfo",
+         "Update(BackupRepositoryInfo) -> BackupRepositoryInfo",
+         "Delete(GUID) -> nothing",
+     }},
+    {"IFlrScope",
+     {
+         "MountOib(GUID) -> GUID?",
+         "FindMounter(GUID) -> GUID?",
+         "GetOibId(GUID) -> GUID",
+         "GetFileInfo(GUID, string) -> FLR.FlrFileInfo",
+         "ListDirectory(GUID, string) -> [FLR.FlrShortFileInfo]",
+         "CreateFileReader(GUID, string) -> GUID?",
+         "CreateRestoreTaskWithDefaultRequest(GUID, [string], string, bool, string) -> GUID?",
+         "IsAlive(GUID) -> bool",
+         "IsReleased(GUID) -> bool",
+         "Release(GUID) -> nothing",
+         "GetRestoreTaskStats(GUID, GUID, uint64, uint32) -> FLR.FlrRestoreTaskStats",
+         "GetRestoreTaskErrors(GUID, GUID) -> [FLR.FlrRestoreTaskError]",
+         "AbortRestoreTask(GUID, GUID) -> nothing",
+         "FileReaderRead(GUID, GUID, uint64, uint64) -> bytes",
+         "FileReaderGetSize(GUID, GUID) -> uint64",
+         "FileReaderIsOpened(GUID, GUID) -> bool",
+         "CloseFileReader(GUID, GUID) -> nothing",
+         "StartIndexSearch(FLR.IndexSearchRequest) -> GUID?",
+         "GetNextPage(GUID, uint32) -> [FLR.FileSearchResult]",
+         "SearchIsActive(GUID) -> bool",
+         "CancelSearch(GUID) -> nothing",
+     }},
+    {"IOtherScopes",
+     {
+         "GetOibsForRestore(GUID) -> [RestoreOib]",
+         "FindBackups(GUID, GUID) -> [BackupInfo]",
+         "FindAllRestorePoints(GUID, GUID, bool) -> [GUID]",
+         "GetAllBackups() -> [BackupInfo]",
+         "Find(GUID) -> BackupInfo?",
+         "FindOibById(GUID, bool) -> BackupOib?",
+         "FindRestoreOibById(GUID) -> RestoreOib?",
+         "FindOib(GUID, GUID) -> BackupOib?",
+         "FindRestoreOib(GUID, GUID) -> RestoreOib?",
+         "FindAllOibs(GUID, GUID) -> [BackupOib]",
+         "FindBackupByJobId(GUID, GUID) -> BackupInfo?",
+         "GetCurrentOwner() -> BackupOwnerInfo",
+         "CheckFDA() -> bool",
+         "GetProductInfo() -> ProductInfo",
+         "IsJobSchedulingEnabled() -> bool",
+         "CollectLogs(string) -> nothing",
+         "DeleteBackup(GUID, GUID) -> nothing",
+         "TryResetOwner() -> nothing",
+         "SetOwnerMode(bool) -> nothing",
+         "SetJobSchedulingEnabled(bool) -> nothing",
+         "ToUserFriendlyMessage(string) -> string",
+     }},
+};
+
 TEST(ContractMethodTablesTest, HoldExactlyTheContractsMethodsWithTheirKinds) {
-  {
-    using Interface = IJobScope;
-    std::vector<std::string> signatures;
-    VELMORA_IJOBSCOPE_METHODS(VELMORA_SIGNATURE_ROW)
-    ExpectContract<Interface>(signatures, {
-                                              "Find(GUID) -> GUID?",
-                                              "FindIdByName(string) -> GUID?",
-                                              "FindAll() -> [GUID]",
-                                              "GetInfo(GUID) -> BackupJobInfo",
-                                              "GetConfigurationInfo(GUID) -> AgentBackupJobConfig",
-                                              "CheckValidity(GUID) -> [BackupJobValidityMessage]",
-                                              "GetUserData(GUID) -> string",
-                                              "ResolveObjects([BackupSourceInfoVolume]) -> [ResolvedVolumeObjectInfo]",
-                                              "CreateBackupJob(AgentBackupJobConfig) -> GUID",
-                                              "UpdateConfigurationInfo(GUID, AgentBackupJobConfig) -> nothing",
-                                              "SetUserData(GUID, string) -> nothing",
-                                              "DeleteBackupJob(GUID) -> nothing",
-                                              "Start(GUID, JobStartOptions) -> GUID",
-                                          });
+  std::size_t checked = 0;
+#define VELMORA_CHECK_CONTRACT(member, Name, METHODS)                 \
+  {                                                                   \
+    using Interface = I##Name;                                        \
+    std::vector<std::string> signatures;                              \
+    METHODS(VELMORA_SIGNATURE_ROW)                                    \
+    SCOPED_TRACE("I" #Name);                                          \
+    ExpectContract<Interface>(signatures, kContractSignatures.at("I" #Name)); \
+    ++checked;                                                        \
   }
-  {
-    using Interface = IJobSessionScope;
-    std::vector<std::string> signatures;
-    VELMORA_IJOBSESSIONSCOPE_METHODS(VELMORA_SIGNATURE_ROW)
-    ExpectContract<Interface>(signatures, {
-                                              "Find(GUID) -> GUID?",
-                                              "FindLastByJobId(GUID) -> GUID?",
-                                              "FindLastByPointId(GUID) -> GUID?",
-                                              "FindNByJobId(GUID, uint64, uint64) -> [GUID]",
-                                              "FindNFromTime(date-time, uint64) -> [GUID]",
-                                              "GetInfo(GUID) -> BackupJobSessionInfo",
-                                              "GetRestoreSessions(int64) -> [RestoreSession]",
-                                              "Stop(GUID, string) -> bool",
-                                          });
-  }
-  {
-    using Interface = IBackupServerScope;
-    std::vector<std::string> signatures;
-    VELMORA_IBACKUPSERVERSCOPE_METHODS(VELMORA_SIGNATURE_ROW)
-    ExpectContract<Interface>(signatures, {
-                                              "FindAll() -> [BackupServerInfo]",
-                                              "FindById(GUID) -> BackupServerInfo?",
-                                              "FindByName(string) -> BackupServerInfo?",
-                                              "Resync(GUID) -> nothing",
-                                              "Create(BackupServerInfo) -> BackupServerInfo",
-                                              "Update(BackupServerInfo) -> nothing",
-                                              "SetMainHaskorFlag(GUID, bool) -> nothing",
-                                              "TryDelete(GUID) -> bool",
-                                          });
-  }
-  {
-    using Interface = INimbrelScope;
-    std::vector<std::string> signatures;
-    VELMORA_INIMBRELSCOPE_METHODS(VELMORA_SIGNATURE_ROW)
-    ExpectContract<Interface>(
-        signatures, {
-                        "FindAll() -> [CloudServiceProviderInfo]",
-                        "FindById(GUID) -> CloudServiceProviderInfo?",
-                        "FindByGatewaysAndUserName([common.ServerConnectionInfo], string) -> CloudServiceProviderInfo?",
-                        "GetGateways(GUID) -> [common.ServerConnectionInfo]",
-                        "Resync(GUID) -> nothing",
-                        "Create(CloudServiceProviderInfo) -> CloudServiceProviderInfo",
-                        "Update(CloudServiceProviderInfo) -> nothing",
-                        "TryDelete(GUID) -> bool",
-                    });
-  }
-  {
-    using Interface = IRepositoryScope;
-    std::vector<std::string> signatures;
-    VELMORA_IREPOSITORYSCOPE_METHODS(VELMORA_SIGNATURE_ROW)
-    ExpectContract<Interface>(signatures, {
-                                              "FindAll() -> [BackupRepositoryInfo]",
-                                              "Find(GUID) -> BackupRepositoryInfo?",
-                                              "FindSizeInfo(GUID) -> BackupRepositorySizeInfo?",
-                                              "FindFolderRepositoryByLocation(BackupRepositoryInfo) -> "
-                                              "BackupRepositoryInfo?",
-                                              "HealthCheckIsSupported(GUID) -> bool",
-                                              "Create(BackupRepositoryInfo) -> BackupRepositoryInfo",
-                                              "Update(BackupRepositoryInfo) -> BackupRepositoryInfo",
-                                              "Delete(GUID) -> nothing",
-                                          });
-  }
-  {
-    using Interface = IFlrScope;
-    std::vector<std::string> signatures;
-    VELMORA_IFLRSCOPE_METHODS(VELMORA_SIGNATURE_ROW)
-    ExpectContract<Interface>(signatures,
-                              {
-                                  "MountOib(GUID) -> GUID?",
-                                  "FindMounter(GUID) -> GUID?",
-                                  "GetOibId(GUID) -> GUID",
-                                  "GetFileInfo(GUID, string) -> FLR.FlrFileInfo",
-                                  "ListDirectory(GUID, string) -> [FLR.FlrShortFileInfo]",
-                                  "CreateFileReader(GUID, string) -> GUID?",
-                                  "CreateRestoreTaskWithDefaultRequest(GUID, [string], string, bool, string) -> GUID?",
-                                  "IsAlive(GUID) -> bool",
-                                  "IsReleased(GUID) -> bool",
-                                  "Release(GUID) -> nothing",
-                                  "GetRestoreTaskStats(GUID, GUID, uint64, uint32) -> FLR.FlrRestoreTaskStats",
-                                  "GetRestoreTaskErrors(GUID, GUID) -> [FLR.FlrRestoreTaskError]",
-                                  "AbortRestoreTask(GUID, GUID) -> nothing",
-                                  "FileReaderRead(GUID, GUID, uint64, uint64) -> bytes",
-                                  "FileReaderGetSize(GUID, GUID) -> uint64",
-                                  "FileReaderIsOpened(GUID, GUID) -> bool",
-                                  "CloseFileReader(GUID, GUID) -> nothing",
-                                  "StartIndexSearch(FLR.IndexSearchRequest) -> GUID?",
-                                  "GetNextPage(GUID, uint32) -> [FLR.FileSearchResult]",
-                                  "SearchIsActive(GUID) -> bool",
-                                  "CancelSearch(GUID) -> nothing",
-                              });
-  }
-  {
-    using Interface = IOtherScopes;
-    std::vector<std::string> signatures;
-    VELMORA_IOTHERSCOPES_METHODS(VELMORA_SIGNATURE_ROW)
-    ExpectContract<Interface>(signatures, {
-                                              "GetOibsForRestore(GUID) -> [RestoreOib]",
-                                              "FindBackups(GUID, GUID) -> [BackupInfo]",
-                                              "FindAllRestorePoints(GUID, GUID, bool) -> [GUID]",
-                                              "GetAllBackups() -> [BackupInfo]",
-                                              "Find(GUID) -> BackupInfo?",
-                                              "FindOibById(GUID, bool) -> BackupOib?",
-                                              "FindRestoreOibById(GUID) -> RestoreOib?",
-                                              "FindOib(GUID, GUID) -> BackupOib?",
-                                              "FindRestoreOib(GUID, GUID) -> RestoreOib?",
-                                              "FindAllOibs(GUID, GUID) -> [BackupOib]",
-                                              "FindBackupByJobId(GUID, GUID) -> BackupInfo?",
-                                              "GetCurrentOwner() -> BackupOwnerInfo",
-                                              "CheckFDA() -> bool",
-                                              "GetProductInfo() -> ProductInfo",
-                                              "IsJobSchedulingEnabled() -> bool",
-                                              "CollectLogs(string) -> nothing",
-                                              "DeleteBackup(GUID, GUID) -> nothing",
-                                              "TryResetOwner() -> nothing",
-                                              "SetOwnerMode(bool) -> nothing",
-                                              "SetJobSchedulingEnabled(bool) -> nothing",
-                                              "ToUserFriendlyMessage(string) -> string",
-                                          });
-  }
+  VELMORA_CONTRACTS(VELMORA_CHECK_CONTRACT)
+#undef VELMORA_CHECK_CONTRACT
+  EXPECT_EQ(checked, kContractSignatures.size());
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 
 #include "common/types/guid.h"
 #include "communication/contracts/contract_scopes.h"
-#include "communication/contracts/flr_scope.h"
-#include "communication/contracts/job_scope.h"
+#include "communication/contracts/i_flr_scope.h"
+#include "communication/contracts/i_job_scope.h"
 #include "support/BackupJobSamples.h"
 #include "support/job_config_samples.h"
 #include "support/job_session_json.h"

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/types/guid.h"
-#include "communication/contracts/flr_scope.h"
+#include "communication/contracts/i_flr_scope.h"
 #include "support/service_calls.h"
 #include "support/service_harness.h"
 

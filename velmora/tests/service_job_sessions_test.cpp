@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "communication/contracts/job_session_scope.h"
+#include "communication/contracts/i_job_session_scope.h"
 #include "support/job_session_json.h"
 #include "support/service_calls.h"
 

@@ -10,7 +10,7 @@
 
 #include "support/BackupJobSamples.h"
 #include "support/job_config_samples.h"
-#include "communication/contracts/job_scope.h"
+#include "communication/contracts/i_job_scope.h"
 #include "support/service_calls.h"
 
 namespace velmora::service_testing {

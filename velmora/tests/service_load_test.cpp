@@ -19,13 +19,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "communication/contracts/backup_server_scope.h"
-#include "communication/contracts/flr_scope.h"
-#include "communication/contracts/job_scope.h"
-#include "communication/contracts/job_session_scope.h"
-#include "communication/contracts/nimbrel_scope.h"
-#include "communication/contracts/other_scopes.h"
-#include "communication/contracts/repository_scope.h"
+#include "communication/contracts/i_backup_server_scope.h"
+#include "communication/contracts/i_flr_scope.h"
+#include "communication/contracts/i_job_scope.h"
+#include "communication/contracts/i_job_session_scope.h"
+#include "communication/contracts/i_nimbrel_scope.h"
+#include "communication/contracts/i_other_scopes.h"
+#include "communication/contracts/i_repository_scope.h"
 #include "support/job_session_json.h"
 #include "support/rest_answers.h"
 #include "support/service_calls.h"

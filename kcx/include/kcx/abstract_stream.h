@@ -56,19 +56,16 @@ public:
     class ReadContext : public AbstractOperationContext {
     public:
         ReadContext(std::string name, ServantInterface* servant, Handler handler, void* data, std::size_t count)
-            : AbstractOperationContext(std::move(name), servant, std::move(handler)), buffer(data, count)
-        {
-        }
+            : AbstractOperationContext(std::move(name), servant, std::move(handler)),
+              buffer(data, count) {}
         FixedBuffer buffer;
     };
 
     class WriteContext : public AbstractOperationContext {
     public:
-        WriteContext(std::string name, ServantInterface* servant, Handler handler, const void* data,
-                     std::size_t count)
-            : AbstractOperationContext(std::move(name), servant, std::move(handler)), buffer(data, count)
-        {
-        }
+        WriteContext(std::string name, ServantInterface* servant, Handler handler, const void* data, std::size_t count)
+            : AbstractOperationContext(std::move(name), servant, std::move(handler)),
+              buffer(data, count) {}
         ReadonlyBuffer buffer;
     };
 
@@ -94,8 +91,7 @@ class CompletionWaiter {
 public:
     // The handler moves its result (value or error) into the waiter; it may be
     // taken once.
-    CompletionHandler<T> GetHandler()
-    {
+    CompletionHandler<T> GetHandler() {
         if (future_.valid()) {
             KCX_THROW(std::runtime_error("The handler has already been requested."));
         }
@@ -120,8 +116,7 @@ public:
     }
 
     // Blocks until the handler has run; returns its value or rethrows its error.
-    T Wait()
-    {
+    T Wait() {
         if (!future_.valid()) {
             KCX_THROW(std::logic_error("Nothing to wait for: the handler was never requested."));
         }

@@ -48,8 +48,7 @@ enum class TypeCode : std::uint8_t {
 std::string_view ToString(TypeCode code);
 
 // The control byte: null flag (bit 0), type code (bits 1-5), extended flag (bit 6).
-constexpr std::uint8_t MakeCtrlField(bool isNull, TypeCode code, bool extended) noexcept
-{
+constexpr std::uint8_t MakeCtrlField(bool isNull, TypeCode code, bool extended) noexcept {
     return static_cast<std::uint8_t>((isNull ? 0x01 : 0x00) | ((static_cast<unsigned>(code) & 0x1F) << 1) |
                                      (extended ? 0x40 : 0x00));
 }
@@ -58,9 +57,8 @@ class AdvancedWriter : public BasicWriter {
 public:
     // `invoker` may be empty; it must outlive the writer (it is held by reference).
     AdvancedWriter(IoDeviceInterface& device, const std::shared_ptr<Invoker>& invoker) noexcept
-        : BasicWriter(device), invoker_(invoker)
-    {
-    }
+        : BasicWriter(device),
+          invoker_(invoker) {}
     explicit AdvancedWriter(IoDeviceInterface& device) noexcept;
 
     void WriteCtrlField(bool isNull, TypeCode code, bool extended);
@@ -75,9 +73,8 @@ private:
 class AdvancedReader : public BasicReader {
 public:
     AdvancedReader(IoDeviceInterface& device, const std::shared_ptr<Invoker>& invoker) noexcept
-        : BasicReader(device), invoker_(invoker)
-    {
-    }
+        : BasicReader(device),
+          invoker_(invoker) {}
     explicit AdvancedReader(IoDeviceInterface& device) noexcept;
 
     // Reads one control byte and checks code, then null flag, then extended
@@ -98,10 +95,7 @@ void WriteValue(AdvancedWriter& writer, std::int64_t value);
 void WriteValue(AdvancedWriter& writer, std::uint64_t value);
 void WriteValue(AdvancedWriter& writer, std::string_view value);
 // Keeps string literals away from the bool overload.
-inline void WriteValue(AdvancedWriter& writer, const char* value)
-{
-    WriteValue(writer, std::string_view(value));
-}
+inline void WriteValue(AdvancedWriter& writer, const char* value) { WriteValue(writer, std::string_view(value)); }
 void WriteValue(AdvancedWriter& writer, const types::Guid& value);
 // Array (extended) of UnsignedInt8 holding the serialization.
 void WriteValue(AdvancedWriter& writer, const google::protobuf::Message& value);
@@ -126,15 +120,13 @@ struct TypeInfoImpl;
 template <class T>
 struct TypeInfoImpl<T, std::enable_if_t<std::is_base_of_v<google::protobuf::Message, T>>> {
     static bool IsNull(const T* value) noexcept { return value == nullptr; }
-    static void Write(AdvancedWriter& writer, const T* value)
-    {
+    static void Write(AdvancedWriter& writer, const T* value) {
         writer.WriteCtrlField(false, TypeCode::UnsignedInt8, false);
         if (value != nullptr) {
             writer << *value;
         }
     }
-    static void Read(AdvancedReader& reader, T* value, bool isNull)
-    {
+    static void Read(AdvancedReader& reader, T* value, bool isNull) {
         reader.CheckCtrlFieldAndGetIsNull(false, TypeCode::UnsignedInt8, false);
         if (value != nullptr && !isNull) {
             reader >> *value;
@@ -156,8 +148,7 @@ template <class E>
 struct TypeInfoImpl<std::vector<E>> {
     static bool IsNull(const std::vector<E>* value) noexcept { return value == nullptr; }
 
-    static void Write(AdvancedWriter& writer, const std::vector<E>* value)
-    {
+    static void Write(AdvancedWriter& writer, const std::vector<E>* value) {
         WriteDescriptor(writer);
         if (value == nullptr) {
             return;
@@ -171,8 +162,7 @@ struct TypeInfoImpl<std::vector<E>> {
         }
     }
 
-    static void Read(AdvancedReader& reader, std::vector<E>* value, bool isNull)
-    {
+    static void Read(AdvancedReader& reader, std::vector<E>* value, bool isNull) {
         ReadDescriptor(reader);
         if (value == nullptr || isNull) {
             return;
@@ -192,13 +182,12 @@ private:
                       std::is_same_v<E, unsigned char>,
                   "no array serialization for this element type");
     // Control bytes plus the shortest body: [5C][04][00], [26]+16, [18][00], one byte.
-    static constexpr std::size_t kMinElementSize = kIsMessage                           ? 3
-                                                   : std::is_same_v<E, types::Guid>   ? 17
-                                                   : std::is_same_v<E, std::string>   ? 2
-                                                                                        : 1;
+    static constexpr std::size_t kMinElementSize = kIsMessage                       ? 3
+                                                   : std::is_same_v<E, types::Guid> ? 17
+                                                   : std::is_same_v<E, std::string> ? 2
+                                                                                    : 1;
 
-    static void WriteDescriptor(AdvancedWriter& writer)
-    {
+    static void WriteDescriptor(AdvancedWriter& writer) {
         if constexpr (kIsMessage) {
             writer.WriteCtrlField(true, TypeCode::Array, false);
         } else if constexpr (std::is_same_v<E, types::Guid>) {
@@ -211,8 +200,7 @@ private:
     }
 
     // The descriptor's null flag is accepted either way.
-    static void ReadDescriptor(AdvancedReader& reader)
-    {
+    static void ReadDescriptor(AdvancedReader& reader) {
         if constexpr (kIsMessage) {
             reader.CheckCtrlFieldAndGetIsNull(true, TypeCode::Array, false);
         } else if constexpr (std::is_same_v<E, types::Guid>) {
@@ -224,8 +212,7 @@ private:
         }
     }
 
-    static void WriteElement(AdvancedWriter& writer, const E& element)
-    {
+    static void WriteElement(AdvancedWriter& writer, const E& element) {
         if constexpr (kIsMessage) {
             writer.WriteCtrlField(false, TypeCode::Array, true);
             TypeInfoImpl<E>::Write(writer, &element);
@@ -236,8 +223,7 @@ private:
         }
     }
 
-    static void ReadElement(AdvancedReader& reader, E& element)
-    {
+    static void ReadElement(AdvancedReader& reader, E& element) {
         if constexpr (kIsMessage) {
             reader.CheckCtrlFieldAndGetIsNull(false, TypeCode::Array, true);
             TypeInfoImpl<E>::Read(reader, &element, false);

@@ -12,8 +12,7 @@
 
 namespace kcx {
 
-using UnixSocket =
-    boost::asio::basic_stream_socket<boost::asio::local::stream_protocol, boost::asio::any_io_executor>;
+using UnixSocket = boost::asio::basic_stream_socket<boost::asio::local::stream_protocol, boost::asio::any_io_executor>;
 
 extern template class AsioStreamBase<UnixSocket>;
 

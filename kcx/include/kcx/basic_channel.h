@@ -1,16 +1,16 @@
 #pragma once
 
 #include <deque>
-#include <optional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <boost/exception_ptr.hpp>
 
-#include "kcx/channel_info.h"
-#include "kcx/channel_interface.h"
-#include "kcx/channel_packet.h"
-#include "kcx/resizable_buffer.h"
+#include <kcx/channel_info.h>
+#include <kcx/channel_interface.h>
+#include <kcx/channel_packet.h>
+#include <kcx/resizable_buffer.h>
 
 namespace kcx {
 
@@ -77,4 +77,4 @@ private:
     std::optional<ChannelPacket> leftByWriteFailure_;
 };
 
-} // namespace kcx
+}  // namespace kcx

@@ -30,8 +30,7 @@ public:
     BasicWriter& WriteBytes(const void* data, std::size_t count);
 
     template <std::integral T>
-    BasicWriter& WriteInteger(T value)
-    {
+    BasicWriter& WriteInteger(T value) {
         std::uint8_t bytes[sizeof(T)];
         auto raw = static_cast<std::make_unsigned_t<T>>(value);
         for (std::size_t i = 0; i < sizeof(T); ++i) {
@@ -60,8 +59,7 @@ public:
     BasicReader& ReadBytes(void* data, std::size_t count);
 
     template <std::integral T>
-    T ReadInteger()
-    {
+    T ReadInteger() {
         std::uint8_t bytes[sizeof(T)];
         ReadBytes(bytes, sizeof(T));
         std::make_unsigned_t<T> raw = 0;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "kcx/virtual_stream_base.h"
+#include <kcx/virtual_stream_base.h>
 
 namespace kcx {
 
@@ -19,12 +19,8 @@ public:
     // Closes the stream unless it is in transit.
     ~BlockingVirtualStream() override;
 
-    // Registers the stream on its dispatcher; a stream is opened at most once.
-    void Open();
-
     size_t Read(void* data, size_t count) override;
     size_t Write(const void* data, size_t count) override;
-    bool IsOpened() const override;
     // Answers an outstanding peer request with an empty end response, sends a Dispose unless
     // suppressed or the peer disposed the stream, unregisters the stream and aborts the pending
     // read and write.
@@ -33,7 +29,6 @@ public:
     void Cancel() override;
     void ReadAsync(void* data, size_t count, Handler handler) override;
     void WriteAsync(const void* data, size_t count, Handler handler) override;
-    std::string GetName() const override;
 
     bool HasPendingOperations() const override;
     void DispatchReadRequest(VirtualStreamPacket& packet) override;
@@ -45,8 +40,7 @@ protected:
     void DropPeerRequests() override { credit_ = 0; }
 
 private:
-    static constexpr uint32_t kClosed = 1;
-    static constexpr uint32_t kDisposedByPeer = 2;
+    [[noreturn]] void ThrowReopened() const override;
 
     // Sends the next part of the pending write against the credit; stream mutex held.
     void SendWritePart(const std::shared_ptr<WriteContext>& context);
@@ -55,13 +49,11 @@ private:
     void OnTimeout(const std::shared_ptr<AbstractOperationContext>& context, bool isRead,
                    const boost::system::error_code& error);
 
-    bool opened_ = false;
     bool endOfStream_ = false;
-    uint32_t state_ = 0;
     std::shared_ptr<ReadContext> pendingRead_;
     std::shared_ptr<WriteContext> pendingWrite_;
     // The part of the peer's last read request not answered yet.
     size_t credit_ = 0;
 };
 
-} // namespace kcx
+}  // namespace kcx

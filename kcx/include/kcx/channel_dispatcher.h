@@ -10,9 +10,9 @@
 #include <boost/exception_ptr.hpp>
 #include <boost/thread/future.hpp>
 
-#include "kcx/channel_interface.h"
-#include "kcx/channel_packet.h"
-#include "kcx/crypto_transform.h"
+#include <kcx/channel_interface.h>
+#include <kcx/channel_packet.h>
+#include <kcx/crypto_transform.h>
 
 namespace kcx {
 
@@ -75,4 +75,4 @@ private:
     std::atomic<bool> stopped_{false};
 };
 
-} // namespace kcx
+}  // namespace kcx

@@ -5,7 +5,7 @@
 
 #include <boost/thread/future.hpp>
 
-#include "kcx/forward.h"
+#include <kcx/forward.h>
 
 namespace kcx {
 
@@ -27,4 +27,4 @@ public:
     virtual void SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler) = 0;
 };
 
-} // namespace kcx
+}  // namespace kcx

@@ -35,9 +35,10 @@ public:
 
     ChannelPacket() = default;
     ChannelPacket(Type type, ResizableBuffer payload, std::uint32_t subCode = 0, std::uint32_t reserved = 0)
-        : type(type), subCode(subCode), reserved(reserved), payload(std::move(payload))
-    {
-    }
+        : type(type),
+          subCode(subCode),
+          reserved(reserved),
+          payload(std::move(payload)) {}
     ChannelPacket(ChannelPacket&&) noexcept = default;
     ChannelPacket& operator=(ChannelPacket&&) noexcept = default;
     ChannelPacket(const ChannelPacket&) = delete;

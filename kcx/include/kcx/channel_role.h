@@ -39,9 +39,7 @@ public:
         : receiverName_(std::move(receiverName)),
           gateName_(std::move(gateName)),
           gateTimeout_(gateTimeout),
-          connectionType_(connectionType)
-    {
-    }
+          connectionType_(connectionType) {}
 
     const std::string& GetReceiverName() const noexcept { return receiverName_; }
     const std::string& GetGateName() const noexcept { return gateName_; }
@@ -59,9 +57,7 @@ class ConnectorChannelRole : public AbstractClientChannelRole {
 public:
     // Receiver and gate "Default", gate time-out 30, Normal.
     ConnectorChannelRole()
-        : AbstractClientChannelRole(DefaultReceiverName(), DefaultGateName(), 30, ConnectionType::Normal)
-    {
-    }
+        : AbstractClientChannelRole(DefaultReceiverName(), DefaultGateName(), 30, ConnectionType::Normal) {}
     using AbstractClientChannelRole::AbstractClientChannelRole;
 
     NodeType GetNodeType() const override { return NodeType::Connector; }

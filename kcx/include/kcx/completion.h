@@ -26,8 +26,7 @@ namespace detail {
 // Captures `error` (its dynamic type, message and Boost error information) in
 // an exception pointer, with the given throw location.
 template <class E>
-boost::exception_ptr MakeErrorPtr(const E& error, const boost::source_location& location)
-{
+boost::exception_ptr MakeErrorPtr(const E& error, const boost::source_location& location) {
     try {
         boost::throw_exception(error, location);
     } catch (...) {
@@ -39,8 +38,7 @@ boost::exception_ptr MakeErrorPtr(const E& error, const boost::source_location& 
 boost::exception_ptr CurrentErrorPtr();
 
 template <class T, class... V>
-boost::future<T> MakeReadyFuture(V&&... value)
-{
+boost::future<T> MakeReadyFuture(V&&... value) {
     boost::promise<T> promise;
     if constexpr (std::is_void_v<T>) {
         static_assert(sizeof...(V) == 0);
@@ -52,22 +50,19 @@ boost::future<T> MakeReadyFuture(V&&... value)
 }
 
 template <class T>
-boost::future<T> MakeErrorFuture(const boost::exception_ptr& error)
-{
+boost::future<T> MakeErrorFuture(const boost::exception_ptr& error) {
     boost::promise<T> promise;
     promise.set_exception(error);
     return promise.get_future();
 }
 
 template <class T, class... V>
-void CompleteWithValue(const std::type_identity_t<CompletionHandler<T>>& handler, V&&... value)
-{
+void CompleteWithValue(const std::type_identity_t<CompletionHandler<T>>& handler, V&&... value) {
     handler(MakeReadyFuture<T>(std::forward<V>(value)...));
 }
 
 template <class T>
-void CompleteWithError(const std::type_identity_t<CompletionHandler<T>>& handler, const boost::exception_ptr& error)
-{
+void CompleteWithError(const std::type_identity_t<CompletionHandler<T>>& handler, const boost::exception_ptr& error) {
     handler(MakeErrorFuture<T>(error));
 }
 
@@ -75,17 +70,14 @@ void CompleteWithError(const std::type_identity_t<CompletionHandler<T>>& handler
 void Post(boost::asio::io_context& context, std::function<void()> job);
 
 template <class T, class V>
-void PostCompleteWithValue(boost::asio::io_context& context, CompletionHandler<T> handler, V value)
-{
+void PostCompleteWithValue(boost::asio::io_context& context, CompletionHandler<T> handler, V value) {
     Post(context, [handler = std::move(handler), value = std::move(value)]() mutable {
         CompleteWithValue<T>(handler, std::move(value));
     });
 }
 
 template <class T>
-void PostCompleteWithError(boost::asio::io_context& context, CompletionHandler<T> handler,
-                           boost::exception_ptr error)
-{
+void PostCompleteWithError(boost::asio::io_context& context, CompletionHandler<T> handler, boost::exception_ptr error) {
     Post(context, [handler = std::move(handler), error = std::move(error)] { CompleteWithError<T>(handler, error); });
 }
 

@@ -52,4 +52,4 @@ private:
 std::string_view ToString(CryptoTransform::Algorithm algorithm);
 std::string ToString(const CryptoTransform& transform);
 
-} // namespace kcx
+}  // namespace kcx

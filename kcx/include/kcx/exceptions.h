@@ -41,13 +41,13 @@ private:
 
 // Copy constructor of an error class that has kcx::Exception as a virtual
 // base; the remaining arguments copy its other bases.
-#define KCX_DETAIL_VIRTUAL_ERROR_COPY(Class, ...)                                                    \
-    Class(const Class& other)                                                                        \
-        : std::exception(other), ::boost::exception(other), ::kcx::Exception(other) __VA_OPT__(, ) \
-              __VA_ARGS__                                                                            \
-    {                                                                                                \
-        CopyMessageFrom(other);                                                                      \
-    }                                                                                                \
+#define KCX_DETAIL_VIRTUAL_ERROR_COPY(Class, ...)              \
+    Class(const Class& other)                                  \
+        : std::exception(other),                               \
+          ::boost::exception(other),                           \
+          ::kcx::Exception(other) __VA_OPT__(, ) __VA_ARGS__ { \
+        CopyMessageFrom(other);                                \
+    }                                                          \
     Class& operator=(const Class& other) = default
 
 class SerializationError : public Exception {
@@ -149,7 +149,8 @@ class IoStreamOperationAbortError : public virtual IoStreamError, public virtual
 public:
     explicit IoStreamOperationAbortError(std::string message = "I/O stream operation aborted")
         : Exception(std::move(message)) {}
-    KCX_DETAIL_VIRTUAL_ERROR_COPY(IoStreamOperationAbortError, IoDeviceError(other), IoStreamError(other), OperationAbortError(other));
+    KCX_DETAIL_VIRTUAL_ERROR_COPY(IoStreamOperationAbortError, IoDeviceError(other), IoStreamError(other),
+                                  OperationAbortError(other));
 };
 
 // The text boost::diagnostic_information gives for an error (throw location, dynamic type, what),

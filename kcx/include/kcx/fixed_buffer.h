@@ -5,23 +5,15 @@
 namespace kcx {
 
 // A device view over caller-owned writable memory of a fixed size.
-class FixedBuffer : public IoBufferInterface {
+class FixedBuffer : public detail::MemoryView {
 public:
-    FixedBuffer(void* data, std::size_t size) noexcept : data_(static_cast<std::uint8_t*>(data)), size_(size) {}
+    FixedBuffer(void* data, std::size_t size) noexcept : MemoryView(static_cast<std::uint8_t*>(data), size) {}
 
-    std::size_t Read(void* data, std::size_t count) override;
     std::size_t Write(const void* data, std::size_t count) override;
-    std::size_t GetSize() const override { return size_; }
-    std::size_t GetPosition() const override { return position_; }
     void SetPosition(std::size_t position) override;
-    std::size_t GetRemaining() const override { return size_ - position_; }
-    const std::uint8_t* GetData() const override { return data_; }
-    std::uint8_t* GetData() { return data_; }
-
-private:
-    std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t position_ = 0;
+    using MemoryView::GetData;
+    // The memory was handed over writable: the view only stores it as const.
+    std::uint8_t* GetData() { return const_cast<std::uint8_t*>(data_); }
 };
 
 }  // namespace kcx

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "kcx/types/guid.h"
+#include <kcx/types/guid.h>
 
 namespace kcx {
 
@@ -10,14 +10,14 @@ class Endpoint;
 
 // Base of every served object.
 class LocalObject {
- public:
-  explicit LocalObject(const types::Guid& instanceId);
-  virtual ~LocalObject();
+public:
+    explicit LocalObject(const types::Guid& instanceId);
+    virtual ~LocalObject();
 
-  const types::Guid& GetInstanceId() const noexcept { return instanceId_; }
+    const types::Guid& GetInstanceId() const noexcept { return instanceId_; }
 
- private:
-  types::Guid instanceId_;
+private:
+    types::Guid instanceId_;
 };
 
 namespace detail {

@@ -5,8 +5,16 @@
 
 namespace kcx {
 
+// The levels of the framework's records; a logger writes those at or above its level.
+namespace log_level {
+inline constexpr std::int32_t kTrace = 1;
+inline constexpr std::int32_t kDebug = 2;
+inline constexpr std::int32_t kInfo = 3;
+inline constexpr std::int32_t kWarning = 4;
+inline constexpr std::int32_t kError = 5;
+}  // namespace log_level
+
 // The framework's logging sink, set on the servant by the application.
-// Levels run from 1 (detail) to 5 (failure).
 class LoggerInterface {
 public:
     virtual ~LoggerInterface() = default;

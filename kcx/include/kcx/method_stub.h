@@ -3,8 +3,8 @@
 #include <tuple>
 #include <type_traits>
 
-#include "kcx/contract_repository.h"
-#include "kcx/serialization/typed_values.h"
+#include <kcx/contract_repository.h>
+#include <kcx/serialization/typed_values.h>
 
 namespace kcx {
 
@@ -13,16 +13,16 @@ namespace kcx {
 // any, as one typed value (kcx::WriteValue).
 template <class I, class R, class... Args>
 MethodStub<I> MakeMethodStub(R (I::*method)(Args...)) {
-  return [method](I* self, AdvancedReader& reader, AdvancedWriter& writer) {
-    std::tuple<std::remove_cvref_t<Args>...> arguments;
-    std::apply([&reader](auto&... argument) { (ReadValue(reader, argument), ...); }, arguments);
-    auto call = [self, method](auto&... argument) { return (self->*method)(argument...); };
-    if constexpr (std::is_void_v<R>) {
-      std::apply(call, arguments);
-    } else {
-      WriteValue(writer, std::apply(call, arguments));
-    }
-  };
+    return [method](I* self, AdvancedReader& reader, AdvancedWriter& writer) {
+        std::tuple<std::remove_cvref_t<Args>...> arguments;
+        std::apply([&reader](auto&... argument) { (ReadValue(reader, argument), ...); }, arguments);
+        auto call = [self, method](auto&... argument) { return (self->*method)(argument...); };
+        if constexpr (std::is_void_v<R>) {
+            std::apply(call, arguments);
+        } else {
+            WriteValue(writer, std::apply(call, arguments));
+        }
+    };
 }
 
 }  // namespace kcx

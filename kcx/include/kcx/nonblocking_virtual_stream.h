@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "kcx/resizable_buffer.h"
-#include "kcx/virtual_stream_base.h"
+#include <kcx/resizable_buffer.h>
+#include <kcx/virtual_stream_base.h>
 
 namespace kcx {
 
@@ -19,12 +19,8 @@ public:
     // Closes the stream unless it is in transit.
     ~NonBlockingVirtualStream() override;
 
-    // Registers the stream on its dispatcher; a stream is opened at most once.
-    void Open();
-
     size_t Read(void* data, size_t count) override;
     size_t Write(const void* data, size_t count) override;
-    bool IsOpened() const override;
     // Sends a Dispose (unless suppressed or the peer disposed the stream), unregisters the stream
     // and aborts a pending read. A pending write completes on its own.
     void Close() override;
@@ -32,7 +28,6 @@ public:
     void Cancel() override;
     void ReadAsync(void* data, size_t count, Handler handler) override;
     void WriteAsync(const void* data, size_t count, Handler handler) override;
-    std::string GetName() const override;
 
     bool HasPendingOperations() const override;
     void DispatchReadRequest(VirtualStreamPacket& packet) override;
@@ -41,8 +36,7 @@ public:
     void DispatchReject(VirtualStreamPacket& packet) override;
 
 private:
-    static constexpr uint32_t kClosed = 1;
-    static constexpr uint32_t kDisposedByPeer = 2;
+    [[noreturn]] void ThrowReopened() const override;
 
     // The following run with the stream mutex held.
     void TakeFromQueue(IoBufferInterface& destination);
@@ -56,12 +50,10 @@ private:
     void OnWriteTimeout(const std::shared_ptr<WriteContext>& context, const boost::system::error_code& error);
     void OnWriteSent(const std::shared_ptr<WriteContext>& context, size_t count, boost::future<void> result);
 
-    bool opened_ = false;
     bool endOfStream_ = false;
-    uint32_t state_ = 0;
     std::shared_ptr<ReadContext> pendingRead_;
     std::shared_ptr<WriteContext> pendingWrite_;
     std::deque<ResizableBuffer> receiveQueue_;
 };
 
-} // namespace kcx
+}  // namespace kcx

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <utility>
 
-#include "kcx/advanced_serialization.h"
-#include "kcx/remote_object.h"
-#include "kcx/resizable_buffer.h"
-#include "kcx/serialization/typed_values.h"
+#include <kcx/advanced_serialization.h>
+#include <kcx/remote_object.h>
+#include <kcx/resizable_buffer.h>
+#include <kcx/serialization/typed_values.h>
 
 namespace kcx::detail {
 
@@ -27,35 +27,34 @@ inline constexpr std::size_t kArgumentHeadRoom = 128;
 template <class... Args>
 void InvokeRetVoid(const RemoteObject& object, std::string_view method, bool oneWay, bool internal,
                    const Args&... args) {
-  const std::shared_ptr<Invoker> invoker = LockInvoker(object);
-  ResizableBuffer arguments(0, kArgumentHeadRoom);
-  AdvancedWriter writer(arguments, invoker);
-  (WriteValue(writer, args), ...);
-  CallRemote(object, *invoker, method, oneWay, internal, std::move(arguments));
+    const std::shared_ptr<Invoker> invoker = LockInvoker(object);
+    ResizableBuffer arguments(0, kArgumentHeadRoom);
+    AdvancedWriter writer(arguments, invoker);
+    (WriteValue(writer, args), ...);
+    CallRemote(object, *invoker, method, oneWay, internal, std::move(arguments));
 }
 
 // A remote call whose result is read as one typed value (an overload of kcx::ReadValue);
 // a one-way call returns a default-constructed value.
 template <class R, class... Args>
-R InvokeRetValue(const RemoteObject& object, std::string_view method, bool oneWay, bool internal,
-                 const Args&... args) {
-  const std::shared_ptr<Invoker> invoker = LockInvoker(object);
-  ResizableBuffer arguments(0, kArgumentHeadRoom);
-  {
-    AdvancedWriter writer(arguments, invoker);
-    (WriteValue(writer, args), ...);
-  }
-  ResizableBuffer payload = CallRemote(object, *invoker, method, oneWay, internal, std::move(arguments));
-  R value{};
-  if (oneWay) {
+R InvokeRetValue(const RemoteObject& object, std::string_view method, bool oneWay, bool internal, const Args&... args) {
+    const std::shared_ptr<Invoker> invoker = LockInvoker(object);
+    ResizableBuffer arguments(0, kArgumentHeadRoom);
+    {
+        AdvancedWriter writer(arguments, invoker);
+        (WriteValue(writer, args), ...);
+    }
+    ResizableBuffer payload = CallRemote(object, *invoker, method, oneWay, internal, std::move(arguments));
+    R value{};
+    if (oneWay) {
+        return value;
+    }
+    payload.SetPosition(0);
+    AdvancedReader reader(payload, invoker);
+    reader.CheckCtrlFieldAndGetIsNull(false, TypeCode::Structure, false);
+    ReadValue(reader, value);
+    reader.CheckCtrlFieldAndGetIsNull(false, TypeCode::StructureEnd, false);
     return value;
-  }
-  payload.SetPosition(0);
-  AdvancedReader reader(payload, invoker);
-  reader.CheckCtrlFieldAndGetIsNull(false, TypeCode::Structure, false);
-  ReadValue(reader, value);
-  reader.CheckCtrlFieldAndGetIsNull(false, TypeCode::StructureEnd, false);
-  return value;
 }
 
 }  // namespace kcx::detail

@@ -10,14 +10,14 @@ class RpcBase;
 
 // RPC nodes of one process that can reach each other's endpoints.
 class RpcGroup {
- public:
-  void Add(RpcBase* node);
-  void Remove(RpcBase* node);
-  std::vector<RpcBase*> GetMembers() const;
+public:
+    void Add(RpcBase* node);
+    void Remove(RpcBase* node);
+    std::vector<RpcBase*> GetMembers() const;
 
- private:
-  mutable std::mutex mutex_;
-  std::set<RpcBase*> members_;
+private:
+    mutable std::mutex mutex_;
+    std::set<RpcBase*> members_;
 };
 
 }  // namespace kcx

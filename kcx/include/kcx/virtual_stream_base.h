@@ -7,12 +7,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <boost/system/error_code.hpp>
 #include <boost/thread/future.hpp>
 
-#include "kcx/abstract_stream.h"
-#include "kcx/virtual_stream_packet.h"
+#include <kcx/abstract_stream.h>
+#include <kcx/virtual_stream_packet.h>
 
 namespace kcx {
 
@@ -29,7 +30,8 @@ class VirtualStreamBase : public AbstractStream, public std::enable_shared_from_
 public:
     using SendHandler = std::function<void(boost::future<void>)>;
 
-    VirtualStreamBase(int32_t streamId, std::shared_ptr<VirtualStreamDispatcher> dispatcher);
+    // `kind` names the stream's class in its name: "<dispatcher>/<kind>#<id>".
+    VirtualStreamBase(int32_t streamId, std::shared_ptr<VirtualStreamDispatcher> dispatcher, std::string_view kind);
     ~VirtualStreamBase() override;
 
     VirtualStreamBase(const VirtualStreamBase&) = delete;
@@ -37,6 +39,10 @@ public:
 
     // The peer's channel protocol version is 0 or above 4.
     bool IsExtendedProtocol() const override;
+    std::string GetName() const override;
+    bool IsOpened() const override;
+    // Registers the stream on its dispatcher; a stream is opened at most once.
+    void Open();
 
     // Whether an operation or a peer's request is outstanding; called with the stream mutex held.
     virtual bool HasPendingOperations() const = 0;
@@ -91,18 +97,32 @@ protected:
     // Called with the stream mutex held when the stream's registration goes away.
     virtual void DropPeerRequests() {}
 
-    void ThrowIfInTransit() const;
-    // The checks every write passes before it is taken on: an argument error throws; a stream
-    // that cannot take the write gets its handler posted the error and false is returned.
-    // Called with the stream mutex held.
-    bool AdmitWrite(size_t count, Handler& handler, bool opened, bool disposedByPeer, bool writePending);
+    // What Open throws for a stream that was opened and closed before.
+    [[noreturn]] virtual void ThrowReopened() const = 0;
+    // For the destructors of the derived streams, while their Close is still theirs: closes the
+    // stream unless it is in transit, and logs a failure instead of throwing it.
+    void CloseOnDestruction() noexcept;
 
+    void ThrowIfInTransit() const;
+    static bool IsTooBig(size_t count) { return count > static_cast<size_t>(INT32_MAX); }
+    // The checks every read and write passes before it is taken on, in this order: the transit
+    // mode and an empty handler throw; a count too big, a closed stream, a stream the peer disposed
+    // and an operation already pending get the handler posted its error, and false is returned.
+    // Called with the stream mutex held.
+    bool Admit(Handler& handler, bool countTooBig, bool disposedByPeer, bool pending);
+
+    static constexpr uint32_t kClosed = 1;
+    static constexpr uint32_t kDisposedByPeer = 2;
     mutable std::mutex mutex_;
+    bool opened_ = false;
+    // kClosed and kDisposedByPeer.
+    uint32_t state_ = 0;
 
 private:
     std::function<void(VirtualStreamPacket&)> MakeOwnHandler();
 
     const int32_t streamId_;
+    const std::string_view kind_;
     uint32_t sendSequence_ = 0;
     bool registered_ = false;
     std::shared_ptr<VirtualStreamDispatcher> dispatcher_;
@@ -112,4 +132,4 @@ private:
     std::atomic<bool> inTransit_{false};
 };
 
-} // namespace kcx
+}  // namespace kcx

@@ -10,8 +10,8 @@
 
 #include <boost/thread/future.hpp>
 
-#include "kcx/channel_packet.h"
-#include "kcx/virtual_stream_packet.h"
+#include <kcx/channel_packet.h>
+#include <kcx/virtual_stream_packet.h>
 
 namespace kcx {
 
@@ -71,4 +71,4 @@ private:
     std::map<int32_t, StreamHandler> streamHandlers_;
 };
 
-} // namespace kcx
+}  // namespace kcx

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kcx/resizable_buffer.h"
+#include <kcx/resizable_buffer.h>
 
 namespace kcx {
 
@@ -43,10 +43,7 @@ public:
     ResizableBuffer Marshal();
 
     // The id as the peer knows it: two's-complement negation, defined for every value.
-    static int32_t NegateId(int32_t id) noexcept
-    {
-        return static_cast<int32_t>(0u - static_cast<uint32_t>(id));
-    }
+    static int32_t NegateId(int32_t id) noexcept { return static_cast<int32_t>(0u - static_cast<uint32_t>(id)); }
 
     // The stream id as the receiving side knows it.
     int32_t id = 0;
@@ -60,4 +57,4 @@ public:
 std::string ToString(VirtualStreamPacket::Opcode opcode);
 std::string ToString(const VirtualStreamPacket& packet);
 
-} // namespace kcx
+}  // namespace kcx

@@ -24,16 +24,14 @@ namespace kcx {
 
 namespace {
 
-std::string ErrorText(const boost::system::error_code& error)
-{
+std::string ErrorText(const boost::system::error_code& error) {
     return std::string(error.category().name()) + ":" + std::to_string(error.value());
 }
 
 // Sends what the socket takes at once, without blocking; 0 when it takes nothing or fails
 // (the asynchronous write then meets the same condition and reports it).
 template <class TAsioStream>
-std::size_t SendNow(TAsioStream& socket, const void* data, std::size_t count)
-{
+std::size_t SendNow(TAsioStream& socket, const void* data, std::size_t count) {
     for (;;) {
         const ssize_t sent = ::send(socket.native_handle(), data, count, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (sent >= 0) {
@@ -45,8 +43,7 @@ std::size_t SendNow(TAsioStream& socket, const void* data, std::size_t count)
     }
 }
 
-void RequireNotIoThread(ServantInterface* servant)
-{
+void RequireNotIoThread(ServantInterface* servant) {
     // The completion that a blocking call waits for is delivered by the I/O
     // thread; waiting on it there would never return.
     if (servant->GetIoContext().get_executor().running_in_this_thread()) {
@@ -54,20 +51,44 @@ void RequireNotIoThread(ServantInterface* servant)
     }
 }
 
+// The checks every read and write passes before it is taken on, in this order: an argument error
+// throws; a closed stream, a stream whose direction has ended (`TEndError`) and an operation
+// already pending get the handler posted its error, and false is returned.
+template <class TEndError>
+bool Admit(ServantInterface* servant, const void* data, std::size_t count, StreamInterface::Handler& handler,
+           bool opened, bool ended, bool pending) {
+    if (!handler) {
+        KCX_THROW(std::runtime_error("The handler is empty."));
+    }
+    if (data == nullptr && count != 0) {
+        KCX_THROW(std::invalid_argument("Invalid buffer pointer"));
+    }
+    boost::exception_ptr refusal;
+    if (!opened) {
+        refusal = KCX_ERROR_PTR(IoStreamClosedError());
+    } else if (ended) {
+        refusal = KCX_ERROR_PTR(TEndError());
+    } else if (pending) {
+        refusal = KCX_ERROR_PTR(IoStreamOperationPendingError());
+    } else {
+        return true;
+    }
+    detail::PostCompleteWithError<std::size_t>(servant->GetIoContext(), std::move(handler), std::move(refusal));
+    return false;
+}
+
 }  // namespace
 
 template <class TAsioStream>
 AsioStreamBase<TAsioStream>::AsioStreamBase(ServantInterface* servant)
-    : AbstractStream(servant), strand_(servant->GetIoContext().get_executor())
-{
-}
+    : AbstractStream(servant),
+      strand_(servant->GetIoContext().get_executor()) {}
 
 template <class TAsioStream>
 AsioStreamBase<TAsioStream>::~AsioStreamBase() = default;
 
 template <class TAsioStream>
-std::size_t AsioStreamBase<TAsioStream>::Read(void* data, std::size_t count)
-{
+std::size_t AsioStreamBase<TAsioStream>::Read(void* data, std::size_t count) {
     RequireNotIoThread(GetServant());
     CompletionWaiter<std::size_t> waiter;
     ReadAsync(data, count, waiter.GetHandler());
@@ -75,8 +96,7 @@ std::size_t AsioStreamBase<TAsioStream>::Read(void* data, std::size_t count)
 }
 
 template <class TAsioStream>
-std::size_t AsioStreamBase<TAsioStream>::Write(const void* data, std::size_t count)
-{
+std::size_t AsioStreamBase<TAsioStream>::Write(const void* data, std::size_t count) {
     RequireNotIoThread(GetServant());
     CompletionWaiter<std::size_t> waiter;
     WriteAsync(data, count, waiter.GetHandler());
@@ -84,46 +104,27 @@ std::size_t AsioStreamBase<TAsioStream>::Write(const void* data, std::size_t cou
 }
 
 template <class TAsioStream>
-const std::shared_ptr<LoggerInterface>& AsioStreamBase<TAsioStream>::GetLogger() const
-{
+const std::shared_ptr<LoggerInterface>& AsioStreamBase<TAsioStream>::GetLogger() const {
     return GetServant()->GetLogger();
 }
 
 template <class TAsioStream>
-bool AsioStreamBase<TAsioStream>::IsOpened() const
-{
+bool AsioStreamBase<TAsioStream>::IsOpened() const {
     std::lock_guard lock(mutex_);
     return IsOpenedNoLock();
 }
 
 template <class TAsioStream>
-void AsioStreamBase<TAsioStream>::ReadAsync(void* data, std::size_t count, Handler handler)
-{
+void AsioStreamBase<TAsioStream>::ReadAsync(void* data, std::size_t count, Handler handler) {
     std::lock_guard lock(mutex_);
-    if (!handler) {
-        KCX_THROW(std::runtime_error("The handler is empty."));
-    }
-    if (data == nullptr && count != 0) {
-        KCX_THROW(std::invalid_argument("Invalid buffer pointer"));
-    }
-    auto& io = GetServant()->GetIoContext();
-    if (!IsOpenedNoLock()) {
-        detail::PostCompleteWithError<std::size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamClosedError()));
-        return;
-    }
-    if (readEnded_) {
-        detail::PostCompleteWithError<std::size_t>(io, std::move(handler), KCX_ERROR_PTR(IoDeviceEndError()));
-        return;
-    }
-    if (pendingRead_) {
-        detail::PostCompleteWithError<std::size_t>(io, std::move(handler),
-                                                   KCX_ERROR_PTR(IoStreamOperationPendingError()));
+    if (!Admit<IoDeviceEndError>(GetServant(), data, count, handler, IsOpenedNoLock(), readEnded_,
+                                 pendingRead_ != nullptr)) {
         return;
     }
     auto self = GetSharedSelf();
     auto context = std::make_shared<ReadContext>(GetName() + "::Read", GetServant(), std::move(handler), data, count);
     pendingRead_ = context;
-    KCX_LOG(GetLogger(), 1, GetName(), "read request (count: {})", count);
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "read request (count: {})", count);
     boost::asio::post(strand_, [self, context, data, count] {
         auto& socket = self->GetSocket();
         if (!socket.is_open()) {
@@ -131,12 +132,12 @@ void AsioStreamBase<TAsioStream>::ReadAsync(void* data, std::size_t count, Handl
             self->OnReadComplete(boost::asio::error::operation_aborted, 0, context);
             return;
         }
-        boost::asio::async_read(socket, boost::asio::buffer(data, count),
-                                boost::asio::bind_executor(self->strand_, [self, context](
-                                                                              const boost::system::error_code& error,
-                                                                              std::size_t total) {
-                                    self->OnReadComplete(error, total, context);
-                                }));
+        boost::asio::async_read(
+            socket, boost::asio::buffer(data, count),
+            boost::asio::bind_executor(self->strand_,
+                                       [self, context](const boost::system::error_code& error, std::size_t total) {
+                                           self->OnReadComplete(error, total, context);
+                                       }));
     });
     if (const auto timeout = GetReadTimeoutNs(); timeout != 0) {
         context->timer.expires_after(std::chrono::nanoseconds(timeout));
@@ -146,33 +147,16 @@ void AsioStreamBase<TAsioStream>::ReadAsync(void* data, std::size_t count, Handl
 }
 
 template <class TAsioStream>
-void AsioStreamBase<TAsioStream>::WriteAsync(const void* data, std::size_t count, Handler handler)
-{
+void AsioStreamBase<TAsioStream>::WriteAsync(const void* data, std::size_t count, Handler handler) {
     std::lock_guard lock(mutex_);
-    if (!handler) {
-        KCX_THROW(std::runtime_error("The handler is empty."));
-    }
-    if (data == nullptr && count != 0) {
-        KCX_THROW(std::invalid_argument("Invalid buffer pointer"));
+    if (!Admit<IoDeviceBrokenError>(GetServant(), data, count, handler, IsOpenedNoLock(), writeBroken_,
+                                    pendingWrite_ != nullptr)) {
+        return;
     }
     auto& io = GetServant()->GetIoContext();
-    if (!IsOpenedNoLock()) {
-        detail::PostCompleteWithError<std::size_t>(io, std::move(handler), KCX_ERROR_PTR(IoStreamClosedError()));
-        return;
-    }
-    if (writeBroken_) {
-        detail::PostCompleteWithError<std::size_t>(io, std::move(handler), KCX_ERROR_PTR(IoDeviceBrokenError()));
-        return;
-    }
-    if (pendingWrite_) {
-        detail::PostCompleteWithError<std::size_t>(io, std::move(handler),
-                                                   KCX_ERROR_PTR(IoStreamOperationPendingError()));
-        return;
-    }
     auto self = GetSharedSelf();
-    auto context =
-        std::make_shared<WriteContext>(GetName() + "::Write", GetServant(), std::move(handler), data, count);
-    KCX_LOG(GetLogger(), 1, GetName(), "write request (size: {})", count);
+    auto context = std::make_shared<WriteContext>(GetName() + "::Write", GetServant(), std::move(handler), data, count);
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "write request (size: {})", count);
     // With no write pending, the bytes go out at once from the calling thread: a call's
     // packet then reaches the peer without first waking the I/O thread. The descriptor stays
     // valid meanwhile: Close marks the stream closed under this mutex before it closes it.
@@ -180,7 +164,7 @@ void AsioStreamBase<TAsioStream>::WriteAsync(const void* data, std::size_t count
     // completion is posted as always.
     const std::size_t sentNow = count > 0 ? SendNow(GetSocket(), data, count) : 0;
     if (sentNow == count) {
-        KCX_LOG(GetLogger(), 1, GetName(), "write complete (err:{}, count:{}, fulfilled: {})",
+        KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "write complete (err:{}, count:{}, fulfilled: {})",
                 ErrorText(boost::system::error_code()), count, context->fulfilled);
         context->fulfilled = true;
         detail::PostCompleteWithValue<std::size_t>(io, std::move(context->handler), count);
@@ -194,26 +178,26 @@ void AsioStreamBase<TAsioStream>::WriteAsync(const void* data, std::size_t count
             self->OnWriteComplete(boost::asio::error::operation_aborted, sentNow, context);
             return;
         }
-        boost::asio::async_write(socket, boost::asio::buffer(rest, left),
-                                 boost::asio::bind_executor(self->strand_, [self, context, sentNow](
-                                                                               const boost::system::error_code& error,
-                                                                               std::size_t total) {
-                                     self->OnWriteComplete(error, sentNow + total, context);
-                                 }));
+        boost::asio::async_write(
+            socket, boost::asio::buffer(rest, left),
+            boost::asio::bind_executor(
+                self->strand_, [self, context, sentNow](const boost::system::error_code& error, std::size_t total) {
+                    self->OnWriteComplete(error, sentNow + total, context);
+                }));
     });
     if (const auto timeout = GetWriteTimeoutNs(); timeout != 0) {
         context->timer.expires_after(std::chrono::nanoseconds(timeout));
         context->timer.async_wait(boost::asio::bind_executor(
-            strand_, [self, context](const boost::system::error_code& error) { self->OnWriteTimeout(error, context); }));
+            strand_,
+            [self, context](const boost::system::error_code& error) { self->OnWriteTimeout(error, context); }));
     }
 }
 
 template <class TAsioStream>
 void AsioStreamBase<TAsioStream>::OnReadComplete(const boost::system::error_code& error, std::size_t total,
-                                                 const std::shared_ptr<ReadContext>& context)
-{
-    KCX_LOG(GetLogger(), 1, GetName(), "read complete (err:{}, count:{}, fulfilled: {})", ErrorText(error), total,
-            context->fulfilled);
+                                                 const std::shared_ptr<ReadContext>& context) {
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "read complete (err:{}, count:{}, fulfilled: {})",
+            ErrorText(error), total, context->fulfilled);
     if (context->fulfilled) {
         return;
     }
@@ -249,10 +233,9 @@ void AsioStreamBase<TAsioStream>::OnReadComplete(const boost::system::error_code
 
 template <class TAsioStream>
 void AsioStreamBase<TAsioStream>::OnWriteComplete(const boost::system::error_code& error, std::size_t total,
-                                                  const std::shared_ptr<WriteContext>& context)
-{
-    KCX_LOG(GetLogger(), 1, GetName(), "write complete (err:{}, count:{}, fulfilled: {})", ErrorText(error), total,
-            context->fulfilled);
+                                                  const std::shared_ptr<WriteContext>& context) {
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "write complete (err:{}, count:{}, fulfilled: {})",
+            ErrorText(error), total, context->fulfilled);
     if (context->fulfilled) {
         return;
     }
@@ -289,9 +272,9 @@ void AsioStreamBase<TAsioStream>::OnWriteComplete(const boost::system::error_cod
 
 template <class TAsioStream>
 void AsioStreamBase<TAsioStream>::OnReadTimeout(const boost::system::error_code& error,
-                                                const std::shared_ptr<ReadContext>& context)
-{
-    KCX_LOG(GetLogger(), 1, GetName(), "read timeout (err:{}, fulfilled: {})", ErrorText(error), context->fulfilled);
+                                                const std::shared_ptr<ReadContext>& context) {
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "read timeout (err:{}, fulfilled: {})", ErrorText(error),
+            context->fulfilled);
     if (error == boost::asio::error::operation_aborted || context->fulfilled) {
         return;
     }
@@ -313,9 +296,9 @@ void AsioStreamBase<TAsioStream>::OnReadTimeout(const boost::system::error_code&
 
 template <class TAsioStream>
 void AsioStreamBase<TAsioStream>::OnWriteTimeout(const boost::system::error_code& error,
-                                                 const std::shared_ptr<WriteContext>& context)
-{
-    KCX_LOG(GetLogger(), 1, GetName(), "write timeout (err:{}, fulfilled: {})", ErrorText(error), context->fulfilled);
+                                                 const std::shared_ptr<WriteContext>& context) {
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "write timeout (err:{}, fulfilled: {})", ErrorText(error),
+            context->fulfilled);
     if (error == boost::asio::error::operation_aborted || context->fulfilled) {
         return;
     }

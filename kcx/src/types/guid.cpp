@@ -13,8 +13,7 @@ namespace kcx::types {
 
 namespace {
 
-int HexValue(char c)
-{
+int HexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -27,14 +26,10 @@ int HexValue(char c)
     return -1;
 }
 
-[[noreturn]] void ThrowInvalid()
-{
-    KCX_THROW(std::runtime_error("invalid uuid string"));
-}
+[[noreturn]] void ThrowInvalid() { KCX_THROW(std::runtime_error("invalid uuid string")); }
 
 // The wire form swaps the first three groups; the swap is its own inverse.
-Guid::Bytes SwapGroups(const Guid::Bytes& bytes)
-{
+Guid::Bytes SwapGroups(const Guid::Bytes& bytes) {
     Guid::Bytes out = bytes;
     std::reverse(out.begin(), out.begin() + 4);
     std::reverse(out.begin() + 4, out.begin() + 6);
@@ -44,14 +39,12 @@ Guid::Bytes SwapGroups(const Guid::Bytes& bytes)
 
 }  // namespace
 
-const Guid& Guid::Empty()
-{
+const Guid& Guid::Empty() {
     static const Guid empty;
     return empty;
 }
 
-Guid Guid::NewGuid()
-{
+Guid Guid::NewGuid() {
     // boost's generator reads the system's random source and sets the
     // version-4 and RFC 4122 variant bits.
     thread_local boost::uuids::random_generator generator;
@@ -61,8 +54,7 @@ Guid Guid::NewGuid()
     return Guid(bytes);
 }
 
-Guid Guid::Parse(std::string_view text)
-{
+Guid Guid::Parse(std::string_view text) {
     if (!text.empty() && text.front() == '{') {
         if (text.size() < 2 || text.back() != '}') {
             ThrowInvalid();
@@ -101,18 +93,11 @@ Guid Guid::Parse(std::string_view text)
     return Guid(bytes);
 }
 
-Guid::Bytes Guid::ToByteArray() const
-{
-    return SwapGroups(bytes_);
-}
+Guid::Bytes Guid::ToByteArray() const { return SwapGroups(bytes_); }
 
-Guid Guid::FromByteArray(const Bytes& wire)
-{
-    return Guid(SwapGroups(wire));
-}
+Guid Guid::FromByteArray(const Bytes& wire) { return Guid(SwapGroups(wire)); }
 
-std::string ToString(const Guid& guid)
-{
+std::string ToString(const Guid& guid) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
     text.reserve(36);
@@ -127,15 +112,11 @@ std::string ToString(const Guid& guid)
     return text;
 }
 
-std::ostream& operator<<(std::ostream& out, const Guid& guid)
-{
-    return out << ToString(guid);
-}
+std::ostream& operator<<(std::ostream& out, const Guid& guid) { return out << ToString(guid); }
 
 }  // namespace kcx::types
 
-std::size_t std::hash<kcx::types::Guid>::operator()(const kcx::types::Guid& guid) const noexcept
-{
+std::size_t std::hash<kcx::types::Guid>::operator()(const kcx::types::Guid& guid) const noexcept {
     std::size_t seed = 0;
     for (const auto byte : guid.GetBytes()) {
         seed = seed * 131 + byte;

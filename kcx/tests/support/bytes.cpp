@@ -4,8 +4,7 @@
 
 namespace kcx::testing {
 
-std::string Hex(std::string_view text)
-{
+std::string Hex(std::string_view text) {
     std::string out;
     int pending = -1;
     for (const char c : text) {
@@ -35,8 +34,7 @@ std::string Hex(std::string_view text)
     return out;
 }
 
-std::string ToHex(std::string_view bytes)
-{
+std::string ToHex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;
     for (const char c : bytes) {

@@ -12,8 +12,7 @@
 namespace kcx::testing {
 
 // Bytes from a list of values, for golden tables.
-inline std::string Bytes(std::initializer_list<int> values)
-{
+inline std::string Bytes(std::initializer_list<int> values) {
     std::string out;
     for (const int value : values) {
         out.push_back(static_cast<char>(value));
@@ -27,15 +26,13 @@ std::string Hex(std::string_view text);
 std::string ToHex(std::string_view bytes);
 
 // The content of a buffer as a string.
-inline std::string Content(const ResizableBuffer& buffer)
-{
+inline std::string Content(const ResizableBuffer& buffer) {
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
 }
 
 // The text of what `call` throws, or "<no error>".
 template <class F>
-std::string ThrownText(F&& call)
-{
+std::string ThrownText(F&& call) {
     try {
         call();
     } catch (const std::exception& error) {
@@ -47,8 +44,7 @@ std::string ThrownText(F&& call)
 // The text of the E that `action` throws; "<other error> ..." for another exception, "<no error>"
 // when it throws nothing.
 template <class E>
-std::string ErrorText(const std::function<void()>& action)
-{
+std::string ErrorText(const std::function<void()>& action) {
     try {
         action();
     } catch (const E& error) {

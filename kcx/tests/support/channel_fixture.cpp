@@ -12,13 +12,12 @@
 #include <boost/asio/post.hpp>
 #include <boost/exception/diagnostic_information.hpp>
 
-#include "kcx/channel_info.h"
+#include <kcx/channel_info.h>
 
 namespace kcx::testing {
 namespace {
 
-std::pair<int, int> MakeSocketPair()
-{
+std::pair<int, int> MakeSocketPair() {
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
         throw std::system_error(errno, std::generic_category(), "socketpair");
@@ -26,11 +25,10 @@ std::pair<int, int> MakeSocketPair()
     return {fds[0], fds[1]};
 }
 
-} // namespace
+}  // namespace
 
 FrameworkEnd::FrameworkEnd(int nativeSocket, std::int32_t protocolVersion)
-    : logger(std::make_shared<RecordingLogger>(1))
-{
+    : logger(std::make_shared<RecordingLogger>(1)) {
     servant.SetLogger(logger);
     UnixSocket socket(servant.GetIoContext(), boost::asio::local::stream_protocol(), nativeSocket);
     stream = std::make_shared<AsioUnixStream>(&servant, std::move(socket));
@@ -41,8 +39,7 @@ FrameworkEnd::FrameworkEnd(int nativeSocket, std::int32_t protocolVersion)
     dispatcher = std::make_shared<ChannelDispatcher>(channel);
 }
 
-FrameworkEnd::~FrameworkEnd()
-{
+FrameworkEnd::~FrameworkEnd() {
     dispatcher->Stop();
     channel->Stop();
     stream->Close();
@@ -54,8 +51,7 @@ FrameworkEnd::~FrameworkEnd()
     servant.Drain();
 }
 
-std::shared_ptr<VirtualStreamDispatcher> FrameworkEnd::StartStreams(ChannelPacket::Type type)
-{
+std::shared_ptr<VirtualStreamDispatcher> FrameworkEnd::StartStreams(ChannelPacket::Type type) {
     auto streams = std::make_shared<VirtualStreamDispatcher>(dispatcher, type);
     streams->Start();
     return streams;
@@ -63,21 +59,16 @@ std::shared_ptr<VirtualStreamDispatcher> FrameworkEnd::StartStreams(ChannelPacke
 
 RawPeer::RawPeer(int nativeSocket) : fd_(nativeSocket) {}
 
-RawPeer::~RawPeer()
-{
-    Close();
-}
+RawPeer::~RawPeer() { Close(); }
 
-void RawPeer::Close()
-{
+void RawPeer::Close() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
 }
 
-void RawPeer::Send(const ByteVector& bytes)
-{
+void RawPeer::Send(const ByteVector& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -91,18 +82,17 @@ void RawPeer::Send(const ByteVector& bytes)
     }
 }
 
-void RawPeer::SendPacket(std::int16_t type, const ByteVector& payload, std::uint32_t subCode)
-{
+void RawPeer::SendPacket(std::int16_t type, const ByteVector& payload, std::uint32_t subCode) {
     Send(ChannelPacketBytes(type, payload, subCode));
 }
 
-std::optional<ByteVector> RawPeer::Receive(std::size_t count, std::chrono::milliseconds timeout)
-{
+std::optional<ByteVector> RawPeer::Receive(std::size_t count, std::chrono::milliseconds timeout) {
     ByteVector out(count);
     size_t got = 0;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (got < count) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return std::nullopt;
         }
@@ -123,8 +113,7 @@ std::optional<ByteVector> RawPeer::Receive(std::size_t count, std::chrono::milli
     return out;
 }
 
-std::optional<RawPeer::Packet> RawPeer::ReceivePacket(std::chrono::milliseconds timeout)
-{
+std::optional<RawPeer::Packet> RawPeer::ReceivePacket(std::chrono::milliseconds timeout) {
     const auto header = Receive(32, timeout);
     if (!header) {
         return std::nullopt;
@@ -149,17 +138,16 @@ std::optional<RawPeer::Packet> RawPeer::ReceivePacket(std::chrono::milliseconds 
     return packet;
 }
 
-bool RawPeer::IsQuiet(std::chrono::milliseconds quiet)
-{
+bool RawPeer::IsQuiet(std::chrono::milliseconds quiet) {
     pollfd pfd{fd_, POLLIN, 0};
     return ::poll(&pfd, 1, static_cast<int>(quiet.count())) == 0;
 }
 
-bool RawPeer::SeesEnd(std::chrono::milliseconds timeout)
-{
+bool RawPeer::SeesEnd(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return false;
         }
@@ -175,22 +163,19 @@ bool RawPeer::SeesEnd(std::chrono::milliseconds timeout)
     }
 }
 
-RawPair::RawPair(std::int32_t protocolVersion)
-{
+RawPair::RawPair(std::int32_t protocolVersion) {
     const auto [first, second] = MakeSocketPair();
     end = std::make_unique<FrameworkEnd>(first, protocolVersion);
     peer = std::make_unique<RawPeer>(second);
 }
 
-FrameworkPair::FrameworkPair(std::int32_t protocolVersion)
-{
+FrameworkPair::FrameworkPair(std::int32_t protocolVersion) {
     const auto [first, second] = MakeSocketPair();
     a = std::make_unique<FrameworkEnd>(first, protocolVersion);
     b = std::make_unique<FrameworkEnd>(second, protocolVersion);
 }
 
-std::function<void(boost::future<ChannelPacket>)> PacketProbe::MakeHandler()
-{
+std::function<void(boost::future<ChannelPacket>)> PacketProbe::MakeHandler() {
     return [state = state_](boost::future<ChannelPacket> result) {
         Call call{std::this_thread::get_id(), {}, {}};
         if (result.has_exception()) {
@@ -204,68 +189,56 @@ std::function<void(boost::future<ChannelPacket>)> PacketProbe::MakeHandler()
     };
 }
 
-bool PacketProbe::WaitForCalls(std::size_t count, std::chrono::milliseconds timeout) const
-{
+bool PacketProbe::WaitForCalls(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(state_->mutex);
     return state_->changed.wait_for(lock, timeout, [&] { return state_->calls.size() >= count; });
 }
 
-std::size_t PacketProbe::CallCount() const
-{
+std::size_t PacketProbe::CallCount() const {
     std::lock_guard lock(state_->mutex);
     return state_->calls.size();
 }
 
-boost::exception_ptr PacketProbe::GetError(std::size_t index) const
-{
+boost::exception_ptr PacketProbe::GetError(std::size_t index) const {
     std::lock_guard lock(state_->mutex);
     return state_->calls.at(index).error;
 }
 
-std::shared_ptr<ChannelPacket> PacketProbe::GetPacket(std::size_t index) const
-{
+std::shared_ptr<ChannelPacket> PacketProbe::GetPacket(std::size_t index) const {
     std::lock_guard lock(state_->mutex);
     return state_->calls.at(index).packet;
 }
 
-std::thread::id PacketProbe::GetThread(std::size_t index) const
-{
+std::thread::id PacketProbe::GetThread(std::size_t index) const {
     std::lock_guard lock(state_->mutex);
     return state_->calls.at(index).thread;
 }
 
-ByteVector Le32(std::uint32_t value)
-{
+ByteVector Le32(std::uint32_t value) {
     return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
             static_cast<uint8_t>(value >> 24)};
 }
 
-ByteVector Le16(std::uint16_t value)
-{
-    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-}
+ByteVector Le16(std::uint16_t value) { return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)}; }
 
-ByteVector ReadResponse(const std::string& data, bool last)
-{
+ByteVector ReadResponse(const std::string& data, bool last) {
     ByteVector payload(1 + data.size());
     payload[0] = last ? 1 : 0;
     std::copy(data.begin(), data.end(), payload.begin() + 1);
     return payload;
 }
 
-ByteVector ChannelPacketBytes(std::int16_t type, const ByteVector& payload, std::uint32_t subCode)
-{
+ByteVector ChannelPacketBytes(std::int16_t type, const ByteVector& payload, std::uint32_t subCode) {
     return Concat({Le32(static_cast<uint32_t>(payload.size())), Le16(static_cast<uint16_t>(type)), Le32(subCode),
                    Le32(0), ByteVector(18, 0), payload});
 }
 
-ByteVector StreamPacketBytes(std::int32_t wireId, std::int16_t opcode, std::uint32_t sequence, const ByteVector& payload)
-{
+ByteVector StreamPacketBytes(std::int32_t wireId, std::int16_t opcode, std::uint32_t sequence,
+                             const ByteVector& payload) {
     return Concat({Le32(static_cast<uint32_t>(wireId)), Le16(static_cast<uint16_t>(opcode)), Le32(sequence), payload});
 }
 
-std::string ErrorText(const boost::exception_ptr& error)
-{
+std::string ErrorText(const boost::exception_ptr& error) {
     if (!error) {
         return "<none>";
     }
@@ -278,4 +251,4 @@ std::string ErrorText(const boost::exception_ptr& error)
     }
 }
 
-} // namespace kcx::testing
+}  // namespace kcx::testing

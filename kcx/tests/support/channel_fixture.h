@@ -5,19 +5,19 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <thread>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "kcx/asio_unix_stream.h"
-#include "kcx/basic_channel.h"
-#include "kcx/channel_dispatcher.h"
-#include "kcx/virtual_stream_dispatcher.h"
+#include <kcx/asio_unix_stream.h>
+#include <kcx/basic_channel.h>
+#include <kcx/channel_dispatcher.h>
+#include <kcx/virtual_stream_dispatcher.h>
 #include "support/bytes.h"
 #include "support/endpoint_bytes.h"
 #include "support/test_servant.h"
@@ -126,14 +126,10 @@ constexpr std::int32_t kStreamId = 5;
 // The payload of a stream read response: the last-part flag, then the data.
 ByteVector ReadResponse(const std::string& data, bool last = false);
 // The bytes of a text.
-inline ByteVector Text(const std::string& text)
-{
-    return ByteVector(text.begin(), text.end());
-}
+inline ByteVector Text(const std::string& text) { return ByteVector(text.begin(), text.end()); }
 
 // A packet of the given type carrying a text.
-inline ChannelPacket MakePacket(ChannelPacket::Type type, const std::string& text, std::uint32_t subCode = 0)
-{
+inline ChannelPacket MakePacket(ChannelPacket::Type type, const std::string& text, std::uint32_t subCode = 0) {
     ResizableBuffer payload(text.size(), 128);
     payload.Write(text.data(), text.size());
     return ChannelPacket(type, std::move(payload), subCode);
@@ -141,8 +137,7 @@ inline ChannelPacket MakePacket(ChannelPacket::Type type, const std::string& tex
 
 // Polls `predicate` for up to 20 s.
 template <class P>
-bool WaitUntil(P&& predicate)
-{
+bool WaitUntil(P&& predicate) {
     for (int i = 0; i < 2000; ++i) {
         if (predicate()) {
             return true;
@@ -155,4 +150,4 @@ bool WaitUntil(P&& predicate)
 // The text of the error that `error` holds, or "<none>".
 std::string ErrorText(const boost::exception_ptr& error);
 
-} // namespace kcx::testing
+}  // namespace kcx::testing

@@ -8,71 +8,60 @@
 namespace kcx::testing {
 
 ScriptedStream::ScriptedStream(ServantInterface* servant, std::size_t maxChunk)
-    : AbstractStream(servant), maxChunk_(maxChunk)
-{
-}
+    : AbstractStream(servant),
+      maxChunk_(maxChunk) {}
 
-void ScriptedStream::Feed(std::string_view bytes)
-{
+void ScriptedStream::Feed(std::string_view bytes) {
     std::lock_guard lock(mutex_);
     incoming_.append(bytes);
     ServeNoLock();
 }
 
-void ScriptedStream::EndInput()
-{
+void ScriptedStream::EndInput() {
     std::lock_guard lock(mutex_);
     inputEnded_ = true;
     ServeNoLock();
 }
 
-std::string ScriptedStream::GetWritten() const
-{
+std::string ScriptedStream::GetWritten() const {
     std::lock_guard lock(mutex_);
     return written_;
 }
 
-std::size_t ScriptedStream::GetUnread() const
-{
+std::size_t ScriptedStream::GetUnread() const {
     std::lock_guard lock(mutex_);
     return incoming_.size() - readPosition_;
 }
 
-std::size_t ScriptedStream::Read(void* data, std::size_t count)
-{
+std::size_t ScriptedStream::Read(void* data, std::size_t count) {
     CompletionWaiter<std::size_t> waiter;
     ReadAsync(data, count, waiter.GetHandler());
     return waiter.Wait();
 }
 
-std::size_t ScriptedStream::Write(const void* data, std::size_t count)
-{
+std::size_t ScriptedStream::Write(const void* data, std::size_t count) {
     CompletionWaiter<std::size_t> waiter;
     WriteAsync(data, count, waiter.GetHandler());
     return waiter.Wait();
 }
 
-bool ScriptedStream::IsOpened() const
-{
+bool ScriptedStream::IsOpened() const {
     std::lock_guard lock(mutex_);
     return opened_;
 }
 
-void ScriptedStream::Close()
-{
+void ScriptedStream::Close() {
     std::lock_guard lock(mutex_);
     opened_ = false;
     AbortNoLock();
 }
 
-void ScriptedStream::Cancel()
-{
+void ScriptedStream::Cancel() {
     std::lock_guard lock(mutex_);
     AbortNoLock();
 }
 
-void ScriptedStream::AbortNoLock()
-{
+void ScriptedStream::AbortNoLock() {
     if (pending_) {
         auto pending = std::move(pending_);
         detail::PostCompleteWithError<std::size_t>(GetServant()->GetIoContext(), std::move(pending->handler),
@@ -80,8 +69,7 @@ void ScriptedStream::AbortNoLock()
     }
 }
 
-void ScriptedStream::ReadAsync(void* data, std::size_t count, Handler handler)
-{
+void ScriptedStream::ReadAsync(void* data, std::size_t count, Handler handler) {
     std::lock_guard lock(mutex_);
     auto& io = GetServant()->GetIoContext();
     if (!opened_) {
@@ -97,8 +85,7 @@ void ScriptedStream::ReadAsync(void* data, std::size_t count, Handler handler)
     ServeNoLock();
 }
 
-void ScriptedStream::ServeNoLock()
-{
+void ScriptedStream::ServeNoLock() {
     if (!pending_) {
         return;
     }
@@ -115,8 +102,7 @@ void ScriptedStream::ServeNoLock()
     detail::PostCompleteWithValue<std::size_t>(GetServant()->GetIoContext(), std::move(pending->handler), n);
 }
 
-void ScriptedStream::WriteAsync(const void* data, std::size_t count, Handler handler)
-{
+void ScriptedStream::WriteAsync(const void* data, std::size_t count, Handler handler) {
     std::lock_guard lock(mutex_);
     auto& io = GetServant()->GetIoContext();
     if (!opened_) {

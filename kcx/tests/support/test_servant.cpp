@@ -8,20 +8,17 @@
 namespace kcx::testing {
 
 void RecordingLogger::Write(std::int32_t level, const char* file, std::int32_t line, const char* function,
-                            std::string_view name, std::string_view message)
-{
+                            std::string_view name, std::string_view message) {
     std::lock_guard lock(mutex_);
     records_.push_back(Record{level, file, line, function, std::string(name), std::string(message)});
 }
 
-std::vector<RecordingLogger::Record> RecordingLogger::GetRecords() const
-{
+std::vector<RecordingLogger::Record> RecordingLogger::GetRecords() const {
     std::lock_guard lock(mutex_);
     return records_;
 }
 
-std::vector<RecordingLogger::Record> RecordingLogger::Find(std::string_view text) const
-{
+std::vector<RecordingLogger::Record> RecordingLogger::Find(std::string_view text) const {
     std::vector<Record> found;
     for (auto& record : GetRecords()) {
         if (record.message.find(text) != std::string::npos) {
@@ -31,8 +28,7 @@ std::vector<RecordingLogger::Record> RecordingLogger::Find(std::string_view text
     return found;
 }
 
-TestServant::TestServant() : guard_(context_.get_executor())
-{
+TestServant::TestServant() : guard_(context_.get_executor()) {
     std::promise<std::thread::id> started;
     auto id = started.get_future();
     thread_ = std::thread([this, &started] {
@@ -42,18 +38,13 @@ TestServant::TestServant() : guard_(context_.get_executor())
     ioThreadId_ = id.get();
 }
 
-TestServant::~TestServant()
-{
-    Stop();
-}
+TestServant::~TestServant() { Stop(); }
 
-boost::executors::basic_thread_pool& TestServant::GetExecutor()
-{
+boost::executors::basic_thread_pool& TestServant::GetExecutor() {
     throw std::logic_error("The test servant has no executor pool.");
 }
 
-void TestServant::Stop()
-{
+void TestServant::Stop() {
     if (stopped_.exchange(true)) {
         return;
     }
@@ -67,8 +58,7 @@ void TestServant::Stop()
     ioThreadEnded_ = true;
 }
 
-void TestServant::RunOnIoThread(const std::function<void()>& job)
-{
+void TestServant::RunOnIoThread(const std::function<void()>& job) {
     if (ioThreadEnded_) {
         throw std::logic_error("The test servant's I/O thread has ended.");
     }
@@ -88,8 +78,7 @@ void TestServant::RunOnIoThread(const std::function<void()>& job)
     done.get_future().get();
 }
 
-void TestServant::Drain()
-{
+void TestServant::Drain() {
     if (ioThreadEnded_ || IsIoThread()) {
         return;  // nothing more will run, or the caller is what runs
     }

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <type_traits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace kcx::testing {
@@ -94,8 +94,7 @@ public:
         std::shared_ptr<std::conditional_t<std::is_void_v<T>, bool, T>> value;
     };
 
-    CompletionHandler<T> MakeHandler()
-    {
+    CompletionHandler<T> MakeHandler() {
         return [state = state_](boost::future<T> result) {
             Call call{std::this_thread::get_id(), {}, {}};
             if (result.has_exception()) {
@@ -113,28 +112,24 @@ public:
     }
 
     // True when at least `count` calls arrived within `timeout`.
-    bool WaitForCalls(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const
-    {
+    bool WaitForCalls(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
         std::unique_lock lock(state_->mutex);
         return state_->changed.wait_for(lock, timeout, [&] { return state_->calls.size() >= count; });
     }
 
-    std::vector<Call> GetCalls() const
-    {
+    std::vector<Call> GetCalls() const {
         std::lock_guard lock(state_->mutex);
         return state_->calls;
     }
 
-    std::size_t CallCount() const
-    {
+    std::size_t CallCount() const {
         std::lock_guard lock(state_->mutex);
         return state_->calls.size();
     }
 
     // The outcome of call `index`: its value, or its error rethrown. A
     // move-only value is moved out (take it once).
-    T Get(std::size_t index = 0) const
-    {
+    T Get(std::size_t index = 0) const {
         const auto call = GetCalls().at(index);
         if (call.error) {
             boost::rethrow_exception(call.error);

@@ -4,13 +4,12 @@
 
 #include <kcx/unix_transport.h>
 
-#include <stdexcept>
 #include <stdlib.h>
+#include <stdexcept>
 
 namespace kcx::testing {
 
-TempDir::TempDir()
-{
+TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kcx-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
@@ -18,14 +17,12 @@ TempDir::TempDir()
     path_ = pattern;
 }
 
-TempDir::~TempDir()
-{
+TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }
 
-void UnixSocketPair::Shutdown()
-{
+void UnixSocketPair::Shutdown() {
     if (client) {
         client->Close();
     }
@@ -37,8 +34,7 @@ void UnixSocketPair::Shutdown()
     }
 }
 
-UnixSocketPair MakeUnixSocketPair(TestServant& servant, const std::string& path)
-{
+UnixSocketPair MakeUnixSocketPair(TestServant& servant, const std::string& path) {
     UnixSocketPair pair;
     const UnixTransport transport(path);
     pair.server = std::dynamic_pointer_cast<AsioUnixServer>(transport.CreateServer(&servant));

@@ -36,18 +36,18 @@ constexpr EnumPair<EOwnershipMode, pb::BackupOwnerMode> kOwnerModes[] = {
 
 pb::BackupInfo ConvertBackupInfoFromBackup(const agentclientlib::SBackupData& backup) {
   pb::BackupInfo info;
-  *info.mutable_id() = ConvertGuidFromBackup(backup.id);
-  *info.mutable_job_id() = ConvertGuidFromBackup(backup.jobId);
+  *info.mutable_id() = ProtoUuidFromBackup(backup.id);
+  *info.mutable_job_id() = ProtoUuidFromBackup(backup.jobId);
   info.set_job_name(backup.jobName);
   *info.mutable_creation_time() = ConvertTimeFromBackup(backup.creationTimeUtc);
-  *info.mutable_respository_id() = ConvertGuidFromBackup(backup.repoId);
+  *info.mutable_respository_id() = ProtoUuidFromBackup(backup.repoId);
   info.set_encryption_state(static_cast<pb::BackupEncryptionState>(backup.encryptionState));
   return info;
 }
 
 pb::BackupOib ConvertBackupOibFromBackup(const agentclientlib::SOibData& oib, bool hasIndex) {
   pb::BackupOib info;
-  *info.mutable_id() = ConvertGuidFromBackup(oib.id);
+  *info.mutable_id() = ProtoUuidFromBackup(oib.id);
   *info.mutable_creation_time_utc() = ConvertTimeFromBackup(oib.creationTimeUtc);
   info.set_has_index(hasIndex);
   info.set_size(static_cast<std::int64_t>(oib.storageSize));
@@ -59,8 +59,8 @@ pb::RestoreOib ConvertRestoreOibFromBackup(const std::shared_ptr<agentclientlib:
                                            const std::shared_ptr<agentclientlib::SPointData>& point) {
   COMMON_ASSERT(oib != nullptr, "The OIB record is empty");
   pb::RestoreOib info;
-  *info.mutable_id() = ConvertGuidFromBackup(oib->id);
-  *info.mutable_point_id() = ConvertGuidFromBackup(oib->pointId);
+  *info.mutable_id() = ProtoUuidFromBackup(oib->id);
+  *info.mutable_point_id() = ProtoUuidFromBackup(oib->pointId);
   *info.mutable_creation_time_utc() = ConvertTimeFromBackup(oib->creationTimeUtc);
   if (point) {
     info.set_type(ConvertRestorePointType(point->algorithm));
@@ -79,7 +79,7 @@ pb::BackupOwnerInfo ConvertOwnerInfoFromBackup(const agentclientlib::SControlOwn
   info.set_name(owner.name);
   info.set_type(ConvertOwnerTypeFromBackup(owner.type));
   info.set_mode(ConvertOwnerModeFromBackup(owner.mode));
-  *info.mutable_id() = ConvertGuidFromBackup(owner.id);
+  *info.mutable_id() = ProtoUuidFromBackup(owner.id);
   return info;
 }
 

@@ -15,7 +15,7 @@ agentclientlib::CUuid ConvertGuidToBackup(const common::Guid& id) {
   return project_common::ConvertMAGuidTo<agentclientlib::CUuid>(id);
 }
 
-proto::common::UUID ConvertGuidFromBackup(const agentclientlib::CUuid& id) {
+proto::common::UUID ProtoUuidFromBackup(const agentclientlib::CUuid& id) {
   return project_common::ConvertMAGuidTo<proto::common::UUID>(GuidFromBackup(id));
 }
 

@@ -61,12 +61,11 @@ E RestEnumFromNumber(std::int64_t number) {
   return static_cast<E>(static_cast<Underlying>(number));
 }
 
-// Identifiers and times pass through the common types on their way between the two sides. A
-// message identifier whose text is no GUID throws; a REST identifier that does not convert
-// gives the empty GUID after an error record.
+// Identifiers and times pass through the common types on their way between the two sides,
+// named after what comes out. A message identifier whose text is no GUID throws.
 agentclientlib::CUuid ConvertGuidToBackup(const proto::common::UUID& id);
 agentclientlib::CUuid ConvertGuidToBackup(const common::Guid& id);
-proto::common::UUID ConvertGuidFromBackup(const agentclientlib::CUuid& id);
+proto::common::UUID ProtoUuidFromBackup(const agentclientlib::CUuid& id);
 common::Guid GuidFromBackup(const agentclientlib::CUuid& id);
 // Unix seconds of the backup agent as a UTC timestamp, held within the years 1 to 9999 (a number
 // outside them gives the nearer end).

@@ -79,7 +79,7 @@ flr::FlrRestoreTaskError ConvertFlrRestoreTaskErrorFromBackup(const agentclientl
 
 flr::FileSearchResult ConvertFileSearchResultFromBackup(const agentclientlib::SFileSearchResult& result) {
   flr::FileSearchResult message;
-  *message.mutable_oib_id() = ConvertGuidFromBackup(result.oibId);
+  *message.mutable_oib_id() = ProtoUuidFromBackup(result.oibId);
   *message.mutable_backup_time_utc() = ConvertTimeFromBackup(result.backupTimeUtc);
   *message.mutable_modification_time_utc() = ConvertTimeFromBackup(result.modificationTimeUtc);
   message.set_file_type(MapFileType(result.fileType));

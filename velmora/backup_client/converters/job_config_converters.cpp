@@ -587,7 +587,7 @@ pb::AgentBackupJobConfig ConvertJobCommonDataFromBackup(const rest::SBackupJobCo
   pb::AgentBackupJobConfig config;
   config.set_job_name(data.shortInfo.name);
   config.set_user_data(std::move(userData));
-  *config.mutable_repository_id() = ConvertGuidFromBackup(data.shortInfo.repoId);
+  *config.mutable_repository_id() = ProtoUuidFromBackup(data.shortInfo.repoId);
   FillStorageFromBackup(data, *config.mutable_storage_info());
   FillIndexingFromBackup(data.indexing, *config.mutable_indexing_info());
   FillScriptsFromBackup(data.scripts, *config.mutable_script_info_opt());
@@ -673,14 +673,14 @@ pb::BackupSourceInfoVolume ConvertVolumeObjectFromBackup(const rest::SVolumeBack
 pb::BackupJobInfo ConvertBackupJobInfoFromBackup(const rest::SBackupJobShortInfo& info,
                                                  const std::shared_ptr<const rest::SJobSessionData>& lastSession) {
   pb::BackupJobInfo job;
-  *job.mutable_id() = ConvertGuidFromBackup(info.id);
+  *job.mutable_id() = ProtoUuidFromBackup(info.id);
   job.set_name(info.name);
   if (lastSession) {
     *job.mutable_last_backup_time_utc_opt() = project_common::ConvertMADateTimeTo<google::protobuf::Timestamp>(
         project_common::ConvertMADateTimeFrom<long int>(lastSession->endTimeUtc));
   }
   job.set_enabled(true);
-  *job.mutable_repository_id() = ConvertGuidFromBackup(info.repoId);
+  *job.mutable_repository_id() = ProtoUuidFromBackup(info.repoId);
   return job;
 }
 

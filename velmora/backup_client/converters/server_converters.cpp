@@ -84,7 +84,7 @@ std::shared_ptr<agentclientlib::SBackupServerData> ConvertBackupServerInfoToBack
 
 pb::BackupServerInfo ConvertBackupServerInfoFromBackup(const agentclientlib::SBackupServerData& server) {
   pb::BackupServerInfo info;
-  *info.mutable_id() = ConvertGuidFromBackup(server.id);
+  *info.mutable_id() = ProtoUuidFromBackup(server.id);
   info.set_name(server.name);
   SetConnections(ConvertList(server.endpoints, "endpoint", ConvertServerConnectionInfoFromBackup),
                  *info.mutable_connection());
@@ -130,7 +130,7 @@ std::vector<proto::common::ServerConnectionInfo> ConvertNimbrelEndpointsFromBack
 
 pb::CloudServiceProviderInfo ConvertCloudServiceProviderInfoFromBackup(const agentclientlib::SNimbrelData& provider) {
   pb::CloudServiceProviderInfo info;
-  *info.mutable_id() = ConvertGuidFromBackup(provider.id);
+  *info.mutable_id() = ProtoUuidFromBackup(provider.id);
   info.set_name(provider.name);
   info.set_username(provider.login);
   info.set_trusted_thumbprint(provider.fingerprint);
@@ -177,14 +177,14 @@ std::shared_ptr<agentclientlib::SBackupRepositoryData> ConvertBackupRepositoryIn
 pb::BackupRepositoryInfo ConvertBackupRepositoryInfoFromBackup(
     const agentclientlib::SBackupRepositoryData& repository) {
   pb::BackupRepositoryInfo info;
-  *info.mutable_id() = ConvertGuidFromBackup(repository.id);
+  *info.mutable_id() = ProtoUuidFromBackup(repository.id);
   info.set_name(repository.type == EBackupRepositoryType::ObjectStorage && repository.name.empty() ? kObjectStorageName
                                                                                                    : repository.name);
   info.set_original_name_opt(repository.originalName);
   info.set_type(ConvertBackupRepositoryType(repository.type));
   info.set_location(repository.location);
   if (repository.serverId) {
-    *info.mutable_server_id_opt() = ConvertGuidFromBackup(*repository.serverId);
+    *info.mutable_server_id_opt() = ProtoUuidFromBackup(*repository.serverId);
   }
   if (repository.networkShare) {
     const auto& share = *repository.networkShare;

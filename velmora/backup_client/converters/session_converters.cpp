@@ -111,15 +111,15 @@ pb::BackupJobSessionInfo ConvertBackupJobSessionInfoFromBackup(
     const agentclientlib::SJobSessionProgressDetailsData& progress, const JobSessionLogLines& lines) {
   pb::BackupJobSessionInfo info;
   pb::BackupJobSession& data = *info.mutable_data();
-  *data.mutable_id() = ConvertGuidFromBackup(session.id);
-  *data.mutable_job_id() = ConvertGuidFromBackup(session.jobId);
+  *data.mutable_id() = ProtoUuidFromBackup(session.id);
+  *data.mutable_job_id() = ProtoUuidFromBackup(session.jobId);
   data.set_job_name(session.jobName);
   data.set_backed_up_size_bytes(progress.processedSizeBytes);
   // The result first: a state without a row fails here, before the trace record.
   data.set_result(JobResultFromBackup(session.jobState));
-  *data.mutable_restore_point_id() = ConvertGuidFromBackup(details.oibId);
+  *data.mutable_restore_point_id() = ProtoUuidFromBackup(details.oibId);
   const bool isRetry = !common::ConvertMAGuidFrom<agentclientlib::CUuid>(session.retriedSessionId).IsEmpty();
-  *data.mutable_original_session_id() = ConvertGuidFromBackup(isRetry ? session.retriedSessionId : session.id);
+  *data.mutable_original_session_id() = ProtoUuidFromBackup(isRetry ? session.retriedSessionId : session.id);
   data.set_usn(static_cast<std::int64_t>(session.usn));
   data.set_state(JobStateFromBackup(session.jobState));
 
@@ -151,7 +151,7 @@ pb::BackupJobSessionInfo ConvertBackupJobSessionInfoFromBackup(
 
   const agentclientlib::SJobSessionRetriesInfoData& retries = details.retriesInfo;
   data.set_will_be_retried(!retries.isLastAttempt);
-  *info.mutable_oib_id() = ConvertGuidFromBackup(details.oibId);
+  *info.mutable_oib_id() = ProtoUuidFromBackup(details.oibId);
   pb::JobSessionRetriesInfo& retriesInfo = *info.mutable_retries_info_opt();
   retriesInfo.set_is_job_awaiting_for_retry(!retries.isLastAttempt);
   retriesInfo.set_initial_retries_number(retries.totalAttempts);
@@ -162,7 +162,7 @@ pb::BackupJobSessionInfo ConvertBackupJobSessionInfoFromBackup(
     size.set_free_space(operation.repoSizeInfo->freeSpace);
   }
 
-  *data.mutable_repository_id() = ConvertGuidFromBackup(operation.repoId);
+  *data.mutable_repository_id() = ProtoUuidFromBackup(operation.repoId);
   data.set_repository_type(ConvertBackupRepositoryType(operation.repoType));
   data.set_object_storage_operation_mode(
       static_cast<pb::ObjectStorageOperationMode>(operation.objectStorageOperationMode));
@@ -176,7 +176,7 @@ pb::RestoreSession ConvertRestoreSessionFromBackup(const std::shared_ptr<agentcl
   }
   const agentclientlib::SJobSessionData& record = *session;
   pb::RestoreSession result;
-  *result.mutable_id() = ConvertGuidFromBackup(record.id);
+  *result.mutable_id() = ProtoUuidFromBackup(record.id);
   *result.mutable_start_time_utc() = ConvertTimeFromBackup(record.startTimeUtc);
   *result.mutable_end_time_utc() = ConvertTimeFromBackup(record.endTimeUtc);
   result.set_restore_session_type(static_cast<pb::JobSessionType>(record.type));
@@ -189,7 +189,7 @@ pb::RestoreSession ConvertRestoreSessionFromBackup(const std::shared_ptr<agentcl
 
 pb::RestoreSession AddRestoreSessionOperationInfo(pb::RestoreSession restoreSession,
                                                   const agentclientlib::SJobSessionOperationInfoData& info) {
-  *restoreSession.mutable_repository_id() = ConvertGuidFromBackup(info.repoId);
+  *restoreSession.mutable_repository_id() = ProtoUuidFromBackup(info.repoId);
   restoreSession.set_repository_type(ConvertBackupRepositoryType(info.repoType));
   restoreSession.set_object_storage_operation_mode(
       static_cast<pb::ObjectStorageOperationMode>(info.objectStorageOperationMode));

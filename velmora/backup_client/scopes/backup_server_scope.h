@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
-#include "communication/contracts/backup_server_scope.h"
+#include "communication/contracts/i_backup_server_scope.h"
 
 namespace velmora::backup_client {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "communication/contracts/flr_scope.h"
+#include "communication/contracts/i_flr_scope.h"
 
 namespace agentclientlib {
 class CRestFileLevelRestoreScope;

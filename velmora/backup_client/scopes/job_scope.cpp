@@ -58,6 +58,18 @@ decltype(auto) WithJobKind(const rest::CRestBackupJobScope& scope, rest::EBackup
   }
 }
 
+// Calls `action` with the sub-scope of the record's kind and the record as that kind's type; any
+// other kind throws `invalid`. The converter decided the kind once, when it made the record: the
+// mode it wrote into the record names the type it made.
+template <class Action>
+decltype(auto) WithJobRecord(const rest::CRestBackupJobScope& scope, const rest::SBackupJobCommonData& data,
+                             const char* invalid, Action&& action) {
+  return WithJobKind(scope, data.shortInfo.mode, invalid, [&](const auto& kindScope) {
+    using Record = decltype(RecordOf(kindScope.get()));
+    return action(kindScope, static_cast<const Record&>(data));
+  });
+}
+
 // Two refusals of the backup agent become errors the management agent recognises by their
 // text; every other failure passes unchanged.
 template <class Call>
@@ -183,12 +195,9 @@ std::vector<pb::ResolvedVolumeObjectInfo> JobScope::ResolveObjects(
 
 common::Guid JobScope::CreateBackupJob(const pb::AgentBackupJobConfig& config) {
   COMMON_TRACE_SCOPE_CTX(kJobScopeLog, "Name: {}", config.job_name());
-  const auto mode = ConvertBackupModeToBackup(config.source_info().backup_mode());
-  if (mode == rest::EBackupJobMode::Unknown) COMMON_THROW("{}", kInvalidBackupType);
   const auto data = ConvertJobConfigToBackup(config);
-  const rest::CUuid newId = WithJobKind(*scope_, mode, kInvalidBackupType, [&](const auto& kindScope) {
-    using Record = decltype(RecordOf(kindScope.get()));
-    return Present(MapServerErrors([&] { return kindScope->Create(static_cast<const Record&>(*data)); })).shortInfo.id;
+  const rest::CUuid newId = WithJobRecord(*scope_, *data, kInvalidBackupType, [&](const auto& kindScope, const auto& record) {
+    return Present(MapServerErrors([&] { return kindScope->Create(record); })).shortInfo.id;
   });
   // The job exists now: losing its user data must not report the creation as failed.
   TrySetUserData(scope_, newId, config.user_data());
@@ -198,13 +207,10 @@ common::Guid JobScope::CreateBackupJob(const pb::AgentBackupJobConfig& config) {
 void JobScope::UpdateConfigurationInfo(common::Guid jobId, const pb::AgentBackupJobConfig& config) {
   COMMON_LOG_INFO(kJobScopeLog, "Job id: {}", jobId.ToString());
   const auto id = ConvertGuidToBackup(jobId);
-  const auto mode = ConvertBackupModeToBackup(config.source_info().backup_mode());
-  if (mode == rest::EBackupJobMode::Unknown) COMMON_THROW("The specified backup job type is invalid.");
   const auto data = ConvertJobConfigToBackup(config);
   data->shortInfo.id = id;
-  WithJobKind(*scope_, mode, kInvalidBackupType, [&](const auto& kindScope) {
-    using Record = decltype(RecordOf(kindScope.get()));
-    MapServerErrors([&] { return kindScope->Update(static_cast<const Record&>(*data)); });
+  WithJobRecord(*scope_, *data, "The specified backup job type is invalid.", [&](const auto& kindScope, const auto& record) {
+    MapServerErrors([&] { return kindScope->Update(record); });
   });
   scope_->SetUserData(id, config.user_data());
 }

@@ -9,7 +9,7 @@
 #include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
 #include "agentclientlib/types/Uuid.h"
-#include "communication/contracts/job_scope.h"
+#include "communication/contracts/i_job_scope.h"
 
 namespace velmora::backup_client {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "communication/contracts/job_session_scope.h"
+#include "communication/contracts/i_job_session_scope.h"
 
 namespace agentclientlib {
 class CRestJobSessionScope;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "agentclientlib/scopes/nimbrel/RestNimbrelScope.h"
-#include "communication/contracts/nimbrel_scope.h"
+#include "communication/contracts/i_nimbrel_scope.h"
 
 namespace velmora::backup_client {
 

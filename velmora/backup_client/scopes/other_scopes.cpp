@@ -161,8 +161,8 @@ bool OtherScopes::CheckFDA() { return false; }
 pb::ProductInfo OtherScopes::GetProductInfo() {
   const auto product = product_->GetProductInfo();
   pb::ProductInfo info;
-  *info.mutable_instance_id() = ConvertGuidFromBackup(product->agentId);
-  *info.mutable_product_id() = ConvertGuidFromBackup(product->productId);
+  *info.mutable_instance_id() = ProtoUuidFromBackup(product->agentId);
+  *info.mutable_product_id() = ProtoUuidFromBackup(product->productId);
   info.set_name(product->fullName);
   info.set_version(product->versionStr);
   return info;

@@ -10,7 +10,7 @@
 #include "agentclientlib/scopes/ownership/RestOwnershipScope.h"
 #include "agentclientlib/scopes/point/RestPointScope.h"
 #include "agentclientlib/scopes/product/RestProductScope.h"
-#include "communication/contracts/other_scopes.h"
+#include "communication/contracts/i_other_scopes.h"
 
 namespace velmora::backup_client {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "agentclientlib/scopes/backupRepository/RestBackupRepositoryScope.h"
-#include "communication/contracts/repository_scope.h"
+#include "communication/contracts/i_repository_scope.h"
 
 namespace velmora::backup_client {
 

@@ -6,14 +6,7 @@
 
 #include <memory>
 
-#include "communication/contracts/backup_server_scope.h"
 #include "communication/contracts/contract_scopes.h"
-#include "communication/contracts/flr_scope.h"
-#include "communication/contracts/job_scope.h"
-#include "communication/contracts/job_session_scope.h"
-#include "communication/contracts/nimbrel_scope.h"
-#include "communication/contracts/other_scopes.h"
-#include "communication/contracts/repository_scope.h"
 
 namespace velmora::contracts_testing {
 
@@ -24,23 +17,14 @@ namespace contracts = ::velmora::communication::contracts;
 // Each mock's virtual functions, and those of its StrictMock, are compiled once, in
 // contract_mocks.cpp: the seven contracts have about ninety methods, and every test unit that
 // makes a mock would otherwise compile GoogleMock's machinery for all of them again.
-#define VELMORA_CONTRACT_MOCKS(X)                                       \
-  X(MockJobScope, IJobScope, VELMORA_IJOBSCOPE_METHODS)                 \
-  X(MockJobSessionScope, IJobSessionScope, VELMORA_IJOBSESSIONSCOPE_METHODS) \
-  X(MockBackupServerScope, IBackupServerScope, VELMORA_IBACKUPSERVERSCOPE_METHODS) \
-  X(MockNimbrelScope, INimbrelScope, VELMORA_INIMBRELSCOPE_METHODS)     \
-  X(MockRepositoryScope, IRepositoryScope, VELMORA_IREPOSITORYSCOPE_METHODS) \
-  X(MockFlrScope, IFlrScope, VELMORA_IFLRSCOPE_METHODS)                 \
-  X(MockOtherScopes, IOtherScopes, VELMORA_IOTHERSCOPES_METHODS)
-
-#define VELMORA_DECLARE_CONTRACT_MOCK(Mock, Interface, METHODS) \
-  class Mock : public contracts::Interface {                    \
-   public:                                                      \
-    Mock();                                                     \
-    ~Mock() override;                                           \
-    METHODS(VELMORA_MOCK_CONTRACT_METHOD)                       \
+#define VELMORA_DECLARE_CONTRACT_MOCK(member, Name, METHODS) \
+  class Mock##Name : public contracts::I##Name {             \
+   public:                                                   \
+    Mock##Name();                                            \
+    ~Mock##Name() override;                                  \
+    METHODS(VELMORA_MOCK_CONTRACT_METHOD)                    \
   };
-VELMORA_CONTRACT_MOCKS(VELMORA_DECLARE_CONTRACT_MOCK)
+VELMORA_CONTRACTS(VELMORA_DECLARE_CONTRACT_MOCK)
 #undef VELMORA_DECLARE_CONTRACT_MOCK
 
 #undef VELMORA_MOCK_CONTRACT_METHOD
@@ -48,18 +32,17 @@ VELMORA_CONTRACT_MOCKS(VELMORA_DECLARE_CONTRACT_MOCK)
 // The seven contracts, each served by a strict mock, so that a call reaching the wrong method
 // of any of them fails the test.
 inline communication::contracts::ContractScopes StrictMockScopes() {
-  using ::testing::StrictMock;
-  return communication::contracts::ContractScopes{
-      std::make_shared<StrictMock<MockJobScope>>(),        std::make_shared<StrictMock<MockBackupServerScope>>(),
-      std::make_shared<StrictMock<MockNimbrelScope>>(),    std::make_shared<StrictMock<MockFlrScope>>(),
-      std::make_shared<StrictMock<MockJobSessionScope>>(), std::make_shared<StrictMock<MockOtherScopes>>(),
-      std::make_shared<StrictMock<MockRepositoryScope>>(),
-  };
+  communication::contracts::ContractScopes scopes;
+#define VELMORA_STRICT_MOCK_SCOPE(member, Name, METHODS) \
+  scopes.member = std::make_shared<::testing::StrictMock<Mock##Name>>();
+  VELMORA_CONTRACTS(VELMORA_STRICT_MOCK_SCOPE)
+#undef VELMORA_STRICT_MOCK_SCOPE
+  return scopes;
 }
 
 }  // namespace velmora::contracts_testing
 
-#define VELMORA_EXTERN_STRICT_MOCK(Mock, Interface, METHODS) \
-  extern template class ::testing::StrictMock<::velmora::contracts_testing::Mock>;
-VELMORA_CONTRACT_MOCKS(VELMORA_EXTERN_STRICT_MOCK)
+#define VELMORA_EXTERN_STRICT_MOCK(member, Name, METHODS) \
+  extern template class ::testing::StrictMock<::velmora::contracts_testing::Mock##Name>;
+VELMORA_CONTRACTS(VELMORA_EXTERN_STRICT_MOCK)
 #undef VELMORA_EXTERN_STRICT_MOCK

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace agentclientlib {
@@ -16,6 +17,10 @@ public:
     explicit CUuid(const std::string& text);
 
     static CUuid FromStr(const std::string& text);
+    // The 16 bytes in the order of the text form (libuuid's order).
+    using Bytes = std::array<unsigned char, 16>;
+    static CUuid FromBytes(const Bytes& bytes) noexcept;
+    Bytes ToBytes() const noexcept;
     static CUuid Generate() noexcept;
 
     std::string ToStr() const;

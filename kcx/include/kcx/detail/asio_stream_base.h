@@ -49,8 +49,7 @@ protected:
     void OnWriteTimeout(const boost::system::error_code& error, const std::shared_ptr<WriteContext>& context);
 
     // Only the socket class clears the flags (when it opens again).
-    void ResetFlagsNoLock()
-    {
+    void ResetFlagsNoLock() {
         readEnded_ = false;
         writeBroken_ = false;
     }

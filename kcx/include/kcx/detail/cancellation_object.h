@@ -9,30 +9,30 @@ namespace kcx {
 // promise: every stream operation owns one, and a promise left unset throws broken_promise
 // inside its destructor (an exception per operation, for nothing).
 class CancellationObject {
- public:
-  CancellationObject() = default;
+public:
+    CancellationObject() = default;
 
-  // Requests cancellation; later requests change nothing.
-  void Cancel();
-  bool IsReady() const;
-  // kcx::OperationAbortError "Operation aborted" once cancellation has been requested.
-  void ThrowIfReady() const;
+    // Requests cancellation; later requests change nothing.
+    void Cancel();
+    bool IsReady() const;
+    // kcx::OperationAbortError "Operation aborted" once cancellation has been requested.
+    void ThrowIfReady() const;
 
- private:
-  std::atomic<bool> cancelled_{false};
+private:
+    std::atomic<bool> cancelled_{false};
 };
 
 // The caller's cancellation handle, given to operations that can be cancelled.
 class CancellationFuture {
- public:
-  CancellationFuture();
-  explicit CancellationFuture(std::shared_ptr<CancellationObject> object);
+public:
+    CancellationFuture();
+    explicit CancellationFuture(std::shared_ptr<CancellationObject> object);
 
-  const std::shared_ptr<CancellationObject>& GetObject() const noexcept { return object_; }
-  void Cancel() const { object_->Cancel(); }
+    const std::shared_ptr<CancellationObject>& GetObject() const noexcept { return object_; }
+    void Cancel() const { object_->Cancel(); }
 
- private:
-  std::shared_ptr<CancellationObject> object_;
+private:
+    std::shared_ptr<CancellationObject> object_;
 };
 
 }  // namespace kcx

@@ -9,8 +9,7 @@ namespace kcx::detail {
 // Replaces each "{}" of `pattern`, in order, by the next argument as a stream
 // prints it (booleans as true/false). Surplus placeholders stay as they are.
 template <class... Args>
-std::string Format(std::string_view pattern, const Args&... args)
-{
+std::string Format(std::string_view pattern, const Args&... args) {
     std::ostringstream out;
     out << std::boolalpha;
     auto emit = [&](const auto& arg) {

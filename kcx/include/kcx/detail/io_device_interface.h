@@ -30,6 +30,29 @@ public:
     virtual const std::uint8_t* GetData() const = 0;
 };
 
+namespace detail {
+
+// What the views over caller-owned memory of a fixed size share: reading and the position.
+class MemoryView : public IoBufferInterface {
+public:
+    std::size_t Read(void* data, std::size_t count) override;
+    std::size_t GetSize() const override { return size_; }
+    std::size_t GetPosition() const override { return position_; }
+    std::size_t GetRemaining() const override { return size_ - position_; }
+    const std::uint8_t* GetData() const override { return data_; }
+
+protected:
+    MemoryView(const std::uint8_t* data, std::size_t size) noexcept : data_(data), size_(size) {}
+    // Raises std::out_of_range with `invalidText` for a position beyond the end.
+    void MoveTo(std::size_t position, const char* invalidText);
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t position_ = 0;
+};
+
+}  // namespace detail
+
 // Boost.Iostreams sink over a device (protobuf serialization goes through it).
 class IoDeviceStdSink {
 public:
@@ -51,9 +74,8 @@ public:
     using category = boost::iostreams::source_tag;
 
     explicit IoDeviceStdSource(IoDeviceInterface* device, std::optional<std::size_t> limit = std::nullopt)
-        : device_(device), limit_(limit)
-    {
-    }
+        : device_(device),
+          limit_(limit) {}
     std::streamsize read(char* data, std::streamsize count);
     // Bytes that may still be read; empty when unlimited.
     std::optional<std::size_t> GetLimit() const { return limit_; }

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "kcx/advanced_serialization.h"
-#include "kcx/serialization/std_map.h"
+#include <kcx/advanced_serialization.h>
+#include <kcx/serialization/std_map.h>
 
 namespace kcx {
 
