@@ -76,6 +76,8 @@ TEST_F(JobChangeTest, CreateOfAnInvalidKindSendsNothing) {
   for (int backupMode : {3, -1, 100}) {
     auto config = FullJobConfig(pb::JBM_FOLDER);
     config.mutable_source_info()->set_backup_mode(static_cast<pb::JobBackupMode>(backupMode));
+    // The kind is refused first, whatever else is wrong.
+    config.mutable_repository_id()->set_value("no GUID");
     const auto created = VELMORA_CALL(IJobScope, CreateBackupJob, config);
     EXPECT_EQ(created.code, -1);
     EXPECT_EQ(created.message, "The specified backup type is invalid.");

@@ -506,7 +506,11 @@ std::shared_ptr<rest::SBackupJobCommonData> ConvertJobConfigToBackup(const pb::A
     FillFileLevelToBackup(config.source_info(), *fileLevel);
     data = std::move(fileLevel);
   } else {
+    // No kind of job takes the rest: the caller refuses the record by its mode before any
+    // other fault of the configuration is reported.
     data = std::make_shared<rest::SBackupJobCommonData>();
+    data->shortInfo.mode = mode;
+    return data;
   }
   data->shortInfo.name = config.job_name();
   data->shortInfo.repoId = ConvertGuidToBackup(config.repository_id());

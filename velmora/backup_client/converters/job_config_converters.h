@@ -35,9 +35,10 @@ namespace velmora::backup_client {
 agentclientlib::EBackupJobMode ConvertBackupModeToBackup(int backupMode);
 
 // The record of the job kind that `source_info.backup_mode` names (file-level for
-// JBM_FOLDER, volume-level for JBM_ENTIRE_COMPUTER and JBM_VOLUME, the common part alone with
-// mode Unknown for any other number); the caller converts the pointer down by the same mode.
-// Never null. Throws when `repository_id` is no GUID or a schedule time is out of range.
+// JBM_FOLDER, volume-level for JBM_ENTIRE_COMPUTER and JBM_VOLUME; for any other number a bare
+// record with mode Unknown and nothing else converted); the caller converts the pointer down by
+// the mode written into it. Never null. Throws when `repository_id` is no GUID or a schedule
+// time is out of range.
 std::shared_ptr<agentclientlib::SBackupJobCommonData> ConvertJobConfigToBackup(
     const agent::DTO::Backup::AgentBackupJobConfig& config);
 agentclientlib::SHealthCheckInfo ConvertHealthCheckInfoToBackup(const agent::DTO::Backup::HealthCheckInfo& info);
