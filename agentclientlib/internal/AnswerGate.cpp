@@ -24,9 +24,9 @@ bool IsSecretField(std::string_view key) {
 
 // How a JSON writer may escape a string's content.
 struct SEscapeStyle {
-    bool asciiOnly;     // every byte above 0x7F as \uXXXX (Python's default, among others)
-    bool upperHex;      // \u00E9 rather than \u00e9
-    bool escapeSlash;   // "/" as "\/"
+    bool asciiOnly;    // every byte above 0x7F as \uXXXX (Python's default, among others)
+    bool upperHex;     // \u00E9 rather than \u00e9
+    bool escapeSlash;  // "/" as "\/"
 };
 
 constexpr SEscapeStyle kEscapeStyles[] = {
@@ -48,13 +48,27 @@ std::string EscapeJson(std::string_view text, const SEscapeStyle& style) {
         const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             case '/':
                 out += style.escapeSlash ? "\\/" : "/";
                 break;

@@ -135,34 +135,53 @@ std::shared_ptr<SVolumeLevelBackupJobData> DatabaseJob(const std::string& secret
     return job;
 }
 
-std::shared_ptr<CRestAmazonS3StorageScope> S3(CRestClient& c) { return c.GetObjectStorageScope()->GetAmazonS3StorageScope(); }
+std::shared_ptr<CRestAmazonS3StorageScope> S3(CRestClient& c) {
+    return c.GetObjectStorageScope()->GetAmazonS3StorageScope();
+}
 std::shared_ptr<CRestS3CompatStorageScope> S3Compat(CRestClient& c) { return S3(c)->GetS3CompatStorageScope(); }
-std::shared_ptr<CRestAzureStorageScope> Azure(CRestClient& c) { return c.GetObjectStorageScope()->GetAzureStorageScope(); }
-std::shared_ptr<CRestFileLevelBackupJobScope> FileJobs(CRestClient& c) { return c.GetBackupJobScope()->GetFileLevelScope(); }
-std::shared_ptr<CRestVolumeLevelBackupJobScope> VolumeJobs(CRestClient& c) { return c.GetBackupJobScope()->GetVolumeLevelScope(); }
+std::shared_ptr<CRestAzureStorageScope> Azure(CRestClient& c) {
+    return c.GetObjectStorageScope()->GetAzureStorageScope();
+}
+std::shared_ptr<CRestFileLevelBackupJobScope> FileJobs(CRestClient& c) {
+    return c.GetBackupJobScope()->GetFileLevelScope();
+}
+std::shared_ptr<CRestVolumeLevelBackupJobScope> VolumeJobs(CRestClient& c) {
+    return c.GetBackupJobScope()->GetVolumeLevelScope();
+}
 
 const std::vector<SSecretCall> kCalls = {
     // Calls that send a secret.
-    {"server_create", "POST", "/backup-server", [](CRestClient& c, const std::string& s) { c.GetBackupServerScope()->Create(Server(s)); }, ""},
-    {"server_update", "PUT", "/backup-server", [](CRestClient& c, const std::string& s) { c.GetBackupServerScope()->Update(Server(s)); }, ""},
+    {"server_create", "POST", "/backup-server",
+     [](CRestClient& c, const std::string& s) { c.GetBackupServerScope()->Create(Server(s)); }, ""},
+    {"server_update", "PUT", "/backup-server",
+     [](CRestClient& c, const std::string& s) { c.GetBackupServerScope()->Update(Server(s)); }, ""},
     {"server_test_connect", "TRACE", "/backup-server",
      [](CRestClient& c, const std::string& s) {
          // The refusal comes back inside the result; thrown here to be looked at.
          const auto result = c.GetBackupServerScope()->TestConnect(Server(s));
          if (result.error) throw *result.error;
-     }, ""},
-    {"share_create", "POST", "/repository", [](CRestClient& c, const std::string& s) { c.GetBackupRepositoryScope()->Create(Share(s)); }, ""},
-    {"share_update", "PUT", "/repository", [](CRestClient& c, const std::string& s) { c.GetBackupRepositoryScope()->Update(Share(s)); }, ""},
-    {"provider_create", "POST", "/nimbrel", [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->Create(Nimbrel(s)); }, ""},
-    {"provider_update", "PUT", "/nimbrel", [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->Update(Nimbrel(s)); }, ""},
-    {"provider_find_similar", "GET", "/nimbrel", [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->FindSimilar(Nimbrel(s)); }, ""},
+     },
+     ""},
+    {"share_create", "POST", "/repository",
+     [](CRestClient& c, const std::string& s) { c.GetBackupRepositoryScope()->Create(Share(s)); }, ""},
+    {"share_update", "PUT", "/repository",
+     [](CRestClient& c, const std::string& s) { c.GetBackupRepositoryScope()->Update(Share(s)); }, ""},
+    {"provider_create", "POST", "/nimbrel",
+     [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->Create(Nimbrel(s)); }, ""},
+    {"provider_update", "PUT", "/nimbrel",
+     [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->Update(Nimbrel(s)); }, ""},
+    {"provider_find_similar", "GET", "/nimbrel",
+     [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->FindSimilar(Nimbrel(s)); }, ""},
     {"provider_test_connection", "POST", "/nimbrel/test-connection",
      [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->TestConnection(Nimbrel(s)); }, ""},
-    {"s3_create", "POST", "/object-storage/s3/creds", [](CRestClient& c, const std::string& s) { S3(c)->CreateCreds(S3Creds(s)); }, ""},
-    {"s3_update", "PUT", "/object-storage/s3/creds", [](CRestClient& c, const std::string& s) { S3(c)->UpdateCreds(S3Creds(s)); }, ""},
+    {"s3_create", "POST", "/object-storage/s3/creds",
+     [](CRestClient& c, const std::string& s) { S3(c)->CreateCreds(S3Creds(s)); }, ""},
+    {"s3_update", "PUT", "/object-storage/s3/creds",
+     [](CRestClient& c, const std::string& s) { S3(c)->UpdateCreds(S3Creds(s)); }, ""},
     {"s3_test_connection", "POST", "/object-storage/s3/test-connection",
      [](CRestClient& c, const std::string& s) { S3(c)->TestConnection(S3Creds(s), "r", "b"); }, ""},
-    {"s3_buckets", "GET", "/object-storage/s3/buckets", [](CRestClient& c, const std::string& s) { S3(c)->GetBuckets(S3Creds(s), "r"); }, ""},
+    {"s3_buckets", "GET", "/object-storage/s3/buckets",
+     [](CRestClient& c, const std::string& s) { S3(c)->GetBuckets(S3Creds(s), "r"); }, ""},
     {"s3_folders", "GET", "/object-storage/s3/folders",
      [](CRestClient& c, const std::string& s) { S3(c)->GetFolders(S3Creds(s), "r", "b", true); }, ""},
     {"compat_test_connection", "POST", "/object-storage/s3/compat/test-connection",
@@ -171,16 +190,20 @@ const std::vector<SSecretCall> kCalls = {
      [](CRestClient& c, const std::string& s) { S3Compat(c)->GetBuckets(Compat(s)); }, ""},
     {"compat_folders", "GET", "/object-storage/s3/compat/folders",
      [](CRestClient& c, const std::string& s) { S3Compat(c)->GetFolders(Compat(s), "b", false); }, ""},
-    {"azure_create", "POST", "/object-storage/azure/creds", [](CRestClient& c, const std::string& s) { Azure(c)->CreateCreds(AzureCreds(s)); }, ""},
-    {"azure_update", "PUT", "/object-storage/azure/creds", [](CRestClient& c, const std::string& s) { Azure(c)->UpdateCreds(AzureCreds(s)); }, ""},
+    {"azure_create", "POST", "/object-storage/azure/creds",
+     [](CRestClient& c, const std::string& s) { Azure(c)->CreateCreds(AzureCreds(s)); }, ""},
+    {"azure_update", "PUT", "/object-storage/azure/creds",
+     [](CRestClient& c, const std::string& s) { Azure(c)->UpdateCreds(AzureCreds(s)); }, ""},
     {"azure_test_connection", "POST", "/object-storage/azure/test-connection",
      [](CRestClient& c, const std::string& s) { Azure(c)->TestConnection(AzureCreds(s), "r", "c"); }, ""},
     {"azure_containers", "GET", "/object-storage/azure/containers",
      [](CRestClient& c, const std::string& s) { Azure(c)->GetContainers(AzureCreds(s), "r"); }, ""},
     {"azure_folders", "GET", "/object-storage/azure/folders",
      [](CRestClient& c, const std::string& s) { Azure(c)->GetFolders(AzureCreds(s), "r", "c", false); }, ""},
-    {"config_import", "POST", "/config/import", [](CRestClient& c, const std::string& s) { c.GetConfigScope()->Import("e", Units(s)); }, ""},
-    {"decrypt", "POST", "/backup/decrypt", [](CRestClient& c, const std::string& s) { c.GetBackupScope()->Decrypt(kId, s); }, ""},
+    {"config_import", "POST", "/config/import",
+     [](CRestClient& c, const std::string& s) { c.GetConfigScope()->Import("e", Units(s)); }, ""},
+    {"decrypt", "POST", "/backup/decrypt",
+     [](CRestClient& c, const std::string& s) { c.GetBackupScope()->Decrypt(kId, s); }, ""},
     {"encrypted_job_create", "POST", "/backup-job/file-level",
      [](CRestClient& c, const std::string& s) { FileJobs(c)->Create(*EncryptedJob(s)); }, ""},
     {"encrypted_job_update", "PUT", "/backup-job/file-level",
@@ -190,14 +213,14 @@ const std::vector<SSecretCall> kCalls = {
     {"database_job_update", "PUT", "/backup-job/volume-level",
      [](CRestClient& c, const std::string& s) { VolumeJobs(c)->Update(*DatabaseJob(s)); }, ""},
     // Calls whose answer carries a secret.
-    {"server_find", "GET", "/backup-server/" + kIdText, [](CRestClient& c, const std::string&) { c.GetBackupServerScope()->Find(kId); },
-     "password"},
-    {"provider_find", "GET", "/nimbrel/" + kIdText, [](CRestClient& c, const std::string&) { c.GetNimbrelScope()->Find(kId); },
-     "password"},
-    {"share_find", "GET", "/repository/" + kIdText, [](CRestClient& c, const std::string&) { c.GetBackupRepositoryScope()->Find(kId); },
-     "password"},
-    {"s3_find_creds", "GET", "/object-storage/s3/creds/" + kIdText, [](CRestClient& c, const std::string&) { S3(c)->FindCreds(kId); },
-     "secretAccessKey"},
+    {"server_find", "GET", "/backup-server/" + kIdText,
+     [](CRestClient& c, const std::string&) { c.GetBackupServerScope()->Find(kId); }, "password"},
+    {"provider_find", "GET", "/nimbrel/" + kIdText,
+     [](CRestClient& c, const std::string&) { c.GetNimbrelScope()->Find(kId); }, "password"},
+    {"share_find", "GET", "/repository/" + kIdText,
+     [](CRestClient& c, const std::string&) { c.GetBackupRepositoryScope()->Find(kId); }, "password"},
+    {"s3_find_creds", "GET", "/object-storage/s3/creds/" + kIdText,
+     [](CRestClient& c, const std::string&) { S3(c)->FindCreds(kId); }, "secretAccessKey"},
     {"azure_find_creds", "GET", "/object-storage/azure/creds/" + kIdText,
      [](CRestClient& c, const std::string&) { Azure(c)->FindCreds(kId); }, "sharedKey"},
 };
@@ -207,14 +230,20 @@ const std::vector<SSecretCall> kCalls = {
 struct SAnswer {
     const char* name;
     int status;
-    int quoted;   // 0: the request (or the record) itself; n: inside an error message, quoted n times
-    bool cut;     // cut short inside the secret
+    int quoted;  // 0: the request (or the record) itself; n: inside an error message, quoted n times
+    bool cut;    // cut short inside the secret
 };
 
 const SAnswer kAnswers[] = {
-    {"created_echo", 201, 0, false},    {"accepted_echo", 202, 0, false}, {"bad_request_echo", 400, 0, false},
-    {"server_error_echo", 500, 0, false}, {"bad_request_quoting", 400, 1, false}, {"server_error_quoting", 500, 1, false},
-    {"server_error_quoting_twice", 500, 2, false}, {"ok_echo", 200, 0, false}, {"ok_cut_short", 200, 0, true},
+    {"created_echo", 201, 0, false},
+    {"accepted_echo", 202, 0, false},
+    {"bad_request_echo", 400, 0, false},
+    {"server_error_echo", 500, 0, false},
+    {"bad_request_quoting", 400, 1, false},
+    {"server_error_quoting", 500, 1, false},
+    {"server_error_quoting_twice", 500, 2, false},
+    {"ok_echo", 200, 0, false},
+    {"ok_cut_short", 200, 0, true},
 };
 
 const std::string kSecrets[] = {
@@ -263,8 +292,10 @@ protected:
             rule[answer.quoted ? "echo_quoted" : "echo"] = answer.quoted ? json(answer.quoted) : json(true);
         } else {
             const std::string record = json{{"name", "n"}, {row.field, secret}}.dump();
-            rule["body"] = answer.quoted ? json{{"type", "Refused"}, {"message", "Refused: " + Escaped(record, answer.quoted - 1)}}.dump()
-                                         : record;
+            rule["body"] =
+                answer.quoted
+                    ? json{{"type", "Refused"}, {"message", "Refused: " + Escaped(record, answer.quoted - 1)}}.dump()
+                    : record;
         }
         // Half of the secret, as it stands in a JSON text.
         const std::string escaped = Escaped(secret, 1);

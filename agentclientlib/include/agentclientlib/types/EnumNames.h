@@ -18,7 +18,7 @@ namespace agentclientlib {
 // (`_number` too, though the public enum does not declare it; "Unknown" where the public enum
 // calls the member so); empty when no member has it.
 // UnsupportedEnumNoun: what the enum's converter calls it in "Unsupported <noun>: [<n>].".
-#define AGENTCLIENTLIB_DECLARE_ENUM_NAMES_(Name, Stem, ...)         \
+#define AGENTCLIENTLIB_DECLARE_ENUM_NAMES_(Name, Stem, ...)        \
     std::string_view EnumeratorName(E##Stem, std::int64_t number); \
     std::string_view UnsupportedEnumNoun(E##Stem);
 AGENTCLIENTLIB_ENUM_ROWS(AGENTCLIENTLIB_DECLARE_ENUM_NAMES_)

@@ -229,8 +229,8 @@
 namespace agentclientlib {
 
 #define AGENTCLIENTLIB_DECLARE_ENUM_SCOPE_(Name) AGENTCLIENTLIB_ENUM_ROW_##Name(AGENTCLIENTLIB_DECLARE_ENUM_SCOPE_ROW_)
-#define AGENTCLIENTLIB_DECLARE_ENUM_SCOPE_ROW_(Name, Stem, ...)                                         \
-    class CRest##Name##Scope : public CRestEnumScope {                                                  \
+#define AGENTCLIENTLIB_DECLARE_ENUM_SCOPE_ROW_(Name, Stem, ...)                                                \
+    class CRest##Name##Scope : public CRestEnumScope {                                                         \
         AGENTCLIENTLIB_ENUM_SCOPE_MEMBERS(CRest##Name##Scope, E##Stem, AGENTCLIENTLIB_ENUM_SCOPE_CALLS_##Name) \
     };
 AGENTCLIENTLIB_ENUM_PLAIN_SCOPES(AGENTCLIENTLIB_DECLARE_ENUM_SCOPE_)
