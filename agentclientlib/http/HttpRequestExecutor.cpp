@@ -12,8 +12,11 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+
+#include "internal/HugePages.h"
 
 namespace agentclientlib::internal::http {
 
@@ -24,6 +27,10 @@ using tcp = boost::asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// A body of known length is received in pieces of this size: large enough that one read takes
+// what the socket holds, small enough that a piece is still in the cache when it is filled.
+constexpr std::size_t kBodyPiece = 256 * 1024;
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -102,7 +109,8 @@ public:
             req.content_length(request.body->size());
         }
 
-        m_stream.expires_after(m_settings.exchangeTimeout);
+        const Clock::time_point deadline = Clock::now() + m_settings.exchangeTimeout;
+        m_stream.expires_at(deadline);
         bhttp::async_write(m_stream, req, [&attempt](boost::system::error_code e, std::size_t) {
             attempt.ec = e;
         });
@@ -124,11 +132,18 @@ public:
         // whole answer arrives in one read.
         if (!attempt.ec && parser.content_length() && *parser.content_length() > m_settings.bodyLimit)
             attempt.ec = bhttp::error::body_limit;
+        std::string body;
+        bool bodyRead = false;
         if (!attempt.ec && !parser.is_done()) {
-            bhttp::async_read(m_stream, m_buffer, parser, [&attempt](boost::system::error_code e, std::size_t) {
-                attempt.ec = e;
-            });
-            RunIo();
+            if (parser.content_length() && !parser.chunked()) {
+                attempt.ec = ReadBody(static_cast<std::size_t>(*parser.content_length()), deadline, body);
+                bodyRead = true;
+            } else {
+                bhttp::async_read(m_stream, m_buffer, parser, [&attempt](boost::system::error_code e, std::size_t) {
+                    attempt.ec = e;
+                });
+                RunIo();
+            }
         }
         attempt.answerStarted = parser.got_some();
         if (attempt.ec) {
@@ -143,7 +158,7 @@ public:
         for (const auto& field : res) {
             out.headers.push_back({std::string(field.name_string()), std::string(field.value())});
         }
-        out.body = std::move(res.body());
+        out.body = bodyRead ? std::move(body) : std::move(res.body());
         reusable = res.keep_alive() && !res.need_eof() && m_buffer.size() == 0;
         return attempt;
     }
@@ -156,6 +171,55 @@ public:
     Clock::time_point lastUsed{};
 
 private:
+    // The body of an answer whose header gave its length, read straight from the socket into
+    // `body` in large pieces under one timer for the rest of the exchange: the stream's own
+    // reads take a few hundred bytes at a time and set their timer again for each.
+    boost::system::error_code ReadBody(std::size_t length, Clock::time_point deadline, std::string& body) {
+        body.reserve(HugePageCapacity(length));
+        AdviseHugePages(body.data(), body.capacity());
+        // What came with the header.
+        const std::size_t early = std::min(m_buffer.size(), length);
+        body.append(static_cast<const char*>(m_buffer.data().data()), early);
+        m_buffer.consume(early);
+
+        bool timedOut = false;
+        asio::steady_timer timer(m_ioc, deadline);
+        timer.async_wait([this, &timedOut](boost::system::error_code e) {
+            if (e) return;
+            timedOut = true;
+            boost::system::error_code ignored;
+            m_stream.socket().cancel(ignored);
+        });
+        m_ioc.restart();
+        boost::system::error_code ec;
+        while (!ec && body.size() < length) {
+            if (timedOut) {
+                ec = beast::error::timeout;
+                break;
+            }
+            const std::size_t filled = body.size();
+            // Zero-filled a piece at a time, just before the socket writes over it, while it is
+            // still in the cache.
+            body.resize(filled + std::min(length - filled, kBodyPiece));
+            std::size_t received = 0;
+            bool done = false;
+            m_stream.socket().async_read_some(asio::buffer(body.data() + filled, body.size() - filled),
+                                              [&](boost::system::error_code e, std::size_t n) {
+                                                  ec = e;
+                                                  received = n;
+                                                  done = true;
+                                              });
+            while (!done) m_ioc.run_one();
+            body.resize(filled + received);
+            if (ec == asio::error::operation_aborted && timedOut) ec = beast::error::timeout;
+            if (ec == asio::error::eof) ec = bhttp::error::partial_message;
+        }
+        // The timer's handler refers to this frame: it runs (cancelled) before the frame ends.
+        timer.cancel();
+        m_ioc.run();
+        return ec;
+    }
+
     void RunIo() {
         m_ioc.restart();
         m_ioc.run();

@@ -5,6 +5,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 namespace flr_bytes_test {
 using agentclientlib::internal::ReadJsonByteArray;
+using agentclientlib::internal::ReadJsonByteArrayElementwise;
 namespace dto = agentclientlib::internal::dto;
 
 namespace {
@@ -90,6 +92,57 @@ TEST(FlrBytes, EveryByteValueRoundTrips) {
     }
     json += ']';
     EXPECT_EQ(ReadJsonByteArray(json), every);
+}
+
+// What a reader makes of a text: the bytes, or the kind of failure with its text and position.
+std::string Outcome(Bytes (*read)(std::string_view), const std::string& json) {
+    try {
+        const Bytes bytes = read(json);
+        return "bytes " + std::string(bytes.begin(), bytes.end());
+    } catch (const dto::ParsingError& e) {
+        return "parsing error " + std::to_string(e.GetCode()) + " at " + std::to_string(e.GetPosition()) + ": " +
+               e.what();
+    } catch (const std::runtime_error& e) {
+        return std::string("runtime error: ") + e.what();
+    }
+}
+
+// The fast reader takes compact runs 64 characters at a time: whatever stands where, at a
+// block's edge or inside one, it must answer exactly as the element-by-element reader does.
+// Every character of a compact array of a few blocks is replaced by, preceded by, or
+// dropped for each of the characters that matter, and every prefix is read.
+TEST(FlrBytes, FastReaderAnswersAsTheElementwiseReaderWherever) {
+    std::mt19937 random(7);
+    std::string base = "[";
+    for (int i = 0; i < 90; ++i) {
+        if (i) base += ',';
+        // Every length of number, a leading zero candidate and the limits among them.
+        const int kinds[] = {0, 9, 10, 99, 100, 199, 255, static_cast<int>(random() % 256)};
+        base += std::to_string(kinds[random() % 8]);
+    }
+    base += ']';
+    ASSERT_GT(base.size(), 3u * 64);
+    const char edits[] = {' ', '\n', '0', '5', '9', ',', ']', '[', 'n', '.', 'e', '-', 'x', '\0', '\x80'};
+    for (std::size_t at = 0; at < base.size(); ++at) {
+        for (const char c : edits) {
+            std::string replaced = base;
+            replaced[at] = c;
+            std::string inserted = base;
+            inserted.insert(at, 1, c);
+            for (const std::string& json : {replaced, inserted}) {
+                ASSERT_EQ(Outcome(ReadJsonByteArray, json), Outcome(ReadJsonByteArrayElementwise, json)) << json;
+            }
+        }
+        std::string dropped = base;
+        dropped.erase(at, 1);
+        ASSERT_EQ(Outcome(ReadJsonByteArray, dropped), Outcome(ReadJsonByteArrayElementwise, dropped)) << dropped;
+        const std::string prefix = base.substr(0, at);
+        ASSERT_EQ(Outcome(ReadJsonByteArray, prefix), Outcome(ReadJsonByteArrayElementwise, prefix)) << prefix;
+    }
+    // A null among compact runs still fails only after the whole body was read.
+    const std::size_t element = base.find(',', 150) + 1;
+    const std::string withNull = base.substr(0, element) + "null," + base.substr(element);
+    EXPECT_EQ(Outcome(ReadJsonByteArray, withNull), "runtime error: Can't get value from nullptr pointer");
 }
 
 // Under a sanitizer every memory access is checked: no bound there.

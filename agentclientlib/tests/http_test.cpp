@@ -211,6 +211,40 @@ TEST_F(HttpExecutorTest, AnswerLargerThanTheBodyLimitFails) {
     EXPECT_EQ(Send(executor, "GET", "/small").body, std::string(16, 'y'));
 }
 
+// A body of known length larger than what one read takes arrives whole, and the connection
+// that carried it serves the next request.
+TEST_F(HttpExecutorTest, LargeBodyArrivesWholeOnAKeptConnection) {
+    std::string body;
+    for (int i = 0; body.size() < 3 * 1024 * 1024 + 5; ++i) body += std::to_string(i) + ',';
+    CHttpRequestExecutor executor("127.0.0.1", agent.Port());
+    agent.Script({{"path", "/large"}, {"status", 200}, {"body", body}, {"count", 2}});
+    EXPECT_TRUE(Send(executor, "GET", "/large").body == body);
+    EXPECT_TRUE(Send(executor, "GET", "/large").body == body);
+    EXPECT_EQ(executor.GetConnectionCount(), 1u);
+}
+
+// A body that stops before its announced length: a closed connection is a failure of the
+// read, a stalled one ends with the exchange's time-out; neither connection is kept.
+TEST_F(HttpExecutorTest, BodyCutShortFailsAndStalledBodyTimesOut) {
+    SHttpSettings settings;
+    settings.exchangeTimeout = 500ms;
+    CHttpRequestExecutor executor("127.0.0.1", agent.Port(), settings);
+    const std::string body(512 * 1024, 'z');
+    const std::pair<double, const char*> rows[] = {{0.0, "reading the answer"}, {3.0, "timed out"}};
+    for (const auto& [stall, text] : rows) {
+        agent.Script({{"path", "/cut"}, {"status", 200}, {"body", body}, {"cut", 300 * 1024}, {"stall", stall}});
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            Send(executor, "GET", "/cut");
+            ADD_FAILURE() << "accepted a body cut short, stall " << stall;
+        } catch (const CHttpTransportError& e) {
+            EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+        EXPECT_EQ(executor.GetConnectionCount(), 0u);
+    }
+}
+
 TEST_F(HttpExecutorTest, NoServerIsATransportError) {
     const auto port = agent.Port();
     agent.Stop();

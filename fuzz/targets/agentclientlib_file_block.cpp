@@ -1,30 +1,60 @@
 // A file block as the backup agent sends it: a JSON array of integers 0-255. What the strict
-// scanner accepts, a JSON parser must read as the same bytes.
+// scanner accepts, a JSON parser must read as the same bytes; and the fast scanner must answer
+// every text exactly as the element-by-element one does (the same bytes, or the same failure
+// with the same text).
 
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "scopes/fileLevelRestore/internal/JsonByteArray.h"
 
+namespace {
+
+using Reader = std::vector<std::uint8_t> (*)(std::string_view);
+
+// The bytes, or the failure's type and text.
+struct SOutcome {
+  std::vector<std::uint8_t> bytes;
+  std::string failure;
+  bool failed = false;
+};
+
+SOutcome Read(Reader read, std::string_view text) {
+  SOutcome outcome;
+  try {
+    outcome.bytes = read(text);
+  } catch (const std::exception& e) {
+    outcome.failed = true;
+    outcome.failure = std::string(typeid(e).name()) + ": " + e.what();
+  }
+  return outcome;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::vector<std::uint8_t> bytes;
-  try {
-    bytes = agentclientlib::internal::ReadJsonByteArray(text);
-  } catch (const std::exception&) {
+  const SOutcome fast = Read(agentclientlib::internal::ReadJsonByteArray, text);
+  const SOutcome elementwise = Read(agentclientlib::internal::ReadJsonByteArrayElementwise, text);
+  if (fast.failed != elementwise.failed || fast.failure != elementwise.failure || fast.bytes != elementwise.bytes) {
+    std::abort();
+  }
+  if (fast.failed) {
     return 0;
   }
   const auto parsed = nlohmann::json::parse(text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_array() || parsed.size() != bytes.size()) {
+  if (parsed.is_discarded() || !parsed.is_array() || parsed.size() != fast.bytes.size()) {
     std::abort();
   }
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (!parsed[i].is_number_unsigned() || parsed[i].get<std::uint64_t>() != bytes[i]) {
+  for (std::size_t i = 0; i < fast.bytes.size(); ++i) {
+    if (!parsed[i].is_number_unsigned() || parsed[i].get<std::uint64_t>() != fast.bytes[i]) {
       std::abort();
     }
   }

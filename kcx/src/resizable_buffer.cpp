@@ -4,7 +4,10 @@
 #include <kcx/servant_interface.h>
 #include <kcx/stream_interface.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -17,11 +20,46 @@ constexpr auto kMaxSize = std::numeric_limits<std::size_t>::max();
 
 bool AddOverflows(std::size_t a, std::size_t b) { return a > kMaxSize - b; }
 
+// Storage of a few MiB (a file block in an answer) is backed by huge pages where the
+// system allows it: faulting in 4 KiB pages one by one costs more than filling them. From
+// 4 MiB on, the capacity is rounded up so that the allocation fills whole 2 MiB pages (a
+// mapping of its own, which the system aligns), and those pages are asked for.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kPage = 4096;
+// What the allocator keeps beside a mapped block, and the string's terminating NUL, with room.
+constexpr std::size_t kAllocatorOverhead = 64;
+
+std::size_t HugePageCapacity(std::size_t size) {
+    if (size < 2 * kHugePage || AddOverflows(size, kAllocatorOverhead + kHugePage)) {
+        return size;
+    }
+    return (size + kAllocatorOverhead + kHugePage - 1) / kHugePage * kHugePage - kAllocatorOverhead;
+}
+
+// Advice only, for the whole 2 MiB pages that the storage's pages cover.
+void AdviseHugePages(const void* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    if (size < 2 * kHugePage) {
+        return;
+    }
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = ((at & ~(kPage - 1)) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = ((at + size + kPage - 1) & ~(kPage - 1)) & ~(kHugePage - 1);
+    if (end > begin) {
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 }  // namespace
 
 ResizableBuffer::ResizableBuffer(std::size_t capacity, std::size_t headRoom) : startOffset_(headRoom) {
     if (capacity + headRoom != 0) {
-        storage_.reserve(capacity + headRoom);
+        storage_.reserve(HugePageCapacity(capacity + headRoom));
+        AdviseHugePages(storage_.data(), storage_.capacity());
     }
     storage_.assign(headRoom, '\0');
 }
@@ -52,8 +90,16 @@ std::size_t ResizableBuffer::Read(void* data, std::size_t count) {
     return n;
 }
 
+void ResizableBuffer::Reserve(std::size_t size) {
+    if (startOffset_ + size > storage_.capacity()) {
+        storage_.reserve(HugePageCapacity(std::max(startOffset_ + size, 2 * storage_.capacity())));
+        AdviseHugePages(storage_.data(), storage_.capacity());
+    }
+}
+
 void ResizableBuffer::EnsureSize(std::size_t size) {
     if (size > GetSize()) {
+        Reserve(size);
         storage_.resize(startOffset_ + size, '\0');
     }
 }
@@ -68,8 +114,14 @@ std::size_t ResizableBuffer::Write(const void* data, std::size_t count) {
     if (count == 0) {
         return 0;
     }
-    EnsureSize(position_ + count);
-    std::memcpy(GetData() + position_, data, count);
+    if (position_ == GetSize()) {
+        // Appended without zero-filling first what is then written over.
+        Reserve(position_ + count);
+        storage_.append(static_cast<const char*>(data), count);
+    } else {
+        EnsureSize(position_ + count);
+        std::memcpy(GetData() + position_, data, count);
+    }
     position_ += count;
     return count;
 }

@@ -135,6 +135,19 @@ class FakeAgent:
                 if request.transport is not None:
                     request.transport.abort()
                 raise asyncio.CancelledError()
+            if "status" in rule and "cut" in rule:
+                # The whole length announced, then only the first "cut" bytes of the body;
+                # after "stall" seconds the connection is dropped.
+                data = rule.get("body", "").encode("utf-8")
+                resp = web.StreamResponse(status=int(rule["status"]))
+                resp.content_type = rule.get("content_type", "application/json")
+                resp.content_length = len(data)
+                await resp.prepare(request)
+                await resp.write(data[:int(rule["cut"])])
+                await asyncio.sleep(float(rule.get("stall", 0)))
+                if request.transport is not None:
+                    request.transport.abort()
+                raise asyncio.CancelledError()
             if "status" in rule and rule.get("chunked"):
                 # No length up front: the body in chunks of 16 bytes.
                 resp = web.StreamResponse(status=int(rule["status"]))

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -42,7 +44,10 @@ std::string LogHeader(const char* program) {
 
 }  // namespace
 
+void ReturnLargeBuffersToTheSystem() { ::mallopt(M_MMAP_THRESHOLD, 256 * 1024); }
+
 int RunProgram(int argc, char* argv[]) {
+  ReturnLargeBuffersToTheSystem();
   common::LogStreamConfig stream;
   stream.filePath = kLogFile;
   stream.maxFileSizeMb = kLogFileSizeMb;

@@ -7,4 +7,10 @@ namespace velmora {
 // the service could not be built or lost (or never reached) the management agent.
 int RunProgram(int argc, char* argv[]);
 
+// Buffers of a few hundred KiB and more (a file block's text, its bytes, its answer) are
+// mapped on their own and unmapped when freed, so that the resident size falls back after a
+// file read. By default the allocator raises that threshold after freeing such a buffer, and
+// the next ones stay in its heap for good.
+void ReturnLargeBuffersToTheSystem();
+
 }  // namespace velmora

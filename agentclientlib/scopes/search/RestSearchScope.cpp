@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "agentclientlib/internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/search/internal/SearchDataConv.h"
 #include "http/RestApiClient.h"
 

@@ -51,6 +51,8 @@ public:
     void WriteToAsync(StreamInterface& stream, std::size_t count, CompletionHandler<std::size_t> handler);
 
 private:
+    // Room for `size` bytes of content, grown at least twofold.
+    void Reserve(std::size_t size);
     // Grows the content to at least `size` bytes (new bytes zero).
     void EnsureSize(std::size_t size);
 
