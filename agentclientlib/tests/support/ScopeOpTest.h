@@ -1,163 +1,106 @@
 #pragma once
 
 // One table row per REST operation of a scope, and the checks every row goes through
-// against the fake backup agent: the exact request it sends, the reading of its 200
-// answer, and what it makes of 404, of other statuses and of a JSON null answer.
-// A test file derives its own fixture from CScopeOpTest, so that its suite name is its
-// own, and instantiates it with its rows:
+// against the fake backup agent: the exact request it sends and the reading of its 200
+// answer, what it makes of 404 and of the other statuses, and answers that do not read.
+// A row renders the operation's result as text, so that one table holds operations of
+// every result type. A test file derives its own fixture, so that its suite name is its
+// own, and gives it its rows:
 //
+//   const auto On = testing::CallsOn([](CRestClient& c) { return c.GetProductScope(); });
+//   const std::vector<testing::SScopeOp> kOps = {
+//       {"GetReleaseName", On([](auto& s) { return s.GetProductReleaseName(); }), "GET",
+//        "/product/info/release-name", "", R"("6.1")", "6.1"},
+//   };
 //   class ProductOpTest : public testing::CScopeOpTest {};
-//   AGENTCLIENTLIB_SCOPE_OP_TESTS(ProductOpTest)
-//   INSTANTIATE_TEST_SUITE_P(Product, ProductOpTest, ::testing::ValuesIn(kOps), RowName);
+//   AGENTCLIENTLIB_SCOPE_OP_TESTS(ProductOpTest, kOps)
 
 #include <functional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
-#include <typeinfo>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
-#include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "agentclientlib/RestClient.h"
 #include "support/ScopeTest.h"
 
 namespace agentclientlib::testing {
 
-// What an operation makes of a status other than the ones it accepts.
-enum class ERefusal {
-    Throws,    // the server error (a 404 too)
-    Finds,     // 404 is "not found": the empty result ("empty"); other statuses throw
-    Gets,      // 404 is std::runtime_error with `notFoundText`; other statuses throw
-    Tries,     // every failure gives "false"
-    Reports,   // the error is returned: "error <status> <message>"
+// What an operation makes of a status other than 200.
+enum class EStatusRule {
+    Throws,      // the server error, 404 too
+    Finds,       // 404 is "not found": the empty result ("empty"), no warning or error logged
+    Gets,        // 404 is a std::runtime_error with the row's `notFoundText`
+    FalseOn412,  // 412 answers "false"
+    Tries,       // every failure answers "false"
+    Reports,     // the error is returned: "error <status> <message>"
 };
 
 struct SScopeOp {
     std::string name;
+    std::function<std::string(CRestClient&)> call;  // the operation, its result as text
     std::string method;
-    std::string target;      // raw, with the query
-    std::string body;        // exact bytes sent; empty: no body
-    bool jsonBody = true;    // the body goes as application/json (else without a Content-Type)
-    std::string answer;      // the 200 answer's body
-    std::string result;      // what `call` renders from it
-    bool reads = true;       // the 200 answer is parsed
-    ERefusal refusal = ERefusal::Throws;
-    std::string notFoundText = {};
-    bool accepts201 = false;
-    std::function<std::string(CRestClient&)> call = {};
+    std::string target;  // as sent: the encoded path and the query
+    std::string body;    // exact bytes sent; empty: no body
+    std::string answer;  // the 200 answer's body
+    std::string result;  // what `call` renders from it
+    EStatusRule rule = EStatusRule::Throws;
+    std::string notFoundText = {};  // of a Gets row
+    bool reads = true;              // false: the 200 answer is not read
+    bool jsonBody = true;           // false: the body goes without a Content-Type
+    bool accepts201 = false;        // 201 succeeds as 200 does
 };
 
 inline void PrintTo(const SScopeOp& op, std::ostream* os) { *os << op.name; }
 
+// Turns calls on the scope that `pick` takes from the client into row calls. A call
+// without a result renders "done", a flag "true" or "false".
+template <class Pick>
+auto CallsOn(Pick pick) {
+    return [pick](auto f) -> std::function<std::string(CRestClient&)> {
+        return [pick, f](CRestClient& client) -> std::string {
+            const auto held = pick(client);
+            auto& scope = *held;
+            using Result = decltype(f(scope));
+            std::string text;
+            if constexpr (std::is_void_v<Result>) {
+                f(scope);
+                text = "done";
+            } else if constexpr (std::is_same_v<Result, bool>) {
+                text = f(scope) ? "true" : "false";
+            } else {
+                text = f(scope);
+            }
+            return text;
+        };
+    };
+}
+
 class CScopeOpTest : public CScopeTest, public ::testing::WithParamInterface<SScopeOp> {
 protected:
-    static std::string PathOf(const std::string& target) { return target.substr(0, target.find('?')); }
-
-    void Script(int status, const std::string& body) {
-        AnswerText(GetParam().method, PathOf(GetParam().target), status, body);
-    }
-
     std::string Run() { return GetParam().call(Client()); }
+    // The next request of the row's method and path gets this answer.
+    void Script(int status, const std::string& body);
 
-    // The operation sent exactly its one request.
-    void ExpectTheRequest() {
-        const SScopeOp& op = GetParam();
-        const auto request = OnlyRequest();
-        EXPECT_EQ(request.method, op.method);
-        EXPECT_EQ(request.target, op.target);
-        EXPECT_EQ(request.Header("Authorization"), "Bearer " + Token());
-        EXPECT_EQ(request.hasBody, !op.body.empty());
-        EXPECT_EQ(request.body, op.body);
-        if (!op.body.empty() && op.jsonBody) {
-            EXPECT_EQ(request.Header("Content-Type"), "application/json");
-        }
-        if (!op.jsonBody) {
-            EXPECT_FALSE(request.HasHeader("Content-Type"));
-        }
-    }
+    void CheckRequestAndAnswer();
+    void CheckNotFound();
+    void CheckOtherStatuses();
+    // JSON null, an empty body, a text that is no JSON and JSON of another shape.
+    void CheckUnreadableAnswers();
 
-    // A refused status, answered with the agent's error object.
-    void ExpectRefused(int status) {
-        const SScopeOp& op = GetParam();
-        // A 204 answer carries no body: its error has no type and the status class as message.
-        const bool bodyless = status == 204;
-        Script(status, bodyless ? "" : R"({"type":"SomeError","message":"refused here","stackTrace":""})");
-        const std::string type = bodyless ? "" : "SomeError";
-        const std::string message = bodyless ? exc::HttpStatusClassText(status) : "refused here";
-        const std::string refused = "error " + std::to_string(status) + " " + message;
-        try {
-            const std::string result = Run();
-            if (op.refusal == ERefusal::Tries) {
-                EXPECT_EQ(result, "false");
-            } else if (op.refusal == ERefusal::Reports) {
-                EXPECT_EQ(result, refused);
-            } else if (op.refusal == ERefusal::Finds && status == 404) {
-                EXPECT_EQ(result, "empty");
-            } else {
-                ADD_FAILURE() << "status " << status << " gave: " << result;
-            }
-        } catch (const exc::CRestServerError& e) {
-            EXPECT_TRUE(op.refusal == ERefusal::Throws || (status != 404 && op.refusal != ERefusal::Tries &&
-                                                           op.refusal != ERefusal::Reports))
-                << e.what();
-            EXPECT_EQ(e.code().value(), status);
-            EXPECT_EQ(e.GetType(), type);
-            EXPECT_EQ(e.GetMessage(), message);
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(op.refusal, ERefusal::Gets) << e.what();
-            EXPECT_EQ(status, 404);
-            EXPECT_EQ(typeid(e), typeid(std::runtime_error));
-            EXPECT_EQ(std::string(e.what()), op.notFoundText);
-        }
-        ExpectTheRequest();
-    }
-
-    void CheckRequestAndAnswer() {
-        Script(200, GetParam().answer);
-        EXPECT_EQ(Run(), GetParam().result);
-        ExpectTheRequest();
-    }
-
-    void CheckNotFound() { ExpectRefused(404); }
-
-    void CheckOnlySuccessStatusesSucceed() {
-        for (int status : {201, 204, 500}) {
-            SCOPED_TRACE(status);
-            Forget();
-            if (status == 201 && GetParam().accepts201) {
-                Script(status, GetParam().answer);
-                EXPECT_EQ(Run(), GetParam().result);
-                ExpectTheRequest();
-            } else {
-                ExpectRefused(status);
-            }
-        }
-    }
-
-    void CheckNullAnswerIsAParsingError() {
-        Script(200, "null");
-        if (!GetParam().reads) {
-            EXPECT_EQ(Run(), GetParam().result);
-            return;
-        }
-        try {
-            const std::string result = Run();
-            ADD_FAILURE() << "accepted: " << result;
-        } catch (const internal::dto::ParsingError& e) {
-            EXPECT_EQ(e.GetCode(), 3) << e.what();
-        } catch (const std::exception& e) {
-            // A Try operation turns it into false.
-            ADD_FAILURE() << typeid(e).name() << ": " << e.what();
-        }
-    }
+private:
+    void ExpectTheRequest();
+    void ExpectRefused(int status);
 };
 
 }  // namespace agentclientlib::testing
 
-// The checks of CScopeOpTest as the tests of `Fixture`, a class derived from it.
-#define AGENTCLIENTLIB_SCOPE_OP_TESTS(Fixture)                                                         \
+// The checks of CScopeOpTest as the tests of `Fixture`, a class derived from it, for every
+// row of `rows`, each case named after its row.
+#define AGENTCLIENTLIB_SCOPE_OP_TESTS(Fixture, rows)                                                   \
     TEST_P(Fixture, SendsItsRequestAndReadsTheAnswer) { CheckRequestAndAnswer(); }                     \
     TEST_P(Fixture, NotFound) { CheckNotFound(); }                                                     \
-    TEST_P(Fixture, OnlyItsSuccessStatusesSucceed) { CheckOnlySuccessStatusesSucceed(); }              \
-    TEST_P(Fixture, NullAnswerIsAParsingError) { CheckNullAnswerIsAParsingError(); }
+    TEST_P(Fixture, OnlyItsSuccessStatusesSucceed) { CheckOtherStatuses(); }                           \
+    TEST_P(Fixture, UnreadableAnswersFail) { CheckUnreadableAnswers(); }                               \
+    INSTANTIATE_TEST_SUITE_P(Ops, Fixture, ::testing::ValuesIn(rows), ::agentclientlib::testing::RowName);
