@@ -13,7 +13,7 @@
 #include "support/EnumScopeTest.h"
 
 namespace agentclientlib {
-namespace enums_scopes_storage_test {
+namespace enum_storage_scopes_test {
 namespace {
 
 using testing::CEnumScopeTableTest;
@@ -456,5 +456,5 @@ TEST_F(StorageEnumScopeDeparturesTest, FileTypeFailuresCarryTheirTraceAndDefault
 }
 
 }  // namespace
-}  // namespace enums_scopes_storage_test
+}  // namespace enum_storage_scopes_test
 }  // namespace agentclientlib

@@ -16,7 +16,7 @@
 #include "support/EnumScopeTest.h"
 
 namespace agentclientlib {
-namespace enums_scopes_jobs_test {
+namespace enum_job_scopes_test {
 namespace {
 
 using testing::CEnumScopeTableTest;
@@ -507,5 +507,5 @@ TEST_F(JobEnumScopeDeparturesTest, ValuesWithoutWireNameSendNothing) {
 }
 
 }  // namespace
-}  // namespace enums_scopes_jobs_test
+}  // namespace enum_job_scopes_test
 }  // namespace agentclientlib

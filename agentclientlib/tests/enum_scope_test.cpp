@@ -13,7 +13,7 @@
 #include "support/EnumScopeTest.h"
 
 namespace agentclientlib {
-namespace enums_scope_test {
+namespace enum_scope_test {
 namespace {
 
 using testing::CEnumScopeTest;
@@ -194,5 +194,5 @@ TEST_F(EnumScopeTest, AValueWithoutWireNameSendsNothing) {
 }
 
 }  // namespace
-}  // namespace enums_scope_test
+}  // namespace enum_scope_test
 }  // namespace agentclientlib

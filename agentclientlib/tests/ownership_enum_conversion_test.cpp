@@ -10,7 +10,7 @@
 #include "agentclientlib/scopes/enums/ownershipType/internal/OwnershipTypeDataConv.h"
 
 namespace agentclientlib::internal {
-namespace enum_dataconv_test {
+namespace ownership_enum_conversion_test {
 namespace {
 
 namespace exc = agentclientlib::exc;
@@ -135,5 +135,5 @@ TEST(OwnershipDataConv, JsonReadRefusesBeforeAnyConverter) {
 }
 
 }  // namespace
-}  // namespace enum_dataconv_test
+}  // namespace ownership_enum_conversion_test
 }  // namespace agentclientlib::internal

@@ -15,7 +15,7 @@
 #include "support/EnumScopeTest.h"
 
 namespace agentclientlib {
-namespace enums_scopes_calendar_test {
+namespace enum_calendar_scopes_test {
 namespace {
 
 using testing::CEnumScopeTableTest;
@@ -319,5 +319,5 @@ TEST_F(CalendarEnumScopeDeparturesTest, GfsFailuresCarryTheirTrace) {
 }
 
 }  // namespace
-}  // namespace enums_scopes_calendar_test
+}  // namespace enum_calendar_scopes_test
 }  // namespace agentclientlib
