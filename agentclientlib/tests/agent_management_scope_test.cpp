@@ -8,7 +8,7 @@
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/agentManagement/RestAgentManagementScope.h"
-#include "support/ScopeOpTest.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib::testing {
 namespace agent_management_scope_test {

@@ -15,7 +15,7 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backup/RestBackupScope.h"
 #include "agentclientlib/scopes/backup/internal/BackupDataConv.h"
-#include "support/ScopeOpTest.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace backup_scope_test {

@@ -11,7 +11,7 @@
 #include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
 #include "agentclientlib/scopes/backupServer/internal/BackupServerDataConv.h"
 #include "support/DtoConvTest.h"
-#include "support/ScopeOpTest.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib::testing {
 namespace backup_server_scope_test {

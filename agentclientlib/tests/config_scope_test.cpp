@@ -12,7 +12,6 @@
 #include "agentclientlib/scopes/config/RestConfigScope.h"
 #include "agentclientlib/scopes/config/internal/ConfigDataConv.h"
 #include "support/ConversionCheck.h"
-#include "support/ScopeOpTest.h"
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {

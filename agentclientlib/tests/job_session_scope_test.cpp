@@ -17,7 +17,7 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/jobSession/RestJobSessionScope.h"
 #include "agentclientlib/scopes/jobSession/internal/JobSessionDataConv.h"
-#include "support/ScopeOpTest.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace job_session_scope_test {

@@ -11,7 +11,7 @@
 #include "agentclientlib/scopes/nimbrel/RestNimbrelScope.h"
 #include "agentclientlib/scopes/nimbrel/internal/NimbrelDataConv.h"
 #include "support/DtoConvTest.h"
-#include "support/ScopeOpTest.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib::testing {
 namespace nimbrel_scope_test {

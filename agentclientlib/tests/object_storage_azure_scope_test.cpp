@@ -13,7 +13,7 @@
 #include "agentclientlib/scopes/objectStorage/RestObjectStorageScope.h"
 #include "support/ConversionCheck.h"
 #include "support/ObjectStorageTestText.h"
-#include "support/ScopeOpTest.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace object_storage_azure_scope_test {

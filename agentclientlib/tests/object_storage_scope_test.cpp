@@ -14,7 +14,7 @@
 #include "agentclientlib/scopes/objectStorage/RestS3CompatStorageScope.h"
 #include "support/ConversionCheck.h"
 #include "support/ObjectStorageTestText.h"
-#include "support/ScopeOpTest.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace object_storage_scope_test {

@@ -14,7 +14,7 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/oib/RestOibScope.h"
 #include "support/PlaceIds.h"
-#include "support/ScopeOpTest.h"
+#include "support/ScopeTest.h"
 
 namespace oib_scope_test {
 using namespace agentclientlib;

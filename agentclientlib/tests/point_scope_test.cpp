@@ -14,7 +14,7 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/point/RestPointScope.h"
 #include "support/PlaceIds.h"
-#include "support/ScopeOpTest.h"
+#include "support/ScopeTest.h"
 
 namespace point_scope_test {
 using namespace agentclientlib;

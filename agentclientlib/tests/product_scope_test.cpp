@@ -9,7 +9,7 @@
 #include "agentclientlib/scopes/product/RestProductScope.h"
 #include "agentclientlib/scopes/product/internal/ProductDataConv.h"
 #include "support/DtoConvTest.h"
-#include "support/ScopeOpTest.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib::testing {
 namespace product_scope_test {

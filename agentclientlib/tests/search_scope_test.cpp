@@ -13,7 +13,7 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/search/RestSearchScope.h"
 #include "support/BackupJobSamples.h"
-#include "support/ScopeOpTest.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace search_scope_test {

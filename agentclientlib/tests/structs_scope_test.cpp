@@ -9,7 +9,7 @@
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/structs/RestStructsScope.h"
-#include "support/ScopeOpTest.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace structs_scope_test {
