@@ -25,11 +25,8 @@ const std::string kInfo =
     R"("fullName":"Backup Agent","capabilities":{"isMeskSupported":true,"isObjectStorageSupported":true}})";
 
 const std::vector<SScopeOp> kOps = {
-    {"GrabLogs", On([](Scope& s) {
-         s.GrabLogs({"/tmp/collected logs", false});
-     }),
-     "POST", "/product/grab-logs", R"({"path":"/tmp/collected logs","isKelvOnly":false})", "anything", "done",
-     EStatusRule::Throws, "", false},
+    {"GrabLogs", On([](Scope& s) { s.GrabLogs({"/tmp/collected logs", false}); }), "POST", "/product/grab-logs",
+     R"({"path":"/tmp/collected logs","isKelvOnly":false})", "anything", "done", EStatusRule::Throws, "", false},
     {"SchedulerOn", On([](Scope& s) { s.SetSchedulerEnabled(true); }), "POST", "/product/scheduler-enabled/true", "",
      "", "done", EStatusRule::Throws, "", false},
     {"SchedulerOff", On([](Scope& s) { s.SetSchedulerEnabled(false); }), "POST", "/product/scheduler-enabled/false", "",

@@ -32,14 +32,10 @@ const std::vector<testing::SScopeOp> kOperations = {
      }),
      "GET", kMerged, R"([{"address":"srv.local","port":10006},null])", R"("srv.local:10006, ?")", "srv.local:10006, ?"},
     {"GetMergedStrOfNone", On([](Texts& s) { return s.GetMergedStr({}); }), "GET", kMerged, "[]", R"("")", ""},
-    {"ToStrUnescapesTheAnswer", On([](Texts& s) {
-         return s.ToStr({"", 443});
-     }),
-     "GET", kToStr, kEmptyAddress, R"("any:443 \"tls\" \u00e9")", "any:443 \"tls\" \xc3\xa9"},
-    {"ToStrPortPassesUnchecked", On([](Texts& s) {
-         return s.ToStr({"h\"1", -1});
-     }),
-     "GET", kToStr, R"({"address":"h\"1","port":-1})", R"("x")", "x"},
+    {"ToStrUnescapesTheAnswer", On([](Texts& s) { return s.ToStr({"", 443}); }), "GET", kToStr, kEmptyAddress,
+     R"("any:443 \"tls\" \u00e9")", "any:443 \"tls\" \xc3\xa9"},
+    {"ToStrPortPassesUnchecked", On([](Texts& s) { return s.ToStr({"h\"1", -1}); }), "GET", kToStr,
+     R"({"address":"h\"1","port":-1})", R"("x")", "x"},
 };
 
 class StructsScopeTest : public testing::CScopeOpTest {};
