@@ -121,8 +121,7 @@ void CScopeOpTest::ExpectRefused(int status) {
             EXPECT_EQ(result, "error " + std::to_string(status) + " " + message);
         } else if (notFound && op.rule == EStatusRule::Finds) {
             EXPECT_EQ(result, "empty");
-            // Not a failure: nothing logged above information.
-            for (const auto& line : Log()->Lines()) EXPECT_LE(line.level, ELogLevel::Info) << line.text;
+            ExpectNothingFailedLogged();
         } else {
             ADD_FAILURE() << "status " << status << " gave: " << result;
         }
@@ -135,12 +134,20 @@ void CScopeOpTest::ExpectRefused(int status) {
         EXPECT_TRUE(notFound && op.rule == EStatusRule::Gets) << e.what();
         EXPECT_EQ(typeid(e), typeid(std::runtime_error)) << e.what();
         EXPECT_EQ(std::string(e.what()), op.notFoundText);
+        ExpectNothingFailedLogged();
     }
     ExpectTheRequest();
 }
 
-void CScopeOpTest::CheckRequestAndAnswer() {
-    Script(200, GetParam().answer);
+// "Not found" is no failure: nothing logged above information.
+void CScopeOpTest::ExpectNothingFailedLogged() {
+    for (const auto& line : Log()->Lines()) EXPECT_LE(line.level, ELogLevel::Info) << line.text;
+}
+
+void CScopeOpTest::CheckRequestAndAnswer() { ExpectAnswerRead(200); }
+
+void CScopeOpTest::ExpectAnswerRead(int status) {
+    Script(status, GetParam().answer);
     EXPECT_EQ(Run(), GetParam().result);
     ExpectTheRequest();
 }
@@ -152,7 +159,7 @@ void CScopeOpTest::CheckOtherStatuses() {
         SCOPED_TRACE(status);
         Forget();
         if (status == 201 && GetParam().accepts201) {
-            CheckRequestAndAnswer();
+            ExpectAnswerRead(status);
         } else {
             ExpectRefused(status);
         }

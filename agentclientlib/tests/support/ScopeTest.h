@@ -89,7 +89,7 @@ inline constexpr SRowName RowName{};
 enum class EStatusRule {
     Throws,      // the server error, 404 too
     Finds,       // 404 is "not found": the empty result ("empty"), no warning or error logged
-    Gets,        // 404 is a std::runtime_error with the row's `notFoundText`
+    Gets,        // 404 is a std::runtime_error with the row's `notFoundText`, no warning or error logged
     FalseOn412,  // 412 answers "false"
     Tries,       // every failure answers "false"
     Reports,     // the error is returned: "error <status> <message>"
@@ -148,8 +148,10 @@ protected:
     void CheckUnreadableAnswers();
 
 private:
+    void ExpectAnswerRead(int status);
     void ExpectTheRequest();
     void ExpectRefused(int status);
+    void ExpectNothingFailedLogged();
 };
 
 }  // namespace agentclientlib::testing
