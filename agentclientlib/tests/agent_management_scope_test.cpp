@@ -6,8 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
+#include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/agentManagement/RestAgentManagementScope.h"
-#include "support/ScopeOpTest.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib::testing {
 namespace agent_management_scope_test {
@@ -16,10 +17,7 @@ namespace {
 using Scope = CRestAgentManagementScope;
 using Texts = std::vector<std::string>;
 
-template <class F>
-std::function<std::string(CRestClient&)> On(F f) {
-    return [f](CRestClient& client) { return f(*client.GetAgentManagementScope()); };
-}
+const auto On = CallsOn([](CRestClient& client) { return client.GetAgentManagementScope(); });
 
 std::string Switch(Scope& scope, const std::string& text, bool force) {
     auto out = std::make_shared<Texts>(Texts{"old"});
@@ -30,20 +28,19 @@ std::string Switch(Scope& scope, const std::string& text, bool force) {
 }
 
 const std::vector<SScopeOp> kOps = {
-    {"SwitchToCatchAllForced", "POST", "/agent-management/switch-to-catch-all?force=true", "{not json: as it is}",
-     false, R"(["policy A",null,"policy B"])", "[policy A][][policy B]", true, ERefusal::Throws, "", true,
-     On([](Scope& s) { return Switch(s, "{not json: as it is}", true); })},
-    {"SwitchToCatchAll", "POST", "/agent-management/switch-to-catch-all?force=false", "", false, "[]", "", true,
-     ERefusal::Throws, "", true, On([](Scope& s) { return Switch(s, "", false); })},
-    {"SyncNow", "POST", "/agent-management/sync", "", true, "ignored", "done", false, ERefusal::Throws, "", false,
-     On([](Scope& s) { return s.SyncNow(), std::string("done"); })},
-    {"ExportLogsToHaskor", "POST", "/agent-management/export-logs-to-haskor", "", true, R"("/var/export/logs.zip")",
-     "/var/export/logs.zip", true, ERefusal::Throws, "", false, On([](Scope& s) { return s.ExportLogsToHaskor(); })},
+    {"SwitchToCatchAllForced", On([](Scope& s) { return Switch(s, "{not json: as it is}", true); }), "POST",
+     "/agent-management/switch-to-catch-all?force=true", "{not json: as it is}", R"(["policy A",null,"policy B"])",
+     "[policy A][][policy B]", EStatusRule::Throws, "", true, false, true},
+    {"SwitchToCatchAll", On([](Scope& s) { return Switch(s, "", false); }), "POST",
+     "/agent-management/switch-to-catch-all?force=false", "", "[]", "", EStatusRule::Throws, "", true, false, true},
+    {"SyncNow", On([](Scope& s) { s.SyncNow(); }), "POST", "/agent-management/sync", "", "ignored", "done",
+     EStatusRule::Throws, "", false},
+    {"ExportLogsToHaskor", On([](Scope& s) { return s.ExportLogsToHaskor(); }), "POST",
+     "/agent-management/export-logs-to-haskor", "", R"("/var/export/logs.zip")", "/var/export/logs.zip"},
 };
 
 class AgentManagementOpTest : public CScopeOpTest {};
-AGENTCLIENTLIB_SCOPE_OP_TESTS(AgentManagementOpTest)
-INSTANTIATE_TEST_SUITE_P(AgentManagement, AgentManagementOpTest, ::testing::ValuesIn(kOps), RowName);
+AGENTCLIENTLIB_SCOPE_OP_TESTS(AgentManagementOpTest, kOps)
 
 class AgentManagementScopeTest : public CScopeTest {
 protected:

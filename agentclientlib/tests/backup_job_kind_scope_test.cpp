@@ -20,7 +20,7 @@
 #include "support/BackupJobSamples.h"
 #include "agentclientlib/scopes/backupJob/fileLevel/internal/FileLevelBackupJobDataConv.h"
 #include "agentclientlib/scopes/backupJob/volumeLevel/internal/VolumeLevelBackupJobDataConv.h"
-#include "support/ScopeOperationTable.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace backup_job_kind_scope_test {
@@ -94,38 +94,33 @@ std::string Render(const std::vector<std::shared_ptr<SBackupJobValidationResult>
 }
 
 template <class Kind>
-std::vector<samples::SScopeOperation<typename Kind::ScopeType>> KindOperations() {
+std::vector<samples::SScopeOp> KindOperations() {
     using Scope = typename Kind::ScopeType;
+    const auto On = samples::CallsOn([](CRestClient& client) { return Kind::Scope(client); });
     const std::string path = Kind::kPath;
     const std::string byId = path + "/" + samples::kJobIdNoBraces;
     const std::string validate = path + "/validate";
     const std::string full = Kind::FullJson();
     return {
-        {"create", [](Scope& s) { return Render<Kind>(s.Create(*Kind::Full())); }, "POST", path, path, full, full, full},
-        {"update", [](Scope& s) { return Render<Kind>(s.Update(*Kind::Full())); }, "PUT", path, path, full, full, full},
-        {"find", [](Scope& s) { return Render<Kind>(s.Find(kJob)); }, "GET", byId, byId, "", full, full,
-         samples::EStatusRule::EmptyOn404},
-        {"get", [](Scope& s) { return Render<Kind>(s.Get(kJob)); }, "GET", byId, byId, "", full, full,
-         samples::EStatusRule::OwnErrorOn404},
+        {"create", On([](Scope& s) { return Render<Kind>(s.Create(*Kind::Full())); }), "POST", path, full, full, full},
+        {"update", On([](Scope& s) { return Render<Kind>(s.Update(*Kind::Full())); }), "PUT", path, full, full, full},
+        {"find", On([](Scope& s) { return Render<Kind>(s.Find(kJob)); }), "GET", byId, "", full, full,
+         samples::EStatusRule::Finds},
+        {"get", On([](Scope& s) { return Render<Kind>(s.Get(kJob)); }), "GET", byId, "", full, full,
+         samples::EStatusRule::Gets, Kind::kGetFailure + std::string(samples::kJobId) + "]"},
         // The system validates with every bit of the mode set.
-        {"validate", [](Scope& s) { return Render(s.Validate(*Kind::Full(), 4294967295u)); }, "POST", validate,
+        {"validate", On([](Scope& s) { return Render(s.Validate(*Kind::Full(), 4294967295u)); }), "POST",
          validate + "?mode=4294967295", full, R"([null,{"warn":"w"}])", "[null,w]"},
-        {"find_all", [](Scope& s) { return Render<Kind>(s.FindAll()); }, "GET", Kind::kListPath, Kind::kListPath, "",
+        {"find_all", On([](Scope& s) { return Render<Kind>(s.FindAll()); }), "GET", Kind::kListPath, "",
          "[null," + full + "]", "[empty," + full + "]"},
     };
 }
 
-class FileLevelScopeOperationTest : public samples::CScopeOperationTest<CRestFileLevelBackupJobScope> {
-protected:
-    CRestFileLevelBackupJobScope& TheScope() override { return *SFileLevel::Scope(Client()); }
-};
-AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(FileLevelScopeOperationTest, KindOperations<SFileLevel>())
+class FileLevelScopeOperationTest : public samples::CScopeOpTest {};
+AGENTCLIENTLIB_SCOPE_OP_TESTS(FileLevelScopeOperationTest, KindOperations<SFileLevel>())
 
-class VolumeLevelScopeOperationTest : public samples::CScopeOperationTest<CRestVolumeLevelBackupJobScope> {
-protected:
-    CRestVolumeLevelBackupJobScope& TheScope() override { return *SVolumeLevel::Scope(Client()); }
-};
-AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(VolumeLevelScopeOperationTest, KindOperations<SVolumeLevel>())
+class VolumeLevelScopeOperationTest : public samples::CScopeOpTest {};
+AGENTCLIENTLIB_SCOPE_OP_TESTS(VolumeLevelScopeOperationTest, KindOperations<SVolumeLevel>())
 
 // ---- what goes beyond one request and one answer ------------------------------------
 
@@ -219,11 +214,6 @@ TYPED_TEST(JobKindScopeTest, RefusedJobKeepsItsSecretsOutOfErrorsAndLog) {
         EXPECT_EQ(line.find("p@ss"), std::string::npos) << line;
         EXPECT_EQ(line.find("acle"), std::string::npos) << line;
     }
-}
-
-TYPED_TEST(JobKindScopeTest, GetOfAnUnknownJobNamesItWithBraces) {
-    this->Answer("GET", this->Path("/") + samples::kJobIdNoBraces, 404, nlohmann::json::parse(kNotFound));
-    EXPECT_EQ(ErrorOf([&] { this->Scope()->Get(kJob); }), TypeParam::kGetFailure + std::string(samples::kJobId) + "]");
 }
 
 TYPED_TEST(JobKindScopeTest, ValidateANewRecordWithNoCheck) {

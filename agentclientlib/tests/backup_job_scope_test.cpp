@@ -20,7 +20,7 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
 #include "support/BackupJobSamples.h"
-#include "support/ScopeOperationTable.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace backup_job_scope_test {
@@ -129,7 +129,9 @@ const std::string kEncodedName = "/backup-job/Daily%20job%2F1%20%C3%BC%3F%26x%3D
 
 // ---- the table --------------------------------------------------------------------------
 
-std::vector<samples::SScopeOperation<Scope>> Operations() {
+const auto On = samples::CallsOn([](CRestClient& client) { return client.GetBackupJobScope(); });
+
+std::vector<testing::SScopeOp> Operations() {
     const std::string start = kJobPath + "/start";
     const std::string userData = kJobPath + "/user-data";
     const std::string schedule = kJobPath + "/schedule";
@@ -139,94 +141,61 @@ std::vector<samples::SScopeOperation<Scope>> Operations() {
     const std::string started =
         std::string(R"({"sessionId":{"uuidStr":")") + samples::kSessionId + R"("},"result":"JobJustHasStarted"})";
     return {
-        {"start", [](Scope& s) { return Render(s.Start(kJob, StartOptions())); }, "POST", start, start,
+        {"start", On([](Scope& s) { return Render(s.Start(kJob, StartOptions())); }), "POST", start,
          R"({"retriesEnabled":true,"priority":"High","forceActiveFull":null,"snapshotRequired":false})", started,
          std::string(samples::kSessionId) + " 2"},
         // Any outcome of a start is a result, not a failure.
-        {"start_when_the_queue_is_full", [](Scope& s) { return Render(s.Start(kJob, SBackupJobStartOptions())); },
-         "POST", start, start, R"({"retriesEnabled":null,"priority":null,"forceActiveFull":null,"snapshotRequired":null})",
+        {"start_when_the_queue_is_full", On([](Scope& s) { return Render(s.Start(kJob, SBackupJobStartOptions())); }),
+         "POST", start, R"({"retriesEnabled":null,"priority":null,"forceActiveFull":null,"snapshotRequired":null})",
          R"({"result":"JobQueueIsFull"})", "no session 4"},
-        {"get_user_data", [](Scope& s) { return s.GetUserData(kJob); }, "GET", userData, userData, "", kUserDataJson,
+        {"get_user_data", On([](Scope& s) { return s.GetUserData(kJob); }), "GET", userData, "", kUserDataJson,
          kUserData},
-        {"find", [](Scope& s) { return Render(s.Find(kJob)); }, "GET", kJobPath, kJobPath, "", kShortInfo,
-         std::string("Daily ") + samples::kJobId + " 1", EStatusRule::EmptyOn404},
-        {"get", [](Scope& s) { return Render(s.Get(kJob)); }, "GET", kJobPath, kJobPath, "", kShortInfo,
-         std::string("Daily ") + samples::kJobId + " 1", EStatusRule::OwnErrorOn404},
-        {"find_all_by_time_reversed", [](Scope& s) { return Render(s.FindAll(EFindAllSort::Time, true)); }, "GET",
-         "/backup-jobs", "/backup-jobs?sort=time&reverse=true", "", "[null," + kShortInfo + "]",
+        {"find", On([](Scope& s) { return Render(s.Find(kJob)); }), "GET", kJobPath, "", kShortInfo,
+         std::string("Daily ") + samples::kJobId + " 1", EStatusRule::Finds},
+        {"get", On([](Scope& s) { return Render(s.Get(kJob)); }), "GET", kJobPath, "", kShortInfo,
+         std::string("Daily ") + samples::kJobId + " 1", EStatusRule::Gets,
+         std::string("Failed to get backup job short info by id #[") + samples::kJobId + "]"},
+        {"find_all_by_time_reversed", On([](Scope& s) { return Render(s.FindAll(EFindAllSort::Time, true)); }), "GET",
+         "/backup-jobs?sort=time&reverse=true", "", "[null," + kShortInfo + "]",
          std::string("[null, Daily ") + samples::kJobId + " 1]"},
         // What the system asks.
-        {"find_all_unsorted", [](Scope& s) { return Render(s.FindAll(EFindAllSort::No, false)); }, "GET",
-         "/backup-jobs", "/backup-jobs?sort=no&reverse=false", "", "[]", "[]"},
-        {"find_all_by_name", [](Scope& s) { return Render(s.FindAll(EFindAllSort::Name, false)); }, "GET",
-         "/backup-jobs", "/backup-jobs?sort=name&reverse=false", "", "[]", "[]"},
-        {"find_id_by_name", [](Scope& s) { return Render(s.FindIdByName(kName)); }, "GET", kEncodedName + "/id",
-         kEncodedName + "/id", "", std::string(R"({"uuidStr":")") + samples::kJobId + R"("})", samples::kJobId,
-         EStatusRule::EmptyOn404},
-        {"get_id_by_name", [](Scope& s) { return s.GetIdByName(kName).ToStr(); }, "GET", kEncodedName + "/id",
-         kEncodedName + "/id", "", std::string(R"({"uuidStr":")") + samples::kJobIdNoBraces + R"("})", samples::kJobId,
-         EStatusRule::OwnErrorOn404},
-        {"get_schedule", [](Scope& s) { return Render(s.GetJobSchedule(kJob)); }, "GET", schedule, schedule, "",
-         kScheduleJson, "schedule on 0 4", EStatusRule::OwnErrorOn404},
-        {"update_schedule", [](Scope& s) { return Render(s.UpdateJobSchedule(kJob, WeeklySchedule())); }, "PUT",
-         schedule, schedule, kScheduleJson, kScheduleJson, "schedule on 0 4"},
-        {"get_gfs", [](Scope& s) { return Render(s.GetGfsConfig(kJob)); }, "GET", gfs, gfs, "", kGfsJson,
-         "gfs on weekly", EStatusRule::OwnErrorOn404},
-        {"update_gfs", [](Scope& s) { return Render(s.UpdateGfsConfig(kJob, WeeklyGfs())); }, "PUT", gfs, gfs, kGfsJson,
+        {"find_all_unsorted", On([](Scope& s) { return Render(s.FindAll(EFindAllSort::No, false)); }), "GET",
+         "/backup-jobs?sort=no&reverse=false", "", "[]", "[]"},
+        {"find_all_by_name", On([](Scope& s) { return Render(s.FindAll(EFindAllSort::Name, false)); }), "GET",
+         "/backup-jobs?sort=name&reverse=false", "", "[]", "[]"},
+        {"find_id_by_name", On([](Scope& s) { return Render(s.FindIdByName(kName)); }), "GET", kEncodedName + "/id", "",
+         std::string(R"({"uuidStr":")") + samples::kJobId + R"("})", samples::kJobId, EStatusRule::Finds},
+        {"get_id_by_name", On([](Scope& s) { return s.GetIdByName(kName).ToStr(); }), "GET", kEncodedName + "/id", "",
+         std::string(R"({"uuidStr":")") + samples::kJobIdNoBraces + R"("})", samples::kJobId, EStatusRule::Gets,
+         "Failed to get backup job id by name [" + kName + "]"},
+        {"get_schedule", On([](Scope& s) { return Render(s.GetJobSchedule(kJob)); }), "GET", schedule, "",
+         kScheduleJson, "schedule on 0 4", EStatusRule::Gets,
+         std::string("Failed to get backup job's schedule by id #[") + samples::kJobId + "]"},
+        {"update_schedule", On([](Scope& s) { return Render(s.UpdateJobSchedule(kJob, WeeklySchedule())); }), "PUT",
+         schedule, kScheduleJson, kScheduleJson, "schedule on 0 4"},
+        {"get_gfs", On([](Scope& s) { return Render(s.GetGfsConfig(kJob)); }), "GET", gfs, "", kGfsJson,
+         "gfs on weekly", EStatusRule::Gets, std::string("Failed to get gfs config by id #[") + samples::kJobId + "]"},
+        {"update_gfs", On([](Scope& s) { return Render(s.UpdateGfsConfig(kJob, WeeklyGfs())); }), "PUT", gfs, kGfsJson,
          R"({"isEnabled":false,"gfsYearlyInfo":{"month":"May"}})", "gfs off yearly"},
         // Settings without GFS parts go out with every part null.
-        {"update_gfs_without_parts", [](Scope& s) { return Render(s.UpdateGfsConfig(kJob, SGfsConfig())); }, "PUT",
-         gfs, gfs, R"({"isEnabled":false,"gfsWeeklyInfo":null,"gfsMonthlyInfo":null,"gfsYearlyInfo":null})", "{}",
+        {"update_gfs_without_parts", On([](Scope& s) { return Render(s.UpdateGfsConfig(kJob, SGfsConfig())); }), "PUT",
+         gfs, R"({"isEnabled":false,"gfsWeeklyInfo":null,"gfsMonthlyInfo":null,"gfsYearlyInfo":null})", "{}",
          "gfs off"},
-        {"validate_gfs", [](Scope& s) { return Render(s.ValidateGfsConfig(kJob, WeeklyGfs())); }, "POST", validateGfs,
+        {"validate_gfs", On([](Scope& s) { return Render(s.ValidateGfsConfig(kJob, WeeklyGfs())); }), "POST",
          validateGfs, kGfsJson, R"([{"warn":"few weeks"},null,{"info":"ok"},{"error":{"message":""}}])",
          "[warn few weeks, null, info ok, error Server error]"},
-        {"get_health_check", [](Scope& s) { return Render(s.GetHealthCheckConfig(kJob)); }, "GET", health, health, "",
-         kHealthJson, "health check 1", EStatusRule::OwnErrorOn404},
-        {"update_health_check", [](Scope& s) { return Render(s.UpdateHealthCheckConfig(kJob, LightHealthCheck())); },
-         "PUT", health, health, kHealthJson, kHealthJson, "health check 1"},
+        {"get_health_check", On([](Scope& s) { return Render(s.GetHealthCheckConfig(kJob)); }), "GET", health, "",
+         kHealthJson, "health check 1", EStatusRule::Gets,
+         std::string("Failed to get health-check config by id #[") + samples::kJobId + "]"},
+        {"update_health_check",
+         On([](Scope& s) { return Render(s.UpdateHealthCheckConfig(kJob, LightHealthCheck())); }), "PUT", health,
+         kHealthJson, kHealthJson, "health check 1"},
     };
 }
 
-class BackupJobScopeTest : public samples::CScopeOperationTest<Scope> {
-protected:
-    Scope& TheScope() override { return *Client().GetBackupJobScope(); }
-};
+class BackupJobScopeTest : public testing::CScopeOpTest {};
 
-AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(BackupJobScopeTest, Operations())
-
-// ---- the exact texts of the Get operations' own errors ------------------------------
-
-struct SNotFoundRow {
-    const char* name;
-    std::function<void(Scope&)> call;
-    std::string path;
-    std::string text;
-};
-
-void PrintTo(const SNotFoundRow& row, std::ostream* os) { *os << row.name; }
-
-class BackupJobNotFoundTest : public samples::CScopeTest, public ::testing::WithParamInterface<SNotFoundRow> {};
-
-TEST_P(BackupJobNotFoundTest, NamesWhatWasMissing) {
-    Answer("GET", GetParam().path, 404, nlohmann::json::parse(kNotFound));
-    EXPECT_EQ(ErrorOf([&] { GetParam().call(*Client().GetBackupJobScope()); }), GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Gets, BackupJobNotFoundTest,
-    ::testing::Values(
-        SNotFoundRow{"short_info", [](Scope& s) { s.Get(kJob); }, kJobPath,
-                     std::string("Failed to get backup job short info by id #[") + samples::kJobId + "]"},
-        SNotFoundRow{"id_by_name_quotes_the_name_unencoded", [](Scope& s) { s.GetIdByName(kName); }, kEncodedName + "/id",
-                     "Failed to get backup job id by name [" + kName + "]"},
-        SNotFoundRow{"schedule", [](Scope& s) { s.GetJobSchedule(kJob); }, kJobPath + "/schedule",
-                     std::string("Failed to get backup job's schedule by id #[") + samples::kJobId + "]"},
-        SNotFoundRow{"gfs", [](Scope& s) { s.GetGfsConfig(kJob); }, kJobPath + "/gfs-config",
-                     std::string("Failed to get gfs config by id #[") + samples::kJobId + "]"},
-        SNotFoundRow{"health_check", [](Scope& s) { s.GetHealthCheckConfig(kJob); }, kJobPath + "/health-check-config",
-                     std::string("Failed to get health-check config by id #[") + samples::kJobId + "]"}),
-    [](const auto& info) { return std::string(info.param.name); });
+AGENTCLIENTLIB_SCOPE_OP_TESTS(BackupJobScopeTest, Operations())
 
 // ---- operations with bodies and answers of their own kind ----------------------------
 

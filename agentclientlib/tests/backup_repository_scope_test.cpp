@@ -14,7 +14,7 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backupRepository/RestBackupRepositoryScope.h"
 #include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
-#include "support/ScopeOperationTable.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace backup_repository_scope_test {
@@ -72,60 +72,55 @@ const std::string kLocalRepositoryBody =
     R"("objectStorageBucket":null,"size":null,"isForImport":false,"hasOriginalRepository":false})";
 
 using EStatusRule = testing::EStatusRule;
-using SOperation = testing::SScopeOperation<Scope>;
 
 const std::string kRepositoryPath = std::string("/repository/") + kIdBare;
 
-const std::vector<SOperation> kOperations = {
-    {"Create", [](Scope& s) { return Render(s.Create(LocalRepository())); }, "POST", "/repository", "/repository",
+const auto On = testing::CallsOn([](CRestClient& client) { return client.GetBackupRepositoryScope(); });
+
+const std::vector<testing::SScopeOp> kOperations = {
+    {"Create", On([](Scope& s) { return Render(s.Create(LocalRepository())); }), "POST", "/repository",
      kLocalRepositoryBody, kRepoJson, kRepoJson},
-    {"Update", [](Scope& s) { return Render(s.Update(LocalRepository())); }, "PUT", "/repository", "/repository",
+    {"Update", On([](Scope& s) { return Render(s.Update(LocalRepository())); }), "PUT", "/repository",
      kLocalRepositoryBody, kRepoJson, kRepoJson},
-    {"DeleteWithBackupsFromDb", [](Scope& s) { s.DeleteWithBackupsFromDb(kId); return std::string("done"); },
-     "DELETE", kRepositoryPath, kRepositoryPath, "", "not json", "done", EStatusRule::Error, false},
-    {"Rescan", [](Scope& s) { s.Rescan(kId); return std::string("done"); }, "POST", kRepositoryPath + "/rescan",
-     kRepositoryPath + "/rescan", "", "", "done", EStatusRule::Error, false},
-    {"Find", [](Scope& s) { return Render(s.Find(kId)); }, "GET", kRepositoryPath, kRepositoryPath, "",
-     kRepoJson, kRepoJson, EStatusRule::EmptyOn404},
-    {"Get", [](Scope& s) { return Render(s.Get(kId)); }, "GET", kRepositoryPath, kRepositoryPath, "", kRepoJson,
-     kRepoJson, EStatusRule::OwnErrorOn404},
-    {"GetRepositoryForBackupRestore", [](Scope& s) { return Render(s.GetRepositoryForBackupRestore(kId)); }, "GET",
-     "/repository-for-restore", std::string("/repository-for-restore?backup-id=") + kIdBare, "", kRepoJson,
-     kRepoJson},
-    {"FindAll", [](Scope& s) { return Render(s.FindAll()); }, "GET", "/repositories", "/repositories", "",
+    {"DeleteWithBackupsFromDb", On([](Scope& s) { s.DeleteWithBackupsFromDb(kId); }), "DELETE", kRepositoryPath, "",
+     "not json", "done", EStatusRule::Throws, "", false},
+    {"Rescan", On([](Scope& s) { s.Rescan(kId); }), "POST", kRepositoryPath + "/rescan", "", "", "done",
+     EStatusRule::Throws, "", false},
+    {"Find", On([](Scope& s) { return Render(s.Find(kId)); }), "GET", kRepositoryPath, "", kRepoJson, kRepoJson,
+     EStatusRule::Finds},
+    {"Get", On([](Scope& s) { return Render(s.Get(kId)); }), "GET", kRepositoryPath, "", kRepoJson, kRepoJson,
+     EStatusRule::Gets, "Failed to get repository by id #[{0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102}]"},
+    {"GetRepositoryForBackupRestore", On([](Scope& s) { return Render(s.GetRepositoryForBackupRestore(kId)); }), "GET",
+     std::string("/repository-for-restore?backup-id=") + kIdBare, "", kRepoJson, kRepoJson},
+    {"FindAll", On([](Scope& s) { return Render(s.FindAll()); }), "GET", "/repositories", "",
      "[" + kRepoJson + ",null]", "[" + kRepoJson + ",empty]"},
-    {"FindAllVisible", [](Scope& s) { return Render(s.FindAllVisible()); }, "GET", "/repositories",
-     "/repositories?filter=visible", "", "[]", "[]"},
-    {"FindAllAvailableAndVisible", [](Scope& s) { return Render(s.FindAllAvailableAndVisible()); }, "GET",
-     "/repositories", "/repositories?filter=availableAndVisible", "", "[" + kRepoJson + "]",
-     "[" + kRepoJson + "]"},
-    {"FindIdByName", [](Scope& s) { return Render(s.FindIdByName("a b/c%d")); }, "GET", "/repository/a%20b%2Fc%25d/id",
+    {"FindAllVisible", On([](Scope& s) { return Render(s.FindAllVisible()); }), "GET", "/repositories?filter=visible",
+     "", "[]", "[]"},
+    {"FindAllAvailableAndVisible", On([](Scope& s) { return Render(s.FindAllAvailableAndVisible()); }), "GET",
+     "/repositories?filter=availableAndVisible", "", "[" + kRepoJson + "]", "[" + kRepoJson + "]"},
+    {"FindIdByName", On([](Scope& s) { return Render(s.FindIdByName("a b/c%d")); }), "GET",
      "/repository/a%20b%2Fc%25d/id", "", R"({"uuidStr":"0F1E2D3C-4B5A-4978-8A9B-ACBDCEDF0102"})",
-     "{0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102}", EStatusRule::EmptyOn404},
-    {"GetIdByName", [](Scope& s) { return s.GetIdByName("Repo 1").ToStr(); }, "GET", "/repository/Repo%201/id",
-     "/repository/Repo%201/id", "", R"({"uuidStr":"{0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102}"})",
-     "{0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102}", EStatusRule::OwnErrorOn404},
-    {"FindSizeInfo", [](Scope& s) { return Render(s.FindSizeInfo(kId)); }, "GET", kRepositoryPath + "/size-info",
-     kRepositoryPath + "/size-info", "", R"({"totalSpace":9223372036854775807,"freeSpace":0})",
-     R"({"totalSpace":9223372036854775807,"freeSpace":0})", EStatusRule::EmptyOn404},
-    {"CanDelete", [](Scope& s) { return Render(s.CanDelete(kId)); }, "GET", kRepositoryPath + "/can-delete",
-     kRepositoryPath + "/can-delete", "", R"({"value":true})", "true"},
-    {"IsAvailable", [](Scope& s) { return Render(s.IsAvailable(kId)); }, "GET", kRepositoryPath + "/is-available",
-     kRepositoryPath + "/is-available", "", R"({"value":true,"other":1})", "true"},
-    {"IsObjectStorageImmutabilityEnabled", [](Scope& s) { return Render(s.IsObjectStorageImmutabilityEnabled(kId)); },
-     "GET", kRepositoryPath + "/is-object-storage-immutability-enabled",
+     "{0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102}", EStatusRule::Finds},
+    {"GetIdByName", On([](Scope& s) { return s.GetIdByName("a b/c").ToStr(); }), "GET", "/repository/a%20b%2Fc/id", "",
+     R"({"uuidStr":"{0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102}"})", "{0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102}",
+     EStatusRule::Gets, "Failed to get repository id by name [a b/c]"},
+    {"FindSizeInfo", On([](Scope& s) { return Render(s.FindSizeInfo(kId)); }), "GET", kRepositoryPath + "/size-info",
+     "", R"({"totalSpace":9223372036854775807,"freeSpace":0})", R"({"totalSpace":9223372036854775807,"freeSpace":0})",
+     EStatusRule::Finds},
+    {"CanDelete", On([](Scope& s) { return Render(s.CanDelete(kId)); }), "GET", kRepositoryPath + "/can-delete", "",
+     R"({"value":true})", "true"},
+    {"IsAvailable", On([](Scope& s) { return Render(s.IsAvailable(kId)); }), "GET", kRepositoryPath + "/is-available",
+     "", R"({"value":true,"other":1})", "true"},
+    {"IsObjectStorageImmutabilityEnabled",
+     On([](Scope& s) { return Render(s.IsObjectStorageImmutabilityEnabled(kId)); }), "GET",
      kRepositoryPath + "/is-object-storage-immutability-enabled", "", R"({"value":false})", "false"},
-    {"GetSupportedHealthCheckTypes", [](Scope& s) { return Render(s.GetSupportedHealthCheckTypes(kId)); }, "GET",
-     kRepositoryPath + "/supported-health-check-types", kRepositoryPath + "/supported-health-check-types", "",
-     R"(["Light","Disabled"])", "[1,0]"},
+    {"GetSupportedHealthCheckTypes", On([](Scope& s) { return Render(s.GetSupportedHealthCheckTypes(kId)); }), "GET",
+     kRepositoryPath + "/supported-health-check-types", "", R"(["Light","Disabled"])", "[1,0]"},
 };
 
-class RepositoryScopeTest : public testing::CScopeOperationTest<Scope> {
-protected:
-    Scope& TheScope() override { return *Client().GetBackupRepositoryScope(); }
-};
+class RepositoryScopeTest : public testing::CScopeOpTest {};
 
-AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(RepositoryScopeTest, kOperations)
+AGENTCLIENTLIB_SCOPE_OP_TESTS(RepositoryScopeTest, kOperations)
 
 // ---- particular answers and failures ---------------------------------------------------
 
@@ -133,26 +128,6 @@ class RepositoryScopeCases : public testing::CScopeTest {
 protected:
     Scope& RepoScope() { return *Client().GetBackupRepositoryScope(); }
 };
-
-TEST_F(RepositoryScopeCases, GetTextsNameWhatWasAsked) {
-    AnswerText("GET", kRepositoryPath, 404, "");
-    try {
-        RepoScope().Get(kId);
-        FAIL() << "accepted";
-    } catch (const exc::CRestApiException& e) {
-        FAIL() << e.what();
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Failed to get repository by id #[{0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102}]");
-    }
-    AnswerText("GET", "/repository/a%20b%2Fc/id", 404, "");
-    try {
-        RepoScope().GetIdByName("a b/c");
-        FAIL() << "accepted";
-    } catch (const std::runtime_error& e) {
-        // The name as the caller gave it, not encoded.
-        EXPECT_STREQ(e.what(), "Failed to get repository id by name [a b/c]");
-    }
-}
 
 TEST_F(RepositoryScopeCases, FlagAnswersWithoutValueAreFalse) {
     const std::vector<std::pair<std::string, std::string>> answers = {

@@ -15,7 +15,7 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backup/RestBackupScope.h"
 #include "agentclientlib/scopes/backup/internal/BackupDataConv.h"
-#include "support/ScopeOperationTable.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace backup_scope_test {
@@ -53,92 +53,79 @@ std::string Render(const std::vector<std::shared_ptr<SBackupData>>& list) {
 std::string Render(const std::shared_ptr<std::string>& text) { return text ? "text:" + *text : "empty"; }
 std::string Render(bool value) { return value ? "true" : "false"; }
 std::string Render(const CUuid& id) { return id.ToStr(); }
-template <class Call>
-std::function<std::string(Scope&)> Done(Call call) {
-    return [call](Scope& s) {
-        call(s);
-        return std::string("done");
-    };
-}
-
 using EStatusRule = testing::EStatusRule;
-using SOperation = testing::SScopeOperation<Scope>;
 
 const std::string kList = "[" + kBackupJson + ",null]";
 const std::string kListResult = "[" + kBackupJson + ",empty]";
 const std::string kExportAnswer = R"({"uuidStr":"55555555-2222-4333-8444-555555555555"})";
 const std::string kExportResult = "{55555555-2222-4333-8444-555555555555}";
 
-const std::vector<SOperation> kOperations = {
-    {"Find", [](Scope& s) { return Render(s.Find(kId)); }, "GET", "/backup", "/backup?id=" ID_BARE, "", kBackupJson,
-     kBackupJson, EStatusRule::EmptyOn404},
-    {"Get", [](Scope& s) { return Render(s.Get(kId)); }, "GET", "/backup", "/backup?id=" ID_BARE, "", kBackupJson,
-     kBackupJson, EStatusRule::OwnErrorOn404},
-    {"FindFromRepo", [](Scope& s) { return Render(s.FindFromRepo(kRepo, kId)); }, "GET", "/backup",
-     "/backup?repo-id=" REPO_BARE "&id=" ID_BARE, "", kBackupJson, kBackupJson, EStatusRule::EmptyOn404},
-    {"GetFromRepo", [](Scope& s) { return Render(s.GetFromRepo(kRepo, kId)); }, "GET", "/backup",
-     "/backup?repo-id=" REPO_BARE "&id=" ID_BARE, "", kBackupJson, kBackupJson, EStatusRule::OwnErrorOn404},
-    {"FindAll", [](Scope& s) { return Render(s.FindAll()); }, "GET", "/backups", "/backups", "", kList, kListResult},
-    {"FindAllFiltered", [](Scope& s) { return Render(s.FindAllFiltered()); }, "GET", "/backups/filtered",
-     "/backups/filtered", "", "[]", "[]"},
-    {"FindAllWithDirectDuplicates", [](Scope& s) { return Render(s.FindAllWithDirectDuplicates()); }, "GET",
-     "/backups/withDirectDuplicates", "/backups/withDirectDuplicates", "", kList, kListResult},
-    {"FindAllByJobId", [](Scope& s) { return Render(s.FindAllByJobId(kJob)); }, "GET", "/backups",
+const auto On = testing::CallsOn([](CRestClient& client) { return client.GetBackupScope(); });
+
+const std::vector<testing::SScopeOp> kOperations = {
+    {"Find", On([](Scope& s) { return Render(s.Find(kId)); }), "GET", "/backup?id=" ID_BARE, "", kBackupJson,
+     kBackupJson, EStatusRule::Finds},
+    {"Get", On([](Scope& s) { return Render(s.Get(kId)); }), "GET", "/backup?id=" ID_BARE, "", kBackupJson, kBackupJson,
+     EStatusRule::Gets, "Failed to get backup by id #[{" ID_BARE "}]."},
+    {"FindFromRepo", On([](Scope& s) { return Render(s.FindFromRepo(kRepo, kId)); }), "GET",
+     "/backup?repo-id=" REPO_BARE "&id=" ID_BARE, "", kBackupJson, kBackupJson, EStatusRule::Finds},
+    {"GetFromRepo", On([](Scope& s) { return Render(s.GetFromRepo(kRepo, kId)); }), "GET",
+     "/backup?repo-id=" REPO_BARE "&id=" ID_BARE, "", kBackupJson, kBackupJson, EStatusRule::Gets,
+     "Failed to get backup by id #[{" ID_BARE "}] from repository id #[{" REPO_BARE "}]."},
+    {"FindAll", On([](Scope& s) { return Render(s.FindAll()); }), "GET", "/backups", "", kList, kListResult},
+    {"FindAllFiltered", On([](Scope& s) { return Render(s.FindAllFiltered()); }), "GET", "/backups/filtered", "", "[]",
+     "[]"},
+    {"FindAllWithDirectDuplicates", On([](Scope& s) { return Render(s.FindAllWithDirectDuplicates()); }), "GET",
+     "/backups/withDirectDuplicates", "", kList, kListResult},
+    {"FindAllByJobId", On([](Scope& s) { return Render(s.FindAllByJobId(kJob)); }), "GET",
      "/backups?job-id=22222222-2222-4333-8444-555555555555", "", kList, kListResult},
-    {"FindAllFromRepoByJobId", [](Scope& s) { return Render(s.FindAllFromRepoByJobId(kRepo, kJob)); }, "GET",
-     "/backups", "/backups?repo-id=" REPO_BARE "&job-id=22222222-2222-4333-8444-555555555555", "", kList,
-     kListResult},
-    {"FindAllByRepoId", [](Scope& s) { return Render(s.FindAllByRepoId(kRepo)); }, "GET", "/backups",
+    {"FindAllFromRepoByJobId", On([](Scope& s) { return Render(s.FindAllFromRepoByJobId(kRepo, kJob)); }), "GET",
+     "/backups?repo-id=" REPO_BARE "&job-id=22222222-2222-4333-8444-555555555555", "", kList, kListResult},
+    {"FindAllByRepoId", On([](Scope& s) { return Render(s.FindAllByRepoId(kRepo)); }), "GET",
      "/backups?repo-id=" REPO_BARE, "", kList, kListResult},
     // A tag cannot add or replace a query key: it travels percent-encoded.
-    {"FindAllByPolicyTag", [](Scope& s) { return Render(s.FindAllByPolicyTag("gold & id=x#y")); }, "GET",
-     "/backups", "/backups?policy-tag=gold%20%26%20id%3Dx%23y", "", kList, kListResult},
-    {"FindAllFromRepoByPolicyTag", [](Scope& s) { return Render(s.FindAllFromRepoByPolicyTag(kRepo, "t/1\r\n")); },
-     "GET", "/backups", "/backups?repo-id=" REPO_BARE "&policy-tag=t%2F1%0D%0A", "", kList, kListResult},
-    {"FindAllFromBackupServer", [](Scope& s) { return Render(s.FindAllFromBackupServer(kServer)); }, "GET",
-     "/backups", "/backups?backup-server-id=33333333-2222-4333-8444-555555555555", "", kList, kListResult},
-    {"FindAllFromNimbrel", [](Scope& s) { return Render(s.FindAllFromNimbrel(kNimbrel)); }, "GET", "/backups",
+    {"FindAllByPolicyTag", On([](Scope& s) { return Render(s.FindAllByPolicyTag("gold & id=x#y")); }), "GET",
+     "/backups?policy-tag=gold%20%26%20id%3Dx%23y", "", kList, kListResult},
+    {"FindAllFromRepoByPolicyTag", On([](Scope& s) { return Render(s.FindAllFromRepoByPolicyTag(kRepo, "t/1\r\n")); }),
+     "GET", "/backups?repo-id=" REPO_BARE "&policy-tag=t%2F1%0D%0A", "", kList, kListResult},
+    {"FindAllFromBackupServer", On([](Scope& s) { return Render(s.FindAllFromBackupServer(kServer)); }), "GET",
+     "/backups?backup-server-id=33333333-2222-4333-8444-555555555555", "", kList, kListResult},
+    {"FindAllFromNimbrel", On([](Scope& s) { return Render(s.FindAllFromNimbrel(kNimbrel)); }), "GET",
      "/backups?nimbrel-id=44444444-2222-4333-8444-555555555555", "", kList, kListResult},
-    {"FindDecryptHint", [](Scope& s) { return Render(s.FindDecryptHint(kId)); }, "GET", "/backup/decrypt/hint",
-     "/backup/decrypt/hint?id=" ID_BARE, "", R"("my \"hint\"")", R"(text:my "hint")", EStatusRule::EmptyOn404},
-    {"FindDecryptHintFromRepo", [](Scope& s) { return Render(s.FindDecryptHintFromRepo(kRepo, kId)); }, "GET",
-     "/backup/decrypt/hint", "/backup/decrypt/hint?repo-id=" REPO_BARE "&id=" ID_BARE, "", R"("")", "text:",
-     EStatusRule::EmptyOn404},
-    {"Decrypt", [](Scope& s) { return Render(s.Decrypt(kId, "pa\"ss\\word")); }, "POST", "/backup/decrypt",
-     "/backup/decrypt?id=" ID_BARE, R"("pa\"ss\\word")", "not json", "true", EStatusRule::FalseOn412, false},
-    {"DecryptFromRepo", [](Scope& s) { return Render(s.DecryptFromRepo(kRepo, kId, "")); }, "POST",
-     "/backup/decrypt", "/backup/decrypt?repo-id=" REPO_BARE "&id=" ID_BARE, R"("")", "", "true",
-     EStatusRule::FalseOn412, false},
-    {"Delete", Done([](Scope& s) { s.Delete(kId, false, true); }), "DELETE", "/backup",
-     "/backup?id=" ID_BARE "&purge=false&keep-gfs=true", "", "", "done", EStatusRule::Error, false},
+    {"FindDecryptHint", On([](Scope& s) { return Render(s.FindDecryptHint(kId)); }), "GET",
+     "/backup/decrypt/hint?id=" ID_BARE, "", R"("my \"hint\"")", R"(text:my "hint")", EStatusRule::Finds},
+    {"FindDecryptHintFromRepo", On([](Scope& s) { return Render(s.FindDecryptHintFromRepo(kRepo, kId)); }), "GET",
+     "/backup/decrypt/hint?repo-id=" REPO_BARE "&id=" ID_BARE, "", R"("")", "text:", EStatusRule::Finds},
+    {"Decrypt", On([](Scope& s) { return Render(s.Decrypt(kId, "pa\"ss\\word")); }), "POST",
+     "/backup/decrypt?id=" ID_BARE, R"("pa\"ss\\word")", "not json", "true", EStatusRule::FalseOn412, "", false},
+    {"DecryptFromRepo", On([](Scope& s) { return Render(s.DecryptFromRepo(kRepo, kId, "")); }), "POST",
+     "/backup/decrypt?repo-id=" REPO_BARE "&id=" ID_BARE, R"("")", "", "true", EStatusRule::FalseOn412, "", false},
+    {"Delete", On([](Scope& s) { s.Delete(kId, false, true); }), "DELETE",
+     "/backup?id=" ID_BARE "&purge=false&keep-gfs=true", "", "", "done", EStatusRule::Throws, "", false},
     // As the service calls it.
-    {"DeleteFromRepo", Done([](Scope& s) { s.DeleteFromRepo(kRepo, kId, true, false); }), "DELETE", "/backup",
-     "/backup?repo-id=" REPO_BARE "&id=" ID_BARE "&purge=true&keep-gfs=false", "", "{}", "done", EStatusRule::Error,
-     false},
-    {"Import", [](Scope& s) { return Render(s.Import("C:\\meta \"1\".vbm")); }, "POST", "/backup/import",
-     "/backup/import", R"("C:\\meta \"1\".vbm")", kBackupJson, kBackupJson},
+    {"DeleteFromRepo", On([](Scope& s) { s.DeleteFromRepo(kRepo, kId, true, false); }), "DELETE",
+     "/backup?repo-id=" REPO_BARE "&id=" ID_BARE "&purge=true&keep-gfs=false", "", "{}", "done", EStatusRule::Throws,
+     "", false},
+    {"Import", On([](Scope& s) { return Render(s.Import("C:\\meta \"1\".vbm")); }), "POST", "/backup/import",
+     R"("C:\\meta \"1\".vbm")", kBackupJson, kBackupJson},
     // This one endpoint takes the identifier with braces.
-    {"Export", [](Scope& s) { return Render(s.Export(kId, "/target")); }, "POST", "/backup/export",
-     "/backup/export?id={" ID_BARE "}", R"("/target")", kExportAnswer, kExportResult},
-    {"ExportFromRepo", [](Scope& s) { return Render(s.ExportFromRepo(kRepo, kId, "")); }, "POST", "/backup/export",
+    {"Export", On([](Scope& s) { return Render(s.Export(kId, "/target")); }), "POST", "/backup/export?id={" ID_BARE "}",
+     R"("/target")", kExportAnswer, kExportResult},
+    {"ExportFromRepo", On([](Scope& s) { return Render(s.ExportFromRepo(kRepo, kId, "")); }), "POST",
      "/backup/export?repo-id=" REPO_BARE "&id=" ID_BARE, R"("")", kExportAnswer, kExportResult},
-    {"Rescan", [](Scope& s) { return Render(s.Rescan(kId)); }, "POST", "/backup/rescan",
-     "/backup/rescan?id=" ID_BARE, "", kBackupJson, kBackupJson, EStatusRule::EmptyOn404},
-    {"RescanFromRepo", [](Scope& s) { return Render(s.RescanFromRepo(kRepo, kId)); }, "POST", "/backup/rescan",
+    {"Rescan", On([](Scope& s) { return Render(s.Rescan(kId)); }), "POST", "/backup/rescan?id=" ID_BARE, "",
+     kBackupJson, kBackupJson, EStatusRule::Finds},
+    {"RescanFromRepo", On([](Scope& s) { return Render(s.RescanFromRepo(kRepo, kId)); }), "POST",
      "/backup/rescan?repo-id=" REPO_BARE "&id=" ID_BARE, "", kBackupJson, kBackupJson},
-    {"IsNeedRescan", [](Scope& s) { return Render(s.IsNeedRescan(kId)); }, "POST", "/backup/is-need-rescan",
+    {"IsNeedRescan", On([](Scope& s) { return Render(s.IsNeedRescan(kId)); }), "POST",
      "/backup/is-need-rescan?id=" ID_BARE, "", R"({"value":true})", "true"},
-    {"IsNeedRescanFromRepo", [](Scope& s) { return Render(s.IsNeedRescanFromRepo(kRepo, kId)); }, "POST",
-     "/backup/is-need-rescan", "/backup/is-need-rescan?repo-id=" REPO_BARE "&id=" ID_BARE, "", R"({"value":null})",
-     "false"},
+    {"IsNeedRescanFromRepo", On([](Scope& s) { return Render(s.IsNeedRescanFromRepo(kRepo, kId)); }), "POST",
+     "/backup/is-need-rescan?repo-id=" REPO_BARE "&id=" ID_BARE, "", R"({"value":null})", "false"},
 };
 
-class BackupScopeTest : public testing::CScopeOperationTest<Scope> {
-protected:
-    Scope& TheScope() override { return *Client().GetBackupScope(); }
-};
+class BackupScopeTest : public testing::CScopeOpTest {};
 
-AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(BackupScopeTest, kOperations)
+AGENTCLIENTLIB_SCOPE_OP_TESTS(BackupScopeTest, kOperations)
 
 // ---- particular answers and failures ---------------------------------------------------
 
@@ -146,24 +133,6 @@ class BackupScopeCases : public testing::CScopeTest {
 protected:
     Scope& Backups() { return *Client().GetBackupScope(); }
 };
-
-TEST_F(BackupScopeCases, GetTextsNameWhatWasAsked) {
-    AnswerText("GET", "/backup", 404, "");
-    try {
-        Backups().Get(kId);
-        FAIL() << "accepted";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Failed to get backup by id #[{" ID_BARE "}].");
-    }
-    AnswerText("GET", "/backup", 404, "");
-    try {
-        Backups().GetFromRepo(kRepo, kId);
-        FAIL() << "accepted";
-    } catch (const std::runtime_error& e) {
-        // The backup first, though the repository is the first argument.
-        EXPECT_STREQ(e.what(), "Failed to get backup by id #[{" ID_BARE "}] from repository id #[{" REPO_BARE "}].");
-    }
-}
 
 TEST_F(BackupScopeCases, RescanOfAVanishedBackupLogsOneInfoLine) {
     AnswerText("POST", "/backup/rescan", 404, "");

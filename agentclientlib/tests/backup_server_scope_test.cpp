@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
+#include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
 #include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
 #include "agentclientlib/scopes/backupServer/internal/BackupServerDataConv.h"
 #include "support/DtoConvTest.h"
 #include "support/ScopeTest.h"
-#include "support/ScopeOpTest.h"
 
 namespace agentclientlib::testing {
 namespace backup_server_scope_test {
@@ -65,68 +65,63 @@ std::string Render(const STestConnectResult& result) {
 
 std::string Render(const std::shared_ptr<CUuid>& id) { return id ? id->ToStr() : "empty"; }
 
-template <class F>
-std::function<std::string(CRestClient&)> On(F f) {
-    return [f](CRestClient& client) { return f(*client.GetBackupServerScope()); };
-}
+const auto On = CallsOn([](CRestClient& client) { return client.GetBackupServerScope(); });
 
 const std::string kGetText = "Failed to get backup server by id #[{" + kIdText + "}]";
 const std::string kName = "my server/2";
 const std::string kIdAnswer = R"({"uuidStr":"{)" + kIdText + R"(}"})";
+const std::string kById = "/backup-server/" + kIdText;
+constexpr auto kFinds = EStatusRule::Finds;
+constexpr auto kGets = EStatusRule::Gets;
 
 const std::vector<SScopeOp> kOps = {
-    {"Create", "POST", "/backup-server", kServerJson, true, kServerAnswer, kServerJson, true, ERefusal::Throws, "",
-     false, On([](Scope& s) { return Render(s.Create(Sample())); })},
-    {"Update", "PUT", "/backup-server", kServerJson, true, kServerAnswer, kServerJson, true, ERefusal::Throws, "",
-     false, On([](Scope& s) { return Render(s.Update(Sample())); })},
-    {"CreateNothing", "POST", "/backup-server", "null", true, kServerAnswer, kServerJson, true, ERefusal::Throws, "",
-     false, On([](Scope& s) { return Render(s.Create(nullptr)); })},
-    {"Delete", "DELETE", "/backup-server/" + kIdText, "", true, "not read", "done", false, ERefusal::Throws, "", false,
-     On([](Scope& s) { return s.Delete(kId), std::string("done"); })},
-    {"TryDelete", "DELETE", "/backup-server/" + kIdText, "", true, "", "true", false, ERefusal::Tries, "", false,
-     On([](Scope& s) { return std::string(s.TryDelete(kId) ? "true" : "false"); })},
-    {"Find", "GET", "/backup-server/" + kIdText, "", true, kServerAnswer, kServerJson, true, ERefusal::Finds, "",
-     false, On([](Scope& s) { return Render(s.Find(kId)); })},
-    {"Get", "GET", "/backup-server/" + kIdText, "", true, kServerAnswer, kServerJson, true, ERefusal::Gets, kGetText,
-     false, On([](Scope& s) { return Render(s.Get(kId)); })},
-    {"FindForBackupJobs", "GET", "/backup-server/for-backup-jobs", "", true, kServerAnswer, kServerJson, true,
-     ERefusal::Finds, "", false, On([](Scope& s) { return Render(s.FindForBackupJobs()); })},
-    {"GetForBackupJobs", "GET", "/backup-server/for-backup-jobs", "", true, kServerAnswer, kServerJson, true,
-     ERefusal::Gets, "Failed to get backup server for backup jobs.", false,
-     On([](Scope& s) { return Render(s.GetForBackupJobs()); })},
-    {"FindOfOwner", "GET", "/backup-server/of-owner", "", true, kServerAnswer, kServerJson, true, ERefusal::Finds, "",
-     false, On([](Scope& s) { return Render(s.FindOfOwner()); })},
-    {"GetOfOwner", "GET", "/backup-server/of-owner", "", true, kServerAnswer, kServerJson, true, ERefusal::Gets,
-     "Failed to get owner's backup server.", false, On([](Scope& s) { return Render(s.GetOfOwner()); })},
+    {"Create", On([](Scope& s) { return Render(s.Create(Sample())); }), "POST", "/backup-server", kServerJson,
+     kServerAnswer, kServerJson},
+    {"Update", On([](Scope& s) { return Render(s.Update(Sample())); }), "PUT", "/backup-server", kServerJson,
+     kServerAnswer, kServerJson},
+    {"CreateNothing", On([](Scope& s) { return Render(s.Create(nullptr)); }), "POST", "/backup-server", "null",
+     kServerAnswer, kServerJson},
+    {"Delete", On([](Scope& s) { s.Delete(kId); }), "DELETE", kById, "", "not read", "done", EStatusRule::Throws, "",
+     false},
+    {"TryDelete", On([](Scope& s) { return s.TryDelete(kId); }), "DELETE", kById, "", "", "true", EStatusRule::Tries,
+     "", false},
+    {"Find", On([](Scope& s) { return Render(s.Find(kId)); }), "GET", kById, "", kServerAnswer, kServerJson, kFinds},
+    {"Get", On([](Scope& s) { return Render(s.Get(kId)); }), "GET", kById, "", kServerAnswer, kServerJson, kGets,
+     kGetText},
+    {"FindForBackupJobs", On([](Scope& s) { return Render(s.FindForBackupJobs()); }), "GET",
+     "/backup-server/for-backup-jobs", "", kServerAnswer, kServerJson, kFinds},
+    {"GetForBackupJobs", On([](Scope& s) { return Render(s.GetForBackupJobs()); }), "GET",
+     "/backup-server/for-backup-jobs", "", kServerAnswer, kServerJson, kGets,
+     "Failed to get backup server for backup jobs."},
+    {"FindOfOwner", On([](Scope& s) { return Render(s.FindOfOwner()); }), "GET", "/backup-server/of-owner", "",
+     kServerAnswer, kServerJson, kFinds},
+    {"GetOfOwner", On([](Scope& s) { return Render(s.GetOfOwner()); }), "GET", "/backup-server/of-owner", "",
+     kServerAnswer, kServerJson, kGets, "Failed to get owner's backup server."},
     // A valid host name goes unchanged.
-    {"FindByFQDN", "GET", "/backup-server/with-fqdn/srv-01.corp.example.org", "", true, kServerAnswer, kServerJson,
-     true, ERefusal::Finds, "", false, On([](Scope& s) { return Render(s.FindByFQDN("srv-01.corp.example.org")); })},
+    {"FindByFQDN", On([](Scope& s) { return Render(s.FindByFQDN("srv-01.corp.example.org")); }), "GET",
+     "/backup-server/with-fqdn/srv-01.corp.example.org", "", kServerAnswer, kServerJson, kFinds},
     // Anything else is encoded and stays one path segment; the error text keeps it as given.
-    {"GetByFQDN", "GET", "/backup-server/with-fqdn/a%2F..%2Fb%3Fx%3D1", "", true, kServerAnswer, kServerJson, true,
-     ERefusal::Gets, "Failed to get server with FQDN [a/../b?x=1].", false,
-     On([](Scope& s) { return Render(s.GetByFQDN("a/../b?x=1")); })},
-    {"FindAll", "GET", "/backup-servers", "", true, "[null," + kServerAnswer + "]", "empty;" + kServerJson + ";", true,
-     ERefusal::Throws, "", false, On([](Scope& s) { return Render(s.FindAll()); })},
-    {"FindAllEmpty", "GET", "/backup-servers", "", true, "[]", "", true, ERefusal::Throws, "", false,
-     On([](Scope& s) { return Render(s.FindAll()); })},
-    {"FindIdByName", "GET", "/backup-server/my%20server%2F2/id", "", true, kIdAnswer, "{" + kIdText + "}", true,
-     ERefusal::Finds, "", false, On([](Scope& s) { return Render(s.FindIdByName(kName)); })},
-    {"GetIdByName", "GET", "/backup-server/my%20server%2F2/id", "", true, kIdAnswer, "{" + kIdText + "}", true,
-     ERefusal::Gets, "Failed to get backup server id by name [my server/2]", false,
-     On([](Scope& s) { return s.GetIdByName(kName).ToStr(); })},
-    {"Resync", "POST", "/backup-server/" + kIdText + "/resync", "", true,
-     R"([{"name":"first","type":"LocalStorage"},null,{"name":"second","type":"HaskorServer"}])", "first;empty;second;",
-     true, ERefusal::Throws, "", false, On([](Scope& s) { return Render(s.Resync(kId)); })},
-    {"GetFQDN", "GET", "/backup-servers/" + kIdText + "/fqdn", "", true, R"("srv.corp.example.org")",
-     "srv.corp.example.org", true, ERefusal::Throws, "", false, On([](Scope& s) { return s.GetFQDN(kId); })},
-    {"TestConnect", "TRACE", "/backup-server", kServerJson, true, R"("Connected to \"Main\"")",
-     "ok Connected to \"Main\"", true, ERefusal::Reports, "", false,
-     On([](Scope& s) { return Render(s.TestConnect(Sample())); })},
+    {"GetByFQDN", On([](Scope& s) { return Render(s.GetByFQDN("a/../b?x=1")); }), "GET",
+     "/backup-server/with-fqdn/a%2F..%2Fb%3Fx%3D1", "", kServerAnswer, kServerJson, kGets,
+     "Failed to get server with FQDN [a/../b?x=1]."},
+    {"FindAll", On([](Scope& s) { return Render(s.FindAll()); }), "GET", "/backup-servers", "",
+     "[null," + kServerAnswer + "]", "empty;" + kServerJson + ";"},
+    {"FindAllEmpty", On([](Scope& s) { return Render(s.FindAll()); }), "GET", "/backup-servers", "", "[]", ""},
+    {"FindIdByName", On([](Scope& s) { return Render(s.FindIdByName(kName)); }), "GET",
+     "/backup-server/my%20server%2F2/id", "", kIdAnswer, "{" + kIdText + "}", kFinds},
+    {"GetIdByName", On([](Scope& s) { return s.GetIdByName(kName).ToStr(); }), "GET",
+     "/backup-server/my%20server%2F2/id", "", kIdAnswer, "{" + kIdText + "}", kGets,
+     "Failed to get backup server id by name [my server/2]"},
+    {"Resync", On([](Scope& s) { return Render(s.Resync(kId)); }), "POST", kById + "/resync", "",
+     R"([{"name":"first","type":"LocalStorage"},null,{"name":"second","type":"HaskorServer"}])", "first;empty;second;"},
+    {"GetFQDN", On([](Scope& s) { return s.GetFQDN(kId); }), "GET", "/backup-servers/" + kIdText + "/fqdn", "",
+     R"("srv.corp.example.org")", "srv.corp.example.org"},
+    {"TestConnect", On([](Scope& s) { return Render(s.TestConnect(Sample())); }), "TRACE", "/backup-server",
+     kServerJson, R"("Connected to \"Main\"")", "ok Connected to \"Main\"", EStatusRule::Reports},
 };
 
 class BackupServerOpTest : public CScopeOpTest {};
-AGENTCLIENTLIB_SCOPE_OP_TESTS(BackupServerOpTest)
-INSTANTIATE_TEST_SUITE_P(BackupServer, BackupServerOpTest, ::testing::ValuesIn(kOps), RowName);
+AGENTCLIENTLIB_SCOPE_OP_TESTS(BackupServerOpTest, kOps)
 
 class BackupServerScopeTest : public CScopeTest {
 protected:

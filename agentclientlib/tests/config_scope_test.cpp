@@ -12,7 +12,6 @@
 #include "agentclientlib/scopes/config/RestConfigScope.h"
 #include "agentclientlib/scopes/config/internal/ConfigDataConv.h"
 #include "support/ConversionCheck.h"
-#include "support/ScopeOperationTable.h"
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {
@@ -47,35 +46,33 @@ std::string Units(Config& s, const std::string& path) {
     return internal::dto::Serialize(internal::CConfigDataConv::ToDto(s.GetUnitsToFill(path)));
 }
 
-const std::vector<testing::SScopeOperation<Config>> kOperations = {
-    {"GetUnitsToFillEncodesThePath", [](Config& s) { return Units(s, "/var/backups/my export"); }, "GET", kUnitsPath,
+const auto On = testing::CallsOn([](CRestClient& client) { return client.GetConfigScope(); });
+
+const std::vector<testing::SScopeOp> kOperations = {
+    {"GetUnitsToFillEncodesThePath", On([](Config& s) { return Units(s, "/var/backups/my export"); }), "GET",
      kUnitsPath + "?path=%2Fvar%2Fbackups%2Fmy%20export", "", "{}", kEmptyUnits},
-    {"GetUnitsToFillPlainPath", [](Config& s) { return Units(s, "export01"); }, "GET", kUnitsPath,
+    {"GetUnitsToFillPlainPath", On([](Config& s) { return Units(s, "export01"); }), "GET",
      kUnitsPath + "?path=export01", "", kJobUnits, kJobUnits},
-    {"GetUnitsToFillPercentInPath", [](Config& s) { return Units(s, "50%&x=1"); }, "GET", kUnitsPath,
+    {"GetUnitsToFillPercentInPath", On([](Config& s) { return Units(s, "50%&x=1"); }), "GET",
      kUnitsPath + "?path=50%25%26x%3D1", "", "{}", kEmptyUnits},
     // The answer of the calls without a result is not read.
-    {"ImportSendsEveryList", [](Config& s) { s.Import("/exp", SConfigUnitsToFill{}); return std::string("done"); },
-     "POST", kImport, kImport + "?path=%2Fexp", kEmptyUnits, "whatever", "done", EStatusRule::Error, false},
-    {"ImportWithUnits", [](Config& s) { s.Import("e", JobUnits()); return std::string("done"); }, "POST", kImport,
-     kImport + "?path=e", kJobUnits, "", "done", EStatusRule::Error, false},
-    {"ForceImport", [](Config& s) { s.ForceImport("/exp"); return std::string("done"); }, "POST", kForce,
-     kForce + "?path=%2Fexp", "", "", "done", EStatusRule::Error, false},
-    {"ExportOverwrite", [](Config& s) { s.Export("/var/backups/my export", true); return std::string("done"); },
-     "POST", kExport, kExport + "?path=%2Fvar%2Fbackups%2Fmy%20export&overwrite=true", "", "", "done",
-     EStatusRule::Error, false},
-    {"ExportKeep", [](Config& s) { s.Export("e", false); return std::string("done"); }, "POST", kExport,
-     kExport + "?path=e&overwrite=false", "", "", "done", EStatusRule::Error, false},
-    {"ExportEmptyPathIsLeftOut", [](Config& s) { s.Export("", false); return std::string("done"); }, "POST",
-     kExport, kExport + "?overwrite=false", "", "", "done", EStatusRule::Error, false},
+    {"ImportSendsEveryList", On([](Config& s) { s.Import("/exp", SConfigUnitsToFill{}); }), "POST",
+     kImport + "?path=%2Fexp", kEmptyUnits, "whatever", "done", EStatusRule::Throws, "", false},
+    {"ImportWithUnits", On([](Config& s) { s.Import("e", JobUnits()); }), "POST", kImport + "?path=e", kJobUnits, "",
+     "done", EStatusRule::Throws, "", false},
+    {"ForceImport", On([](Config& s) { s.ForceImport("/exp"); }), "POST", kForce + "?path=%2Fexp", "", "", "done",
+     EStatusRule::Throws, "", false},
+    {"ExportOverwrite", On([](Config& s) { s.Export("/var/backups/my export", true); }), "POST",
+     kExport + "?path=%2Fvar%2Fbackups%2Fmy%20export&overwrite=true", "", "", "done", EStatusRule::Throws, "", false},
+    {"ExportKeep", On([](Config& s) { s.Export("e", false); }), "POST", kExport + "?path=e&overwrite=false", "", "",
+     "done", EStatusRule::Throws, "", false},
+    {"ExportEmptyPathIsLeftOut", On([](Config& s) { s.Export("", false); }), "POST", kExport + "?overwrite=false", "",
+     "", "done", EStatusRule::Throws, "", false},
 };
 
-class ConfigScopeTest : public testing::CScopeOperationTest<Config> {
-protected:
-    Config& TheScope() override { return *Client().GetConfigScope(); }
-};
+class ConfigScopeTest : public testing::CScopeOpTest {};
 
-AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(ConfigScopeTest, kOperations)
+AGENTCLIENTLIB_SCOPE_OP_TESTS(ConfigScopeTest, kOperations)
 
 // ---- particular answers and failures ---------------------------------------------------
 

@@ -17,7 +17,7 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/jobSession/RestJobSessionScope.h"
 #include "agentclientlib/scopes/jobSession/internal/JobSessionDataConv.h"
-#include "support/ScopeOperationTable.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace job_session_scope_test {
@@ -27,7 +27,6 @@ namespace dto = internal::dto;
 using Conv = internal::CJobSessionDataConv;
 using Scope = CRestJobSessionScope;
 using EStatusRule = testing::EStatusRule;
-using SOperation = testing::SScopeOperation<Scope>;
 
 #define ID_BARE "11111111-2222-4333-8444-555555555555"
 #define ID_BRACED "{" ID_BARE "}"
@@ -70,75 +69,67 @@ std::string Render(const std::list<SJobSessionInQueueInfoData>& queue) {
     return text;
 }
 
-const std::vector<SOperation> kOperations = {
-    {"Find", [](Scope& s) { return Render(s.Find(kId)); }, "GET", "/job-session/" ID_BARE, "/job-session/" ID_BARE,
-     "", kSession, kSession, EStatusRule::EmptyOn404},
-    {"Get", [](Scope& s) { return Render(s.Get(kId)); }, "GET", "/job-session/" ID_BARE, "/job-session/" ID_BARE, "",
-     kSession, kSession, EStatusRule::OwnErrorOn404},
-    {"FindLastByJobId", [](Scope& s) { return Render(s.FindLastByJobId(kId)); }, "GET", "/job-session-last-by",
-     "/job-session-last-by?job-id=" ID_BARE, "", kSession, kSession, EStatusRule::EmptyOn404},
-    {"GetLastByJobId", [](Scope& s) { return Render(s.GetLastByJobId(kId)); }, "GET", "/job-session-last-by",
-     "/job-session-last-by?job-id=" ID_BARE, "", kSession, kSession, EStatusRule::OwnErrorOn404},
-    {"FindLastByPointId", [](Scope& s) { return Render(s.FindLastByPointId(kId)); }, "GET", "/job-session-last-by",
-     "/job-session-last-by?point-id=" ID_BARE, "", kSession, kSession, EStatusRule::EmptyOn404},
-    {"GetLastByPointId", [](Scope& s) { return Render(s.GetLastByPointId(kId)); }, "GET", "/job-session-last-by",
-     "/job-session-last-by?point-id=" ID_BARE, "", kSession, kSession, EStatusRule::OwnErrorOn404},
+const auto On = testing::CallsOn([](CRestClient& client) { return client.GetJobSessionScope(); });
+
+const std::vector<testing::SScopeOp> kOperations = {
+    {"Find", On([](Scope& s) { return Render(s.Find(kId)); }), "GET", "/job-session/" ID_BARE, "", kSession, kSession,
+     EStatusRule::Finds},
+    {"Get", On([](Scope& s) { return Render(s.Get(kId)); }), "GET", "/job-session/" ID_BARE, "", kSession, kSession,
+     EStatusRule::Gets, "Failed to get job session by id #[" ID_BRACED "]."},
+    {"FindLastByJobId", On([](Scope& s) { return Render(s.FindLastByJobId(kId)); }), "GET",
+     "/job-session-last-by?job-id=" ID_BARE, "", kSession, kSession, EStatusRule::Finds},
+    {"GetLastByJobId", On([](Scope& s) { return Render(s.GetLastByJobId(kId)); }), "GET",
+     "/job-session-last-by?job-id=" ID_BARE, "", kSession, kSession, EStatusRule::Gets,
+     "Failed to get last job session by job id #[" ID_BRACED "]."},
+    {"FindLastByPointId", On([](Scope& s) { return Render(s.FindLastByPointId(kId)); }), "GET",
+     "/job-session-last-by?point-id=" ID_BARE, "", kSession, kSession, EStatusRule::Finds},
+    {"GetLastByPointId", On([](Scope& s) { return Render(s.GetLastByPointId(kId)); }), "GET",
+     "/job-session-last-by?point-id=" ID_BARE, "", kSession, kSession, EStatusRule::Gets,
+     "Failed to get last job session by point id #[" ID_BRACED "]."},
     // A null line keeps its place.
-    {"FindLogs", [](Scope& s) { return Render(s.FindLogs(kId)); }, "GET", "/job-session/" ID_BARE "/logs",
-     "/job-session/" ID_BARE "/logs", "", "[" + kLogLine + ",null]", "[" + kLogLine + ",empty]",
-     EStatusRule::EmptyOn404},
-    {"GetLogs", [](Scope& s) { return Render(std::make_shared<Scope::LogMessages>(s.GetLogs(kId))); }, "GET",
-     "/job-session/" ID_BARE "/logs", "/job-session/" ID_BARE "/logs", "", "[" + kLogLine + "]", "[" + kLogLine + "]",
-     EStatusRule::OwnErrorOn404},
-    {"FindDetails", [](Scope& s) { return Render(s.FindDetails(kId)); }, "GET", "/job-session/" ID_BARE "/details",
-     "/job-session/" ID_BARE "/details", "", kDetails, kDetails, EStatusRule::EmptyOn404},
-    {"GetDetails", [](Scope& s) { return Render(s.GetDetails(kId)); }, "GET", "/job-session/" ID_BARE "/details",
-     "/job-session/" ID_BARE "/details", "", kDetails, kDetails, EStatusRule::OwnErrorOn404},
-    {"FindMountDetails", [](Scope& s) { return Render(s.FindMountDetails(kId)); }, "GET",
-     "/job-session/" ID_BARE "/mount-details", "/job-session/" ID_BARE "/mount-details", "", kMountDetails,
-     kMountDetails, EStatusRule::EmptyOn404},
-    {"GetMountDetails", [](Scope& s) { return Render(s.GetMountDetails(kId)); }, "GET",
-     "/job-session/" ID_BARE "/mount-details", "/job-session/" ID_BARE "/mount-details", "", kMountDetails,
-     kMountDetails, EStatusRule::OwnErrorOn404},
-    {"FindProgressDetails", [](Scope& s) { return Render(s.FindProgressDetails(kId)); }, "GET",
-     "/job-session/" ID_BARE "/progress-details", "/job-session/" ID_BARE "/progress-details", "", kProgress,
-     kProgress, EStatusRule::EmptyOn404},
-    {"GetProgressDetails", [](Scope& s) { return Render(s.GetProgressDetails(kId)); }, "GET",
-     "/job-session/" ID_BARE "/progress-details", "/job-session/" ID_BARE "/progress-details", "", kProgress,
-     kProgress, EStatusRule::OwnErrorOn404},
+    {"FindLogs", On([](Scope& s) { return Render(s.FindLogs(kId)); }), "GET", "/job-session/" ID_BARE "/logs", "",
+     "[" + kLogLine + ",null]", "[" + kLogLine + ",empty]", EStatusRule::Finds},
+    {"GetLogs", On([](Scope& s) { return Render(std::make_shared<Scope::LogMessages>(s.GetLogs(kId))); }), "GET",
+     "/job-session/" ID_BARE "/logs", "", "[" + kLogLine + "]", "[" + kLogLine + "]", EStatusRule::Gets,
+     "Failed to get job session logs by id #[" ID_BRACED "]."},
+    {"FindDetails", On([](Scope& s) { return Render(s.FindDetails(kId)); }), "GET", "/job-session/" ID_BARE "/details",
+     "", kDetails, kDetails, EStatusRule::Finds},
+    {"GetDetails", On([](Scope& s) { return Render(s.GetDetails(kId)); }), "GET", "/job-session/" ID_BARE "/details",
+     "", kDetails, kDetails, EStatusRule::Gets, "Failed to get job session details by id #[" ID_BRACED "]."},
+    {"FindMountDetails", On([](Scope& s) { return Render(s.FindMountDetails(kId)); }), "GET",
+     "/job-session/" ID_BARE "/mount-details", "", kMountDetails, kMountDetails, EStatusRule::Finds},
+    {"GetMountDetails", On([](Scope& s) { return Render(s.GetMountDetails(kId)); }), "GET",
+     "/job-session/" ID_BARE "/mount-details", "", kMountDetails, kMountDetails, EStatusRule::Gets,
+     "Failed to get job session mount details by id #[" ID_BRACED "]."},
+    {"FindProgressDetails", On([](Scope& s) { return Render(s.FindProgressDetails(kId)); }), "GET",
+     "/job-session/" ID_BARE "/progress-details", "", kProgress, kProgress, EStatusRule::Finds},
+    {"GetProgressDetails", On([](Scope& s) { return Render(s.GetProgressDetails(kId)); }), "GET",
+     "/job-session/" ID_BARE "/progress-details", "", kProgress, kProgress, EStatusRule::Gets,
+     "Failed to get job session progress details by id #[" ID_BRACED "]."},
     // Counts: one request each, no sort order.
-    {"GetNumber", [](Scope& s) { return std::to_string(s.GetNumber(5)); }, "GET", "/job-sessions/number",
-     "/job-sessions/number?usn=5", "", "18446744073709551615", "18446744073709551615"},
-    {"GetNumberByType",
-     [](Scope& s) { return std::to_string(s.GetNumberByType(EJobSessionType::Archive, 1)); }, "GET",
-     "/job-sessions/number", "/job-sessions/number?type=8&usn=1", "", "0", "0"},
-    {"GetNumberByJobName", [](Scope& s) { return std::to_string(s.GetNumberByJobName("a&b c", 2)); }, "GET",
-     "/job-sessions/number", "/job-sessions/number?job-name=a%26b%20c&usn=2", "", "3", "3"},
+    {"GetNumber", On([](Scope& s) { return std::to_string(s.GetNumber(5)); }), "GET", "/job-sessions/number?usn=5", "",
+     "18446744073709551615", "18446744073709551615"},
+    {"GetNumberByType", On([](Scope& s) { return std::to_string(s.GetNumberByType(EJobSessionType::Archive, 1)); }),
+     "GET", "/job-sessions/number?type=8&usn=1", "", "0", "0"},
+    {"GetNumberByJobName", On([](Scope& s) { return std::to_string(s.GetNumberByJobName("a&b c", 2)); }), "GET",
+     "/job-sessions/number?job-name=a%26b%20c&usn=2", "", "3", "3"},
     // An empty name is no filter: its key is left out.
-    {"GetNumberByEmptyJobName", [](Scope& s) { return std::to_string(s.GetNumberByJobName("", 2)); }, "GET",
-     "/job-sessions/number", "/job-sessions/number?usn=2", "", "3", "3"},
-    {"GetNumberFromTime", [](Scope& s) { return std::to_string(s.GetNumberFromTime(-7)); }, "GET",
-     "/job-sessions/number", "/job-sessions/number?from-time-utc=-7", "", " 4 ", "4"},
-    {"GetQueue", [](Scope& s) { return Render(s.GetQueue()); }, "GET", "/job-sessions/queue", "/job-sessions/queue",
-     "", R"([{"id":{"uuidStr":")" ID_BRACED R"("},"jobId":null},{"jobId":{"uuidStr":")" ID_BARE R"("}}])",
+    {"GetNumberByEmptyJobName", On([](Scope& s) { return std::to_string(s.GetNumberByJobName("", 2)); }), "GET",
+     "/job-sessions/number?usn=2", "", "3", "3"},
+    {"GetNumberFromTime", On([](Scope& s) { return std::to_string(s.GetNumberFromTime(-7)); }), "GET",
+     "/job-sessions/number?from-time-utc=-7", "", " 4 ", "4"},
+    {"GetQueue", On([](Scope& s) { return Render(s.GetQueue()); }), "GET", "/job-sessions/queue", "",
+     R"([{"id":{"uuidStr":")" ID_BRACED R"("},"jobId":null},{"jobId":{"uuidStr":")" ID_BARE R"("}}])",
      ID_BRACED "/{00000000-0000-0000-0000-000000000000};{00000000-0000-0000-0000-000000000000}/" ID_BRACED ";"},
-    {"GetLogsDirPath", [](Scope& s) { return s.GetLogsDirPath(kId); }, "GET", "/job-session/" ID_BARE "/logs-dir",
-     "/job-session/" ID_BARE "/logs-dir", "", R"("/var/log/agent/s \"1\"")", R"(/var/log/agent/s "1")"},
-    {"Stop",
-     [](Scope& s) {
-         s.Stop(kId, true, "asked by \"admin\"");
-         return std::string("done");
-     },
-     "POST", "/job-session/" ID_BARE "/stop", "/job-session/" ID_BARE "/stop",
-     R"({"force":true,"reason":"asked by \"admin\""})", "whatever", "done", EStatusRule::Error, false},
+    {"GetLogsDirPath", On([](Scope& s) { return s.GetLogsDirPath(kId); }), "GET", "/job-session/" ID_BARE "/logs-dir",
+     "", R"("/var/log/agent/s \"1\"")", R"(/var/log/agent/s "1")"},
+    {"Stop", On([](Scope& s) { s.Stop(kId, true, "asked by \"admin\""); }), "POST", "/job-session/" ID_BARE "/stop",
+     R"({"force":true,"reason":"asked by \"admin\""})", "whatever", "done", EStatusRule::Throws, "", false},
 };
 
-class JobSessionScopeTest : public testing::CScopeOperationTest<Scope> {
-protected:
-    Scope& TheScope() override { return *Client().GetJobSessionScope(); }
-};
+class JobSessionScopeTest : public testing::CScopeOpTest {};
 
-AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(JobSessionScopeTest, kOperations)
+AGENTCLIENTLIB_SCOPE_OP_TESTS(JobSessionScopeTest, kOperations)
 
 // ---- particular answers and failures ------------------------------------------------------
 
@@ -146,38 +137,6 @@ class JobSessionScopeCases : public testing::CScopeTest {
 protected:
     Scope& Sessions() { return *Client().GetJobSessionScope(); }
 };
-
-TEST_F(JobSessionScopeCases, GetTextsNameTheIdentifierInBraces) {
-    const struct {
-        std::string path;
-        std::function<void(Scope&)> get;
-        std::string text;
-    } rows[] = {
-        {"/job-session/" ID_BARE, [](Scope& s) { s.Get(kId); }, "Failed to get job session by id #[" ID_BRACED "]."},
-        {"/job-session-last-by", [](Scope& s) { s.GetLastByJobId(kId); },
-         "Failed to get last job session by job id #[" ID_BRACED "]."},
-        {"/job-session-last-by", [](Scope& s) { s.GetLastByPointId(kId); },
-         "Failed to get last job session by point id #[" ID_BRACED "]."},
-        {"/job-session/" ID_BARE "/logs", [](Scope& s) { s.GetLogs(kId); },
-         "Failed to get job session logs by id #[" ID_BRACED "]."},
-        {"/job-session/" ID_BARE "/details", [](Scope& s) { s.GetDetails(kId); },
-         "Failed to get job session details by id #[" ID_BRACED "]."},
-        {"/job-session/" ID_BARE "/mount-details", [](Scope& s) { s.GetMountDetails(kId); },
-         "Failed to get job session mount details by id #[" ID_BRACED "]."},
-        {"/job-session/" ID_BARE "/progress-details", [](Scope& s) { s.GetProgressDetails(kId); },
-         "Failed to get job session progress details by id #[" ID_BRACED "]."},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.text);
-        AnswerText("GET", row.path, 404, "");
-        try {
-            row.get(Sessions());
-            ADD_FAILURE() << "no failure";
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), row.text);
-        }
-    }
-}
 
 TEST_F(JobSessionScopeCases, LogsNotFoundDiffersFromNoLines) {
     const std::string path = "/job-session/" ID_BARE "/logs";

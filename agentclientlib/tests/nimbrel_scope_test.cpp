@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
+#include "agentclientlib/exc/RestExceptions.h"
+#include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/nimbrel/RestNimbrelScope.h"
 #include "agentclientlib/scopes/nimbrel/internal/NimbrelDataConv.h"
 #include "support/DtoConvTest.h"
 #include "support/ScopeTest.h"
-#include "support/ScopeOpTest.h"
 
 namespace agentclientlib::testing {
 namespace nimbrel_scope_test {
@@ -75,58 +76,49 @@ std::string Render(const std::vector<std::shared_ptr<SBackupRepositoryData>>& re
     return text;
 }
 
-template <class F>
-std::function<std::string(CRestClient&)> On(F f) {
-    return [f](CRestClient& client) { return f(*client.GetNimbrelScope()); };
-}
+const auto On = CallsOn([](CRestClient& client) { return client.GetNimbrelScope(); });
 
 const std::string kIdAnswer = R"({"uuidStr":")" + kIdText + R"("})";
 const std::string kName = "my cloud/1";
 const std::string kRepos = R"([{"name":"r1","type":"Nimbrel"},null])";
+const std::string kById = "/nimbrel/" + kIdText;
+constexpr auto kFinds = EStatusRule::Finds;
 
 const std::vector<SScopeOp> kOps = {
-    {"Create", "POST", "/nimbrel", kNoPasswordJson, true,
-     R"({"type":"Ok","cloudProvider":)" + kPasswordJson + R"(,"certError":null})", "Ok " + kPasswordJson + " empty",
-     true, ERefusal::Throws, "", false, On([](Scope& s) { return Render(s.Create(Sample(false))); })},
-    {"Update", "PUT", "/nimbrel", kPasswordJson, true,
+    {"Create", On([](Scope& s) { return Render(s.Create(Sample(false))); }), "POST", "/nimbrel", kNoPasswordJson,
+     R"({"type":"Ok","cloudProvider":)" + kPasswordJson + R"(,"certError":null})", "Ok " + kPasswordJson + " empty"},
+    {"Update", On([](Scope& s) { return Render(s.Update(Sample(true))); }), "PUT", "/nimbrel", kPasswordJson,
      R"({"type":"CertificateError","cloudProvider":null,"certError":)" + kCert + "}",
-     "CertificateError empty " + kCert, true, ERefusal::Throws, "", false,
-     On([](Scope& s) { return Render(s.Update(Sample(true))); })},
-    {"Delete", "DELETE", "/nimbrel/" + kIdText, "", true,
+     "CertificateError empty " + kCert},
+    {"Delete", On([](Scope& s) { return Render(s.Delete(kId)); }), "DELETE", kById, "",
      R"({"repoDeleteErrors":[{"repoId":{"uuidStr":"{11111111-2222-4333-8444-555555555555}"},"errMessage":"in use"}]})",
-     "{11111111-2222-4333-8444-555555555555}:in use;", true, ERefusal::Throws, "", false,
-     On([](Scope& s) { return Render(s.Delete(kId)); })},
-    {"DeleteLeavingNothing", "DELETE", "/nimbrel/" + kIdText, "", true, R"({"repoDeleteErrors":null})", "", true,
-     ERefusal::Throws, "", false, On([](Scope& s) { return Render(s.Delete(kId)); })},
-    {"Find", "GET", "/nimbrel/" + kIdText, "", true, kPasswordJson, kPasswordJson, true, ERefusal::Finds, "", false,
-     On([](Scope& s) { return Render(s.Find(kId)); })},
-    {"Get", "GET", "/nimbrel/" + kIdText, "", true, kPasswordJson, kPasswordJson, true, ERefusal::Gets,
-     "Failed to get nimbrel provider by id #[{" + kIdText + "}]", false,
-     On([](Scope& s) { return Render(s.Get(kId)); })},
-    {"FindIdByName", "GET", "/nimbrel/my%20cloud%2F1/id", "", true, kIdAnswer, "{" + kIdText + "}", true,
-     ERefusal::Finds, "", false,
-     On([](Scope& s) {
+     "{11111111-2222-4333-8444-555555555555}:in use;"},
+    {"DeleteLeavingNothing", On([](Scope& s) { return Render(s.Delete(kId)); }), "DELETE", kById, "",
+     R"({"repoDeleteErrors":null})", ""},
+    {"Find", On([](Scope& s) { return Render(s.Find(kId)); }), "GET", kById, "", kPasswordJson, kPasswordJson, kFinds},
+    {"Get", On([](Scope& s) { return Render(s.Get(kId)); }), "GET", kById, "", kPasswordJson, kPasswordJson,
+     EStatusRule::Gets, "Failed to get nimbrel provider by id #[{" + kIdText + "}]"},
+    {"FindIdByName", On([](Scope& s) {
          const auto id = s.FindIdByName(kName);
          return id ? id->ToStr() : std::string("empty");
-     })},
-    {"GetIdByName", "GET", "/nimbrel/my%20cloud%2F1/id", "", true, kIdAnswer, "{" + kIdText + "}", true,
-     ERefusal::Gets, "Failed to get nimbrel provider id by name [my cloud/1]", false,
-     On([](Scope& s) { return s.GetIdByName(kName).ToStr(); })},
-    {"FindSimilar", "GET", "/nimbrel", kPasswordJson, true, kNoPasswordJson, kNoPasswordJson, true, ERefusal::Finds,
-     "", false, On([](Scope& s) { return Render(s.FindSimilar(Sample(true))); })},
-    {"FindAll", "GET", "/nimbrels", "", true, "[null," + kPasswordJson + "]", "empty;" + kPasswordJson + ";", true,
-     ERefusal::Throws, "", false, On([](Scope& s) { return Render(s.FindAll()); })},
-    {"TestConnection", "POST", "/nimbrel/test-connection", kPasswordJson, true, kCert, kCert, true, ERefusal::Finds,
-     "", false, On([](Scope& s) { return Render(s.TestConnection(Sample(true))); })},
-    {"ResyncForced", "POST", "/nimbrel/" + kIdText + "/resync?force=true", "", true, kRepos, "r1;empty;", true,
-     ERefusal::Throws, "", false, On([](Scope& s) { return Render(s.Resync(kId, true)); })},
-    {"Resync", "POST", "/nimbrel/" + kIdText + "/resync?force=false", "", true, "[]", "", true, ERefusal::Throws, "",
-     false, On([](Scope& s) { return Render(s.Resync(kId, false)); })},
+     }),
+     "GET", "/nimbrel/my%20cloud%2F1/id", "", kIdAnswer, "{" + kIdText + "}", kFinds},
+    {"GetIdByName", On([](Scope& s) { return s.GetIdByName(kName).ToStr(); }), "GET", "/nimbrel/my%20cloud%2F1/id", "",
+     kIdAnswer, "{" + kIdText + "}", EStatusRule::Gets, "Failed to get nimbrel provider id by name [my cloud/1]"},
+    {"FindSimilar", On([](Scope& s) { return Render(s.FindSimilar(Sample(true))); }), "GET", "/nimbrel", kPasswordJson,
+     kNoPasswordJson, kNoPasswordJson, kFinds},
+    {"FindAll", On([](Scope& s) { return Render(s.FindAll()); }), "GET", "/nimbrels", "",
+     "[null," + kPasswordJson + "]", "empty;" + kPasswordJson + ";"},
+    {"TestConnection", On([](Scope& s) { return Render(s.TestConnection(Sample(true))); }), "POST",
+     "/nimbrel/test-connection", kPasswordJson, kCert, kCert, kFinds},
+    {"ResyncForced", On([](Scope& s) { return Render(s.Resync(kId, true)); }), "POST", kById + "/resync?force=true", "",
+     kRepos, "r1;empty;"},
+    {"Resync", On([](Scope& s) { return Render(s.Resync(kId, false)); }), "POST", kById + "/resync?force=false", "",
+     "[]", ""},
 };
 
 class NimbrelOpTest : public CScopeOpTest {};
-AGENTCLIENTLIB_SCOPE_OP_TESTS(NimbrelOpTest)
-INSTANTIATE_TEST_SUITE_P(Nimbrel, NimbrelOpTest, ::testing::ValuesIn(kOps), RowName);
+AGENTCLIENTLIB_SCOPE_OP_TESTS(NimbrelOpTest, kOps)
 
 class NimbrelScopeTest : public CScopeTest {
 protected:

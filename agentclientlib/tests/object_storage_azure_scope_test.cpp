@@ -13,7 +13,7 @@
 #include "agentclientlib/scopes/objectStorage/RestObjectStorageScope.h"
 #include "support/ConversionCheck.h"
 #include "support/ObjectStorageTestText.h"
-#include "support/ScopeOperationTable.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace object_storage_azure_scope_test {
@@ -52,51 +52,48 @@ const std::string kContainers = "/object-storage/azure/containers";
 const std::string kFolders = "/object-storage/azure/folders";
 const std::string kRegions = "/object-storage/regions/azure";
 
-const std::vector<testing::SScopeOperation<Azure>> kOperations = {
-    {"CreateCreds", [](Azure& s) { return Text(s.CreateCreds(Creds())); }, "POST", kCreds, kCreds, kCredsJson,
-     kCredsJson, kCredsJson},
+const auto On =
+    testing::CallsOn([](CRestClient& client) { return client.GetObjectStorageScope()->GetAzureStorageScope(); });
+
+const std::vector<testing::SScopeOp> kOperations = {
+    {"CreateCreds", On([](Azure& s) { return Text(s.CreateCreds(Creds())); }), "POST", kCreds, kCredsJson, kCredsJson,
+     kCredsJson},
     // Credentials without a key are sent with "sharedKey": null.
-    {"UpdateCredsWithoutKey", [](Azure& s) { return Text(s.UpdateCreds(NoKey())); }, "PUT", kCreds, kCreds,
-     kNoKeyJson, kNoKeyJson, kNoKeyJson},
-    {"FindCreds", [](Azure& s) { return Text(s.FindCreds(kId)); }, "GET", kById, kById, "", kCredsJson, kCredsJson,
-     EStatusRule::EmptyOn404},
-    {"GetCreds", [](Azure& s) { return Text(s.GetCreds(kId)); }, "GET", kById, kById, "", kCredsJson, kCredsJson,
-     EStatusRule::OwnErrorOn404},
-    {"FindAllCreds", [](Azure& s) { return Text(s.FindAllCreds()); }, "GET", kCreds, kCreds, "",
+    {"UpdateCredsWithoutKey", On([](Azure& s) { return Text(s.UpdateCreds(NoKey())); }), "PUT", kCreds, kNoKeyJson,
+     kNoKeyJson, kNoKeyJson},
+    {"FindCreds", On([](Azure& s) { return Text(s.FindCreds(kId)); }), "GET", kById, "", kCredsJson, kCredsJson,
+     EStatusRule::Finds},
+    {"GetCreds", On([](Azure& s) { return Text(s.GetCreds(kId)); }), "GET", kById, "", kCredsJson, kCredsJson,
+     EStatusRule::Gets, "Failed to get Azure storage credentials #[{" + kIdText + "}] info"},
+    {"FindAllCreds", On([](Azure& s) { return Text(s.FindAllCreds()); }), "GET", kCreds, "",
      "[" + kCredsJson + ",null]", "[" + kCredsJson + "|empty]"},
-    {"TestConnectionEncodesItsValues", [](Azure& s) { return Text(s.TestConnection(Creds(), "west europe", "a&b")); },
-     "POST", kTest, kTest + "?regionId=west%20europe&containerName=a%26b", kCredsJson,
-     R"({"type":"Ok","certInfo":null})", "Ok"},
-    {"TestConnectionWithoutRegion", [](Azure& s) { return Text(s.TestConnection(Creds(), "", "c-1._~")); }, "POST",
-     kTest, kTest + "?containerName=c-1._~", kCredsJson, R"({"type":"Ok"})", "Ok"},
-    {"GetContainersSendsABodyWithGet", [](Azure& s) { return Text(s.GetContainers(Creds(), "r/1")); }, "GET",
-     kContainers, kContainers + "?regionId=r%2F1", kCredsJson, R"(["c1",null])", "[c1|]"},
-    {"GetContainersEmpty", [](Azure& s) { return Text(s.GetContainers(Creds(), "")); }, "GET", kContainers,
-     kContainers, kCredsJson, "[]", "[]"},
-    {"GetFoldersOnlyWithRepositories", [](Azure& s) { return Text(s.GetFolders(Creds(), "r", "c", true)); }, "GET",
-     kFolders, kFolders + "?regionId=r&containerName=c&onlyWithRepositories=true", kCredsJson,
-     R"(["f1",null,"f3"])", "[f1||f3]"},
-    {"GetFoldersAll", [](Azure& s) { return Text(s.GetFolders(Creds(), "", "", false)); }, "GET", kFolders,
+    {"TestConnectionEncodesItsValues",
+     On([](Azure& s) { return Text(s.TestConnection(Creds(), "west europe", "a&b")); }), "POST",
+     kTest + "?regionId=west%20europe&containerName=a%26b", kCredsJson, R"({"type":"Ok","certInfo":null})", "Ok"},
+    {"TestConnectionWithoutRegion", On([](Azure& s) { return Text(s.TestConnection(Creds(), "", "c-1._~")); }), "POST",
+     kTest + "?containerName=c-1._~", kCredsJson, R"({"type":"Ok"})", "Ok"},
+    {"GetContainersSendsABodyWithGet", On([](Azure& s) { return Text(s.GetContainers(Creds(), "r/1")); }), "GET",
+     kContainers + "?regionId=r%2F1", kCredsJson, R"(["c1",null])", "[c1|]"},
+    {"GetContainersEmpty", On([](Azure& s) { return Text(s.GetContainers(Creds(), "")); }), "GET", kContainers,
+     kCredsJson, "[]", "[]"},
+    {"GetFoldersOnlyWithRepositories", On([](Azure& s) { return Text(s.GetFolders(Creds(), "r", "c", true)); }), "GET",
+     kFolders + "?regionId=r&containerName=c&onlyWithRepositories=true", kCredsJson, R"(["f1",null,"f3"])", "[f1||f3]"},
+    {"GetFoldersAll", On([](Azure& s) { return Text(s.GetFolders(Creds(), "", "", false)); }), "GET",
      kFolders + "?onlyWithRepositories=false", kCredsJson, "[]", "[]"},
     // Every entry stays; those whose keys differ only in case in the answer's order.
-    {"GetAzureRegions", [](Azure& s) { return MapText(s.GetAzureRegions()); }, "GET", kRegions, kRegions, "",
+    {"GetAzureRegions", On([](Azure& s) { return MapText(s.GetAzureRegions()); }), "GET", kRegions, "",
      R"({"westEurope":{"id":"we","displayName":"West"},"WESTEUROPE":{"id":"we2","displayName":"W2"},)"
      R"("eastUs":null,"asia":{"id":"as","displayName":null}})",
      "asia=as/;eastUs=empty;westEurope=we/West;WESTEUROPE=we2/W2"},
-    {"GetAzureRegionsInTheAnswersOrder", [](Azure& s) { return MapText(s.GetAzureRegions()); }, "GET", kRegions,
-     kRegions, "",
+    {"GetAzureRegionsInTheAnswersOrder", On([](Azure& s) { return MapText(s.GetAzureRegions()); }), "GET", kRegions, "",
      R"({"WESTEUROPE":{"id":"we2","displayName":"W2"},"westEurope":{"id":"we","displayName":"West"}})",
      "WESTEUROPE=we2/W2;westEurope=we/West"},
-    {"GetAzureRegionsEmpty", [](Azure& s) { return MapText(s.GetAzureRegions()); }, "GET", kRegions, kRegions, "",
-     "{}", ""},
+    {"GetAzureRegionsEmpty", On([](Azure& s) { return MapText(s.GetAzureRegions()); }), "GET", kRegions, "", "{}", ""},
 };
 
-class AzureScopeTest : public testing::CScopeOperationTest<Azure> {
-protected:
-    Azure& TheScope() override { return *Client().GetObjectStorageScope()->GetAzureStorageScope(); }
-};
+class AzureScopeTest : public testing::CScopeOpTest {};
 
-AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(AzureScopeTest, kOperations)
+AGENTCLIENTLIB_SCOPE_OP_TESTS(AzureScopeTest, kOperations)
 
 // ---- particular answers and failures ---------------------------------------------------
 
@@ -104,12 +101,6 @@ class AzureScopeCases : public testing::CScopeTest {
 protected:
     Azure& TheAzure() { return *Client().GetObjectStorageScope()->GetAzureStorageScope(); }
 };
-
-TEST_F(AzureScopeCases, GetTextNamesTheIdentifierInBraces) {
-    AnswerText("GET", kById, 404, "");
-    testing::ExpectFailure([&] { TheAzure().GetCreds(kId); },
-                           "Failed to get Azure storage credentials #[{" + kIdText + "}] info", nullptr);
-}
 
 TEST_F(AzureScopeCases, AnswersThatDoNotReadFail) {
     AnswerText("POST", kTest, 200, R"({"type":"Maybe"})");

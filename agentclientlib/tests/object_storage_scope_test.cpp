@@ -14,7 +14,7 @@
 #include "agentclientlib/scopes/objectStorage/RestS3CompatStorageScope.h"
 #include "support/ConversionCheck.h"
 #include "support/ObjectStorageTestText.h"
-#include "support/ScopeOperationTable.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace object_storage_scope_test {
@@ -57,23 +57,22 @@ const std::string kConfigJson =
 using Storage = CRestObjectStorageScope;
 const std::string kById = "/object-storage/creds/" + kIdText;
 
-const std::vector<testing::SScopeOperation<Storage>> kStorageOperations = {
-    {"FindCreds", [](Storage& s) { return Text(s.FindCreds(kId)); }, "GET", kById, kById, "", kShort, kShort,
-     EStatusRule::EmptyOn404},
-    {"GetCreds", [](Storage& s) { return Text(s.GetCreds(kId)); }, "GET", kById, kById, "", kShort, kShort,
-     EStatusRule::OwnErrorOn404},
-    {"FindAllCreds", [](Storage& s) { return Text(s.FindAllCreds()); }, "GET", "/object-storage/creds",
-     "/object-storage/creds", "", "[null," + kShort + "]", "[empty|" + kShort + "]"},
-    {"FindAllCredsEmpty", [](Storage& s) { return Text(s.FindAllCreds()); }, "GET", "/object-storage/creds",
-     "/object-storage/creds", "", "[]", "[]"},
+const auto OnStorage = testing::CallsOn([](CRestClient& client) { return client.GetObjectStorageScope(); });
+
+const std::vector<testing::SScopeOp> kStorageOperations = {
+    {"FindCreds", OnStorage([](Storage& s) { return Text(s.FindCreds(kId)); }), "GET", kById, "", kShort, kShort,
+     EStatusRule::Finds},
+    {"GetCreds", OnStorage([](Storage& s) { return Text(s.GetCreds(kId)); }), "GET", kById, "", kShort, kShort,
+     EStatusRule::Gets, "Failed to get object storage credentials #[{" + kIdText + "}] short info"},
+    {"FindAllCreds", OnStorage([](Storage& s) { return Text(s.FindAllCreds()); }), "GET", "/object-storage/creds", "",
+     "[null," + kShort + "]", "[empty|" + kShort + "]"},
+    {"FindAllCredsEmpty", OnStorage([](Storage& s) { return Text(s.FindAllCreds()); }), "GET", "/object-storage/creds",
+     "", "[]", "[]"},
 };
 
-class ObjectStorageScopeTest : public testing::CScopeOperationTest<Storage> {
-protected:
-    Storage& TheScope() override { return *Client().GetObjectStorageScope(); }
-};
+class ObjectStorageScopeTest : public testing::CScopeOpTest {};
 
-AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(ObjectStorageScopeTest, kStorageOperations)
+AGENTCLIENTLIB_SCOPE_OP_TESTS(ObjectStorageScopeTest, kStorageOperations)
 
 // ---- the Amazon S3 scope -----------------------------------------------------------------
 
@@ -88,53 +87,51 @@ const std::string kGoogleRegions = "/object-storage/s3/google/regions";
 const std::string kCertError = R"({"type":"CertificateError","certInfo":{"error":"e","issuerName":"i",)"
                                R"("subjectName":"s","version":"3","fingerprint":"f"}})";
 
-const std::vector<testing::SScopeOperation<S3>> kS3Operations = {
-    {"CreateCreds", [](S3& s) { return Text(s.CreateCreds(Creds())); }, "POST", kS3Creds, kS3Creds, kCredsJson,
-     kCredsJson, kCredsJson},
-    {"UpdateCreds", [](S3& s) { return Text(s.UpdateCreds(Creds())); }, "PUT", kS3Creds, kS3Creds, kCredsJson,
-     kCredsJson, kCredsJson},
-    {"FindCreds", [](S3& s) { return Text(s.FindCreds(kId)); }, "GET", kS3ById, kS3ById, "", kCredsJson, kCredsJson,
-     EStatusRule::EmptyOn404},
-    {"GetCreds", [](S3& s) { return Text(s.GetCreds(kId)); }, "GET", kS3ById, kS3ById, "", kCredsJson, kCredsJson,
-     EStatusRule::OwnErrorOn404},
-    {"FindAllCreds", [](S3& s) { return Text(s.FindAllCreds()); }, "GET", kS3Creds, kS3Creds, "",
+const auto OnS3 = testing::CallsOn(
+    [](CRestClient& client) { return client.GetObjectStorageScope()->GetAmazonS3StorageScope(); });
+
+const std::vector<testing::SScopeOp> kS3Operations = {
+    {"CreateCreds", OnS3([](S3& s) { return Text(s.CreateCreds(Creds())); }), "POST", kS3Creds, kCredsJson, kCredsJson,
+     kCredsJson},
+    {"UpdateCreds", OnS3([](S3& s) { return Text(s.UpdateCreds(Creds())); }), "PUT", kS3Creds, kCredsJson, kCredsJson,
+     kCredsJson},
+    {"FindCreds", OnS3([](S3& s) { return Text(s.FindCreds(kId)); }), "GET", kS3ById, "", kCredsJson, kCredsJson,
+     EStatusRule::Finds},
+    {"GetCreds", OnS3([](S3& s) { return Text(s.GetCreds(kId)); }), "GET", kS3ById, "", kCredsJson, kCredsJson,
+     EStatusRule::Gets, "Failed to get S3 storage credentials #[{" + kIdText + "}] info"},
+    {"FindAllCreds", OnS3([](S3& s) { return Text(s.FindAllCreds()); }), "GET", kS3Creds, "",
      "[" + kCredsJson + ",null]", "[" + kCredsJson + "|empty]"},
-    {"TestConnectionEncodesItsValues", [](S3& s) { return Text(s.TestConnection(Creds(), "eu west/1", "b-1._~&x")); },
-     "POST", kS3Test, kS3Test + "?regionId=eu%20west%2F1&bucketName=b-1._~%26x", kCredsJson,
-     R"({"type":"Ok","certInfo":null})", "Ok"},
-    {"TestConnectionLeavesOutEmptyValues", [](S3& s) { return Text(s.TestConnection(Creds(), "", "")); }, "POST",
-     kS3Test, kS3Test, kCredsJson, kCertError, "CertificateError cert=e,i,s,3,f"},
-    {"GetBucketsSendsABodyWithGet", [](S3& s) { return Text(s.GetBuckets(Creds(), "us-east-1")); }, "GET",
-     kS3Buckets, kS3Buckets + "?regionId=us-east-1", kCredsJson, R"(["a",null,"c"])", "[a||c]"},
-    {"GetBucketsWithoutRegion", [](S3& s) { return Text(s.GetBuckets(Creds(), "")); }, "GET", kS3Buckets, kS3Buckets,
+    {"TestConnectionEncodesItsValues",
+     OnS3([](S3& s) { return Text(s.TestConnection(Creds(), "eu west/1", "b-1._~&x")); }), "POST",
+     kS3Test + "?regionId=eu%20west%2F1&bucketName=b-1._~%26x", kCredsJson, R"({"type":"Ok","certInfo":null})", "Ok"},
+    {"TestConnectionLeavesOutEmptyValues", OnS3([](S3& s) { return Text(s.TestConnection(Creds(), "", "")); }), "POST",
+     kS3Test, kCredsJson, kCertError, "CertificateError cert=e,i,s,3,f"},
+    {"GetBucketsSendsABodyWithGet", OnS3([](S3& s) { return Text(s.GetBuckets(Creds(), "us-east-1")); }), "GET",
+     kS3Buckets + "?regionId=us-east-1", kCredsJson, R"(["a",null,"c"])", "[a||c]"},
+    {"GetBucketsWithoutRegion", OnS3([](S3& s) { return Text(s.GetBuckets(Creds(), "")); }), "GET", kS3Buckets,
      kCredsJson, "[]", "[]"},
-    {"GetFoldersOnlyWithRepositories", [](S3& s) { return Text(s.GetFolders(Creds(), "r", "b", true)); }, "GET",
-     kS3Folders, kS3Folders + "?regionId=r&bucketName=b&onlyWithRepositories=true", kCredsJson, R"(["f1","f2"])",
-     "[f1|f2]"},
-    {"GetFoldersAll", [](S3& s) { return Text(s.GetFolders(Creds(), "", "b", false)); }, "GET", kS3Folders,
+    {"GetFoldersOnlyWithRepositories", OnS3([](S3& s) { return Text(s.GetFolders(Creds(), "r", "b", true)); }), "GET",
+     kS3Folders + "?regionId=r&bucketName=b&onlyWithRepositories=true", kCredsJson, R"(["f1","f2"])", "[f1|f2]"},
+    {"GetFoldersAll", OnS3([](S3& s) { return Text(s.GetFolders(Creds(), "", "b", false)); }), "GET",
      kS3Folders + "?bucketName=b&onlyWithRepositories=false", kCredsJson, "[null]", "[]"},
     // Keys are ordered without regard to case; of keys equal but for case the first in
     // the answer stays, and a null list reads as an empty one.
-    {"GetAmazonS3Regions", [](S3& s) { return MapText(s.GetAmazonS3Regions()); }, "GET", kAwsRegions, kAwsRegions,
-     "",
+    {"GetAmazonS3Regions", OnS3([](S3& s) { return MapText(s.GetAmazonS3Regions()); }), "GET", kAwsRegions, "",
      R"({"Europe":[{"id":"eu-1","displayName":"E1"},null],"asia":null,"EUROPE":[{"id":"dup","displayName":"D"}],)"
      R"("america":[]})",
      "america=[];asia=[];Europe=[eu-1/E1|empty]"},
-    {"GetAmazonS3RegionsFirstInAnswerStays", [](S3& s) { return MapText(s.GetAmazonS3Regions()); }, "GET",
-     kAwsRegions, kAwsRegions, "",
-     R"({"EUROPE":[{"id":"dup","displayName":"D"}],"Europe":[{"id":"eu-1","displayName":"E1"}]})", "EUROPE=[dup/D]"},
-    {"GetAmazonS3RegionsEmpty", [](S3& s) { return MapText(s.GetAmazonS3Regions()); }, "GET", kAwsRegions,
-     kAwsRegions, "", "{}", ""},
-    {"GetGoogleRegions", [](S3& s) { return Text(s.GetGoogleRegions()); }, "GET", kGoogleRegions, kGoogleRegions, "",
+    {"GetAmazonS3RegionsFirstInAnswerStays", OnS3([](S3& s) { return MapText(s.GetAmazonS3Regions()); }), "GET",
+     kAwsRegions, "", R"({"EUROPE":[{"id":"dup","displayName":"D"}],"Europe":[{"id":"eu-1","displayName":"E1"}]})",
+     "EUROPE=[dup/D]"},
+    {"GetAmazonS3RegionsEmpty", OnS3([](S3& s) { return MapText(s.GetAmazonS3Regions()); }), "GET", kAwsRegions, "",
+     "{}", ""},
+    {"GetGoogleRegions", OnS3([](S3& s) { return Text(s.GetGoogleRegions()); }), "GET", kGoogleRegions, "",
      R"([{"id":"g1","displayName":null},null])", "[g1/|empty]"},
 };
 
-class AmazonS3ScopeTest : public testing::CScopeOperationTest<S3> {
-protected:
-    S3& TheScope() override { return *Client().GetObjectStorageScope()->GetAmazonS3StorageScope(); }
-};
+class AmazonS3ScopeTest : public testing::CScopeOpTest {};
 
-AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(AmazonS3ScopeTest, kS3Operations)
+AGENTCLIENTLIB_SCOPE_OP_TESTS(AmazonS3ScopeTest, kS3Operations)
 
 // ---- the S3-compatible scope -------------------------------------------------------------
 
@@ -143,28 +140,27 @@ const std::string kCompatTest = "/object-storage/s3/compat/test-connection";
 const std::string kCompatBuckets = "/object-storage/s3/compat/buckets";
 const std::string kCompatFolders = "/object-storage/s3/compat/folders";
 
-const std::vector<testing::SScopeOperation<Compat>> kCompatOperations = {
-    {"TestConnection", [](Compat& s) { return Text(s.TestConnection(Config(), "my bucket")); }, "POST", kCompatTest,
+const auto OnCompat = testing::CallsOn([](CRestClient& client) {
+    return client.GetObjectStorageScope()->GetAmazonS3StorageScope()->GetS3CompatStorageScope();
+});
+
+const std::vector<testing::SScopeOp> kCompatOperations = {
+    {"TestConnection", OnCompat([](Compat& s) { return Text(s.TestConnection(Config(), "my bucket")); }), "POST",
      kCompatTest + "?bucketName=my%20bucket", kConfigJson, R"({"type":"Ok"})", "Ok"},
-    {"TestConnectionWithoutBucket", [](Compat& s) { return Text(s.TestConnection(Config(), "")); }, "POST",
-     kCompatTest, kCompatTest, kConfigJson, kCertError, "CertificateError cert=e,i,s,3,f"},
+    {"TestConnectionWithoutBucket", OnCompat([](Compat& s) { return Text(s.TestConnection(Config(), "")); }), "POST",
+     kCompatTest, kConfigJson, kCertError, "CertificateError cert=e,i,s,3,f"},
     // The region travels in the body only.
-    {"GetBuckets", [](Compat& s) { return Text(s.GetBuckets(Config())); }, "GET", kCompatBuckets, kCompatBuckets,
-     kConfigJson, R"(["x",null])", "[x|]"},
-    {"GetFolders", [](Compat& s) { return Text(s.GetFolders(Config(), "b 1", true)); }, "GET", kCompatFolders,
+    {"GetBuckets", OnCompat([](Compat& s) { return Text(s.GetBuckets(Config())); }), "GET", kCompatBuckets, kConfigJson,
+     R"(["x",null])", "[x|]"},
+    {"GetFolders", OnCompat([](Compat& s) { return Text(s.GetFolders(Config(), "b 1", true)); }), "GET",
      kCompatFolders + "?bucketName=b%201&onlyWithRepositories=true", kConfigJson, R"(["a","b"])", "[a|b]"},
-    {"GetFoldersWithoutBucket", [](Compat& s) { return Text(s.GetFolders(Config(), "", false)); }, "GET",
-     kCompatFolders, kCompatFolders + "?onlyWithRepositories=false", kConfigJson, "[]", "[]"},
+    {"GetFoldersWithoutBucket", OnCompat([](Compat& s) { return Text(s.GetFolders(Config(), "", false)); }), "GET",
+     kCompatFolders + "?onlyWithRepositories=false", kConfigJson, "[]", "[]"},
 };
 
-class S3CompatScopeTest : public testing::CScopeOperationTest<Compat> {
-protected:
-    Compat& TheScope() override {
-        return *Client().GetObjectStorageScope()->GetAmazonS3StorageScope()->GetS3CompatStorageScope();
-    }
-};
+class S3CompatScopeTest : public testing::CScopeOpTest {};
 
-AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(S3CompatScopeTest, kCompatOperations)
+AGENTCLIENTLIB_SCOPE_OP_TESTS(S3CompatScopeTest, kCompatOperations)
 
 // ---- particular answers and failures ---------------------------------------------------
 
@@ -173,15 +169,6 @@ protected:
     Storage& TheStorage() { return *Client().GetObjectStorageScope(); }
     S3& TheS3() { return *TheStorage().GetAmazonS3StorageScope(); }
 };
-
-TEST_F(ObjectStorageScopeCases, GetTextsNameTheIdentifierInBraces) {
-    AnswerText("GET", kById, 404, "");
-    testing::ExpectFailure([&] { TheStorage().GetCreds(kId); },
-                           "Failed to get object storage credentials #[{" + kIdText + "}] short info", nullptr);
-    AnswerText("GET", kS3ById, 404, "");
-    testing::ExpectFailure([&] { TheS3().GetCreds(kId); }, "Failed to get S3 storage credentials #[{" + kIdText + "}] info",
-                           nullptr);
-}
 
 TEST_F(ObjectStorageScopeCases, AnswersThatDoNotConvertFail) {
     AnswerText("GET", kS3ById, 200, R"({"accessKeyId":"x"})");

@@ -39,40 +39,37 @@ const char* const kSensitiveBody =
     R"({"memoryMb":512,"fqdn":"host.local","name":"host","guestInfo":null,"hasOracle":false,"hasIndex":false,)"
     R"("hasAd":false,"hasExchange":false,"hasSharepoint":false,"hasSql":false,"hasPostgresql":true})";
 
-// What a found record shows of the answer.
-enum class EKind { Oib, Aux, Sensitive };
+using agentclientlib::testing::EStatusRule;
+using agentclientlib::testing::SScopeOp;
+using S = CRestOibScope;
 
-struct SFindRow {
-    const char* name;
-    std::function<bool(CRestOibScope&)> find;  // true: a record came back
-    std::function<void(CRestOibScope&)> get;
-    const char* path;
-    std::string query;
-    std::string missing;  // the Get twin's text
-    EKind kind;
-    std::string place;    // the place's text in failures and warnings
-};
+const auto On = agentclientlib::testing::CallsOn([](CRestClient& client) { return client.GetOibScope(); });
 
-void PrintTo(const SFindRow& row, std::ostream* os) { *os << row.name; }
-
-// The Find and Get twin of one row, both checked for the record they give.
-template <class F, class G>
-SFindRow Row(const char* name, F find, G get, const char* path, std::string query, const char* prefix, EKind kind,
-             const CUuid& asked, std::string place = std::string()) {
-    return SFindRow{name,
-                    [find](CRestOibScope& s) { return static_cast<bool>(find(s)); },
-                    [get](CRestOibScope& s) { EXPECT_TRUE(get(s)); },
-                    path,
-                    std::move(query),
-                    prefix + asked.ToStr() + place + "].",
-                    kind,
-                    place};
+template <class T>
+std::string Shown(const std::shared_ptr<T>& record) {
+    return record ? "found" : "empty";
 }
 
-std::vector<SFindRow> FindRows() {
-    const std::string repo = "] from repository id #[" + kRepoId.ToStr();
-    const std::string server = "] from backup server id #[" + kBackupServerId.ToStr();
-    const std::string nimbrel = "] from nimbrel id #[" + kNimbrelId.ToStr();
+// The place of a lookup as its query names it, as failures and warnings name it.
+std::string PlaceOf(const std::string& target) {
+    if (target.find("repo-id=") != std::string::npos) return "] from repository id #[" + kRepoId.ToStr();
+    if (target.find("backup-server-id=") != std::string::npos) return "] from backup server id #[" + kBackupServerId.ToStr();
+    if (target.find("nimbrel-id=") != std::string::npos) return "] from nimbrel id #[" + kNimbrelId.ToStr();
+    return "";
+}
+
+// A Find and its Get twin: the record, 404 as nothing or as the twin's text.
+template <class F, class G>
+void AddTwins(std::vector<SScopeOp>& rows, const std::string& name, F find, G get, const std::string& path,
+              const std::string& query, const char* body, const char* missing, const CUuid& asked) {
+    const std::string target = path + "?" + query;
+    rows.push_back({"Find" + name, On([find](S& s) { return Shown(find(s)); }), "GET", target, "", body, "found",
+                    EStatusRule::Finds});
+    rows.push_back({"Get" + name, On([get](S& s) { return Shown(get(s)); }), "GET", target, "", body, "found",
+                    EStatusRule::Gets, missing + asked.ToStr() + PlaceOf(target) + "]."});
+}
+
+std::vector<SScopeOp> Rows() {
     const std::string id = "id=" + Bare(kOib);
     const std::string inRepo = "repo-id=" + Bare(kRepoId) + "&";
     const std::string onServer = "backup-server-id=" + Bare(kBackupServerId) + "&";
@@ -84,130 +81,86 @@ std::vector<SFindRow> FindRows() {
     const char* lastText = "Failed to get last OIB by point id #[";
     const char* aux = "Failed to get OIB auxiliary data by id #[";
     const char* sensitive = "Failed to get OIB sensitive info by id #[";
-    using S = CRestOibScope;
-    return {
-        Row("Find", [](S& s) { return s.Find(kOib); }, [](S& s) { return s.Get(kOib); }, "/oib", id, byId,
-            EKind::Oib, kOib),
-        Row("FindFromRepo", [](S& s) { return s.FindFromRepo(kRepoId, kOib); },
-            [](S& s) { return s.GetFromRepo(kRepoId, kOib); }, "/oib", inRepo + id, byId, EKind::Oib, kOib, repo),
-        // The previous and next OIB are asked exactly as Find asks.
-        Row("FindPrevious", [](S& s) { return s.FindPrevious(kOib); }, [](S& s) { return s.GetPrevious(kOib); },
-            "/oib", id, previous, EKind::Oib, kOib),
-        Row("FindPreviousFromRepo", [](S& s) { return s.FindPreviousFromRepo(kRepoId, kOib); },
-            [](S& s) { return s.GetPreviousFromRepo(kRepoId, kOib); }, "/oib", inRepo + id, previous, EKind::Oib, kOib,
-            repo),
-        Row("FindNext", [](S& s) { return s.FindNext(kOib); }, [](S& s) { return s.GetNext(kOib); }, "/oib", id, next,
-            EKind::Oib, kOib),
-        Row("FindNextFromRepo", [](S& s) { return s.FindNextFromRepo(kRepoId, kOib); },
-            [](S& s) { return s.GetNextFromRepo(kRepoId, kOib); }, "/oib", inRepo + id, next, EKind::Oib, kOib, repo),
-        Row("FindLastByPointIdFromRepo", [](S& s) { return s.FindLastByPointIdFromRepo(kRepoId, kPoint); },
-            [](S& s) { return s.GetLastByPointIdFromRepo(kRepoId, kPoint); }, "/oib", inRepo + last, lastText,
-            EKind::Oib, kPoint, repo),
-        Row("FindLastByPointIdFromBackupServer",
-            [](S& s) { return s.FindLastByPointIdFromBackupServer(kBackupServerId, kPoint); },
-            [](S& s) { return s.GetLastByPointIdFromBackupServer(kBackupServerId, kPoint); }, "/oib", onServer + last,
-            lastText, EKind::Oib, kPoint, server),
-        Row("FindLastByPointIdFromNimbrel", [](S& s) { return s.FindLastByPointIdFromNimbrel(kNimbrelId, kPoint); },
-            [](S& s) { return s.GetLastByPointIdFromNimbrel(kNimbrelId, kPoint); }, "/oib", atNimbrel + last, lastText,
-            EKind::Oib, kPoint, nimbrel),
-        Row("FindAux", [](S& s) { return s.FindAux(kOib); }, [](S& s) { return s.GetAux(kOib); }, "/oib/aux", id, aux,
-            EKind::Aux, kOib),
-        Row("FindAuxFromRepo", [](S& s) { return s.FindAuxFromRepo(kRepoId, kOib); },
-            [](S& s) { return s.GetAuxFromRepo(kRepoId, kOib); }, "/oib/aux", inRepo + id, aux, EKind::Aux, kOib, repo),
-        Row("FindAuxFromBackupServer", [](S& s) { return s.FindAuxFromBackupServer(kBackupServerId, kOib); },
-            [](S& s) { return s.GetAuxFromBackupServer(kBackupServerId, kOib); }, "/oib/aux", onServer + id, aux, EKind::Aux,
-            kOib, server),
-        Row("FindAuxFromNimbrel", [](S& s) { return s.FindAuxFromNimbrel(kNimbrelId, kOib); },
-            [](S& s) { return s.GetAuxFromNimbrel(kNimbrelId, kOib); }, "/oib/aux", atNimbrel + id, aux, EKind::Aux,
-            kOib, nimbrel),
-        Row("FindSensitive", [](S& s) { return s.FindSensitive(kOib); }, [](S& s) { return s.GetSensitive(kOib); },
-            "/oib/sensitive", id, sensitive, EKind::Sensitive, kOib),
-        Row("FindSensitiveFromRepo", [](S& s) { return s.FindSensitiveFromRepo(kRepoId, kOib); },
-            [](S& s) { return s.GetSensitiveFromRepo(kRepoId, kOib); }, "/oib/sensitive", inRepo + id, sensitive,
-            EKind::Sensitive, kOib, repo),
-        Row("FindSensitiveFromBackupServer", [](S& s) { return s.FindSensitiveFromBackupServer(kBackupServerId, kOib); },
-            [](S& s) { return s.GetSensitiveFromBackupServer(kBackupServerId, kOib); }, "/oib/sensitive", onServer + id,
-            sensitive, EKind::Sensitive, kOib, server),
-        Row("FindSensitiveFromNimbrel", [](S& s) { return s.FindSensitiveFromNimbrel(kNimbrelId, kOib); },
-            [](S& s) { return s.GetSensitiveFromNimbrel(kNimbrelId, kOib); }, "/oib/sensitive", atNimbrel + id,
-            sensitive, EKind::Sensitive, kOib, nimbrel),
-    };
+    std::vector<SScopeOp> rows;
+    AddTwins(rows, "", [](S& s) { return s.Find(kOib); }, [](S& s) { return s.Get(kOib); }, "/oib", id, kOibBody, byId,
+             kOib);
+    AddTwins(rows, "FromRepo", [](S& s) { return s.FindFromRepo(kRepoId, kOib); },
+             [](S& s) { return s.GetFromRepo(kRepoId, kOib); }, "/oib", inRepo + id, kOibBody, byId, kOib);
+    // The previous and next OIB are asked exactly as Find asks.
+    AddTwins(rows, "Previous", [](S& s) { return s.FindPrevious(kOib); }, [](S& s) { return s.GetPrevious(kOib); },
+             "/oib", id, kOibBody, previous, kOib);
+    AddTwins(rows, "PreviousFromRepo", [](S& s) { return s.FindPreviousFromRepo(kRepoId, kOib); },
+             [](S& s) { return s.GetPreviousFromRepo(kRepoId, kOib); }, "/oib", inRepo + id, kOibBody, previous, kOib);
+    AddTwins(rows, "Next", [](S& s) { return s.FindNext(kOib); }, [](S& s) { return s.GetNext(kOib); }, "/oib", id,
+             kOibBody, next, kOib);
+    AddTwins(rows, "NextFromRepo", [](S& s) { return s.FindNextFromRepo(kRepoId, kOib); },
+             [](S& s) { return s.GetNextFromRepo(kRepoId, kOib); }, "/oib", inRepo + id, kOibBody, next, kOib);
+    AddTwins(rows, "LastByPointIdFromRepo", [](S& s) { return s.FindLastByPointIdFromRepo(kRepoId, kPoint); },
+             [](S& s) { return s.GetLastByPointIdFromRepo(kRepoId, kPoint); }, "/oib", inRepo + last, kOibBody,
+             lastText, kPoint);
+    AddTwins(rows, "LastByPointIdFromBackupServer",
+             [](S& s) { return s.FindLastByPointIdFromBackupServer(kBackupServerId, kPoint); },
+             [](S& s) { return s.GetLastByPointIdFromBackupServer(kBackupServerId, kPoint); }, "/oib",
+             onServer + last, kOibBody, lastText, kPoint);
+    AddTwins(rows, "LastByPointIdFromNimbrel", [](S& s) { return s.FindLastByPointIdFromNimbrel(kNimbrelId, kPoint); },
+             [](S& s) { return s.GetLastByPointIdFromNimbrel(kNimbrelId, kPoint); }, "/oib", atNimbrel + last, kOibBody,
+             lastText, kPoint);
+    AddTwins(rows, "Aux", [](S& s) { return s.FindAux(kOib); }, [](S& s) { return s.GetAux(kOib); }, "/oib/aux", id,
+             kAuxBody, aux, kOib);
+    AddTwins(rows, "AuxFromRepo", [](S& s) { return s.FindAuxFromRepo(kRepoId, kOib); },
+             [](S& s) { return s.GetAuxFromRepo(kRepoId, kOib); }, "/oib/aux", inRepo + id, kAuxBody, aux, kOib);
+    AddTwins(rows, "AuxFromBackupServer", [](S& s) { return s.FindAuxFromBackupServer(kBackupServerId, kOib); },
+             [](S& s) { return s.GetAuxFromBackupServer(kBackupServerId, kOib); }, "/oib/aux", onServer + id, kAuxBody,
+             aux, kOib);
+    AddTwins(rows, "AuxFromNimbrel", [](S& s) { return s.FindAuxFromNimbrel(kNimbrelId, kOib); },
+             [](S& s) { return s.GetAuxFromNimbrel(kNimbrelId, kOib); }, "/oib/aux", atNimbrel + id, kAuxBody, aux,
+             kOib);
+    AddTwins(rows, "Sensitive", [](S& s) { return s.FindSensitive(kOib); }, [](S& s) { return s.GetSensitive(kOib); },
+             "/oib/sensitive", id, kSensitiveBody, sensitive, kOib);
+    AddTwins(rows, "SensitiveFromRepo", [](S& s) { return s.FindSensitiveFromRepo(kRepoId, kOib); },
+             [](S& s) { return s.GetSensitiveFromRepo(kRepoId, kOib); }, "/oib/sensitive", inRepo + id,
+             kSensitiveBody, sensitive, kOib);
+    AddTwins(rows, "SensitiveFromBackupServer",
+             [](S& s) { return s.FindSensitiveFromBackupServer(kBackupServerId, kOib); },
+             [](S& s) { return s.GetSensitiveFromBackupServer(kBackupServerId, kOib); }, "/oib/sensitive",
+             onServer + id, kSensitiveBody, sensitive, kOib);
+    AddTwins(rows, "SensitiveFromNimbrel", [](S& s) { return s.FindSensitiveFromNimbrel(kNimbrelId, kOib); },
+             [](S& s) { return s.GetSensitiveFromNimbrel(kNimbrelId, kOib); }, "/oib/sensitive", atNimbrel + id,
+             kSensitiveBody, sensitive, kOib);
+    return rows;
 }
 
-const char* BodyOf(EKind kind) {
-    switch (kind) {
-        case EKind::Oib: return kOibBody;
-        case EKind::Aux: return kAuxBody;
-        case EKind::Sensitive: return kSensitiveBody;
+class OibOpTest : public agentclientlib::testing::CScopeOpTest {};
+AGENTCLIENTLIB_SCOPE_OP_TESTS(OibOpTest, Rows())
+
+// 403 on the sensitive information means an encrypted OIB: nothing (the Get twin its own
+// text) and one warning. Anywhere else 403 is an error.
+TEST_P(OibOpTest, ForbiddenOnlyHidesTheSensitiveInformation) {
+    const SScopeOp& op = GetParam();
+    Script(403, R"({"type":"Forbidden","message":"encrypted","stackTrace":""})");
+    if (op.target.rfind("/oib/sensitive?", 0) != 0) {
+        EXPECT_THROW(Run(), exc::CRestServerError);
+        return;
     }
-    return "";
-}
-
-class OibFindTest : public agentclientlib::testing::CScopeTest, public ::testing::WithParamInterface<SFindRow> {
-protected:
-    CRestOibScope& Scope() { return *Client().GetOibScope(); }
-    std::string Target() const { return std::string(GetParam().path) + "?" + GetParam().query; }
-
-    void ExpectMissing(const SFindRow& row) {
+    if (op.rule == EStatusRule::Finds) {
+        EXPECT_EQ(Run(), "empty");
+    } else {
         try {
-            row.get(Scope());
+            Run();
             ADD_FAILURE() << "no failure";
         } catch (const exc::CRestApiException& e) {
             ADD_FAILURE() << "server error: " << e.what();
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), row.missing);
+            EXPECT_EQ(std::string(e.what()), op.notFoundText);
         }
     }
-};
-
-TEST_P(OibFindTest, ReadsTheRecord) {
-    const auto& row = GetParam();
-    AnswerText("GET", row.path, 200, BodyOf(row.kind));
-    EXPECT_TRUE(row.find(Scope()));
-    ExpectOnlyRequest("GET", Target());
-    AnswerText("GET", row.path, 200, BodyOf(row.kind));
-    row.get(Scope());
-}
-
-TEST_P(OibFindTest, NotFoundIsNothingAndTheTwinThrows) {
-    const auto& row = GetParam();
-    EXPECT_FALSE(row.find(Scope()));  // unscripted: 404
-    ExpectOnlyRequest("GET", Target());
-    ExpectMissing(row);
-    EXPECT_TRUE(Log()->Lines().empty());
-}
-
-TEST_P(OibFindTest, ForbiddenOnlyHidesTheSensitiveInformation) {
-    const auto& row = GetParam();
-    Answer("GET", row.path, 403, {{"type", "Forbidden"}, {"message", "encrypted"}, {"stackTrace", ""}});
-    if (row.kind != EKind::Sensitive) {
-        EXPECT_THROW(row.find(Scope()), exc::CRestServerError);
-        return;
-    }
-    EXPECT_FALSE(row.find(Scope()));
     const auto lines = Log()->Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, ELogLevel::Warning);
-    EXPECT_NE(lines[0].text.find("OIB with id #[" + kOib.ToStr() + row.place + "] is encrypted."), std::string::npos)
+    const std::string id = op.target.find("last-by-point-id") == std::string::npos ? kOib.ToStr() : kPoint.ToStr();
+    EXPECT_NE(lines[0].text.find("OIB with id #[" + id + PlaceOf(op.target) + "] is encrypted."), std::string::npos)
         << lines[0].text;
-    Log()->Clear();
-    Answer("GET", row.path, 403, {{"type", "Forbidden"}, {"message", "encrypted"}, {"stackTrace", ""}});
-    ExpectMissing(row);
-    EXPECT_EQ(Log()->Count("is encrypted."), 1u);
 }
-
-TEST_P(OibFindTest, BadAnswersFail) {
-    const auto& row = GetParam();
-    AnswerText("GET", row.path, 200, "null");
-    EXPECT_THROW(row.find(Scope()), dto::ParsingError);
-    AnswerText("GET", row.path, 200, "[]");
-    EXPECT_THROW(row.find(Scope()), dto::ParsingError);
-    AnswerText("GET", row.path, 201, BodyOf(row.kind));
-    EXPECT_THROW(row.find(Scope()), exc::CRestServerError);
-}
-
-INSTANTIATE_TEST_SUITE_P(Oibs, OibFindTest, ::testing::ValuesIn(FindRows()),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the list and the name ----------------------------------------------------------
 

@@ -33,168 +33,96 @@ const char* const kPointBody =
     R"({"id":{"uuidStr":"{0a0a0a0a-1111-4222-8333-444444444444}"},"backupId":{"uuidStr":"{cccccccc-1111-4222-8333-666666666666}"},)"
     R"("no":4,"type":"Normal","algorithm":"Incremental","isLongTermArchived":true})";
 
-using PointFn = std::function<std::shared_ptr<SPointData>(CRestPointScope&)>;
+std::string Render(const std::shared_ptr<SPointData>& point) {
+    if (!point) return "empty";
+    return point->id.ToStr() + " " + point->backupId.ToStr() + " " + std::to_string(point->no) + " " +
+           std::to_string(static_cast<int>(point->type)) + " " + std::to_string(static_cast<int>(point->algorithm)) +
+           (point->isLongTermArchived ? " archived" : "");
+}
 
-struct SFindRow {
-    const char* name;
-    PointFn find;
-    PointFn get;
-    const char* path;
-    std::string query;
-    std::string missing;  // the Get twin's text on 404
-};
+std::string Render(const std::vector<std::shared_ptr<SPointData>>& points) {
+    std::string text = "[";
+    for (const auto& point : points) text += (text.size() > 1 ? ", " : "") + Render(point);
+    return text + "]";
+}
 
-void PrintTo(const SFindRow& row, std::ostream* os) { *os << row.name; }
+const auto On = agentclientlib::testing::CallsOn([](CRestClient& client) { return client.GetPointScope(); });
+using agentclientlib::testing::EStatusRule;
+using agentclientlib::testing::SScopeOp;
+using S = CRestPointScope;
 
-std::vector<SFindRow> FindRows() {
+const std::string kPoint = kId.ToStr() + " " + kBackup.ToStr() + " 4 1 2 archived";
+const std::string kNil = "{00000000-0000-0000-0000-000000000000}";
+
+// A Find and its Get twin: the point, 404 as nothing or as the twin's text.
+template <class F, class G>
+void AddTwins(std::vector<SScopeOp>& rows, const std::string& name, F find, G get, const std::string& target,
+              const std::string& missing) {
+    rows.push_back({"Find" + name, On([find](S& s) { return Render(find(s)); }), "GET", target, "", kPointBody, kPoint,
+                    EStatusRule::Finds});
+    rows.push_back({"Get" + name, On([get](S& s) { return Render(get(s)); }), "GET", target, "", kPointBody, kPoint,
+                    EStatusRule::Gets, missing});
+}
+
+// A list: the place, the backup and the sort flag in the query; a null element keeps its place.
+template <class F>
+void AddList(std::vector<SScopeOp>& rows, const std::string& name, F list, const std::string& placeQuery) {
+    for (bool sort : {true, false}) {
+        rows.push_back({name + (sort ? "Sorted" : "Unsorted"), On([list, sort](S& s) { return Render(list(s, sort)); }),
+                        "GET", "/points?" + placeQuery + "backup-id=" + Bare(kBackup) + "&sort=" + (sort ? "true" : "false"),
+                        "", std::string("[") + kPointBody + ",null,{}]",
+                        "[" + kPoint + ", empty, " + kNil + " " + kNil + " 0 0 0]"});
+    }
+    rows.push_back({name + "Empty", On([list](S& s) { return Render(list(s, true)); }), "GET",
+                    "/points?" + placeQuery + "backup-id=" + Bare(kBackup) + "&sort=true", "", "[]", "[]"});
+}
+
+std::vector<SScopeOp> Rows() {
     const std::string id = kId.ToStr();
     const std::string fromRepo = "] from repository id #[" + kRepoId.ToStr() + "].";
-    return {
-        {"Find", [](auto& s) { return s.Find(kId); }, [](auto& s) { return s.Get(kId); }, "/point",
-         "id=" + Bare(kId), "Failed to get point by id #[" + id + "]."},
-        {"FindFromRepo", [](auto& s) { return s.FindFromRepo(kRepoId, kId); },
-         [](auto& s) { return s.GetFromRepo(kRepoId, kId); }, "/point", "repo-id=" + Bare(kRepoId) + "&id=" + Bare(kId),
-         "Failed to get point by id #[" + id + fromRepo},
-        {"FindPrevious", [](auto& s) { return s.FindPrevious(kId); }, [](auto& s) { return s.GetPrevious(kId); },
-         "/point/prev", "id=" + Bare(kId), "Failed to get previous point for point #[" + id + "]."},
-        {"FindPreviousFromRepo", [](auto& s) { return s.FindPreviousFromRepo(kRepoId, kId); },
-         [](auto& s) { return s.GetPreviousFromRepo(kRepoId, kId); }, "/point/prev",
-         "repo-id=" + Bare(kRepoId) + "&id=" + Bare(kId), "Failed to get previous point for point #[" + id + fromRepo},
-        {"FindNext", [](auto& s) { return s.FindNext(kId); }, [](auto& s) { return s.GetNext(kId); }, "/point/next",
-         "id=" + Bare(kId), "Failed to get next point for point #[" + id + "]."},
-        {"FindNextFromRepo", [](auto& s) { return s.FindNextFromRepo(kRepoId, kId); },
-         [](auto& s) { return s.GetNextFromRepo(kRepoId, kId); }, "/point/next",
-         "repo-id=" + Bare(kRepoId) + "&id=" + Bare(kId), "Failed to get next point for point #[" + id + fromRepo},
-        {"FindLastByBackupIdFromRepo", [](auto& s) { return s.FindLastByBackupIdFromRepo(kRepoId, kBackup); },
-         [](auto& s) { return s.GetLastByBackupIdFromRepo(kRepoId, kBackup); }, "/point",
-         "repo-id=" + Bare(kRepoId) + "&last-by-backup-id=" + Bare(kBackup),
-         "Failed to get last point for backup #[" + kBackup.ToStr() + fromRepo},
-    };
+    const std::string byId = "id=" + Bare(kId);
+    const std::string inRepo = "repo-id=" + Bare(kRepoId) + "&";
+    std::vector<SScopeOp> rows;
+    AddTwins(rows, "", [](S& s) { return s.Find(kId); }, [](S& s) { return s.Get(kId); }, "/point?" + byId,
+             "Failed to get point by id #[" + id + "].");
+    AddTwins(rows, "FromRepo", [](S& s) { return s.FindFromRepo(kRepoId, kId); },
+             [](S& s) { return s.GetFromRepo(kRepoId, kId); }, "/point?" + inRepo + byId,
+             "Failed to get point by id #[" + id + fromRepo);
+    AddTwins(rows, "Previous", [](S& s) { return s.FindPrevious(kId); }, [](S& s) { return s.GetPrevious(kId); },
+             "/point/prev?" + byId, "Failed to get previous point for point #[" + id + "].");
+    AddTwins(rows, "PreviousFromRepo", [](S& s) { return s.FindPreviousFromRepo(kRepoId, kId); },
+             [](S& s) { return s.GetPreviousFromRepo(kRepoId, kId); }, "/point/prev?" + inRepo + byId,
+             "Failed to get previous point for point #[" + id + fromRepo);
+    AddTwins(rows, "Next", [](S& s) { return s.FindNext(kId); }, [](S& s) { return s.GetNext(kId); },
+             "/point/next?" + byId, "Failed to get next point for point #[" + id + "].");
+    AddTwins(rows, "NextFromRepo", [](S& s) { return s.FindNextFromRepo(kRepoId, kId); },
+             [](S& s) { return s.GetNextFromRepo(kRepoId, kId); }, "/point/next?" + inRepo + byId,
+             "Failed to get next point for point #[" + id + fromRepo);
+    AddTwins(rows, "LastByBackupIdFromRepo", [](S& s) { return s.FindLastByBackupIdFromRepo(kRepoId, kBackup); },
+             [](S& s) { return s.GetLastByBackupIdFromRepo(kRepoId, kBackup); },
+             "/point?" + inRepo + "last-by-backup-id=" + Bare(kBackup),
+             "Failed to get last point for backup #[" + kBackup.ToStr() + fromRepo);
+    AddList(rows, "FindAllByBackupId", [](S& s, bool sort) { return s.FindAllByBackupId(kBackup, sort); }, "");
+    AddList(rows, "FindAllFromRepoByBackupId",
+            [](S& s, bool sort) { return s.FindAllFromRepoByBackupId(kRepoId, kBackup, sort); }, inRepo);
+    AddList(rows, "FindAllFromBackupServerByBackupId",
+            [](S& s, bool sort) { return s.FindAllFromBackupServerByBackupId(kBackupServerId, kBackup, sort); },
+            "backup-server-id=" + Bare(kBackupServerId) + "&");
+    AddList(rows, "FindAllFromNimbrelByBackupId",
+            [](S& s, bool sort) { return s.FindAllFromNimbrelByBackupId(kNimbrelId, kBackup, sort); },
+            "nimbrel-id=" + Bare(kNimbrelId) + "&");
+    return rows;
 }
 
-class PointFindTest : public agentclientlib::testing::CScopeTest,
-                      public ::testing::WithParamInterface<SFindRow> {
-protected:
-    CRestPointScope& Scope() { return *Client().GetPointScope(); }
-    std::string Target() const { return std::string(GetParam().path) + "?" + GetParam().query; }
-};
+class PointOpTest : public agentclientlib::testing::CScopeOpTest {};
+AGENTCLIENTLIB_SCOPE_OP_TESTS(PointOpTest, Rows())
 
-TEST_P(PointFindTest, ReadsThePoint) {
-    const auto& row = GetParam();
-    AnswerText("GET", row.path, 200, kPointBody);
-    const auto point = row.find(Scope());
-    ExpectOnlyRequest("GET", Target());
-    ASSERT_TRUE(point);
-    EXPECT_EQ(point->id, kId);
-    EXPECT_EQ(point->backupId, kBackup);
-    EXPECT_EQ(point->no, 4);
-    EXPECT_EQ(point->type, EPointType::Normal);
-    EXPECT_EQ(point->algorithm, EPointAlgorithm::Incremental);
-    EXPECT_TRUE(point->isLongTermArchived);
-
-    Forget();
-    AnswerText("GET", row.path, 200, kPointBody);
-    EXPECT_EQ(row.get(Scope())->id, kId);
-    ExpectOnlyRequest("GET", Target());
+// A point whose algorithm the converter refuses fails the call, in a list too.
+TEST_P(PointOpTest, AnswerTheConverterRefusesFails) {
+    const std::string refused = R"({"type":"Basic","algorithm":"_number"})";
+    Script(200, GetParam().answer.rfind('[', 0) == 0 ? "[" + refused + "]" : refused);
+    EXPECT_THROW(Run(), exc::CRestApiException);
 }
-
-TEST_P(PointFindTest, NotFoundIsNothingAndTheTwinThrows) {
-    const auto& row = GetParam();
-    Answer("GET", row.path, 404, {{"type", "NotFound"}, {"message", "no point"}, {"stackTrace", ""}});
-    EXPECT_FALSE(row.find(Scope()));
-    ExpectOnlyRequest("GET", Target());
-    try {
-        row.get(Scope());
-        ADD_FAILURE() << "no failure";
-    } catch (const exc::CRestApiException& e) {
-        ADD_FAILURE() << "server error: " << e.what();
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), row.missing);
-    }
-    // The 404 itself is not logged as an error.
-    EXPECT_FALSE(Log()->Contains("no point"));
-}
-
-TEST_P(PointFindTest, OtherAnswersFail) {
-    const auto& row = GetParam();
-    Answer("GET", row.path, 500, {{"type", "Internal"}, {"message", "disk on fire"}, {"stackTrace", ""}});
-    try {
-        row.find(Scope());
-        ADD_FAILURE() << "no failure";
-    } catch (const exc::CRestServerError& e) {
-        EXPECT_EQ(e.code().value(), 500);
-        EXPECT_EQ(e.GetMessage(), "disk on fire");
-        EXPECT_EQ(e.GetType(), "Internal");
-    }
-    AnswerText("GET", row.path, 200, "null");
-    EXPECT_THROW(row.get(Scope()), dto::ParsingError);
-    AnswerText("GET", row.path, 204, "");
-    EXPECT_THROW(row.find(Scope()), exc::CRestServerError);
-    AnswerText("GET", row.path, 200, R"({"type":"Basic","algorithm":"_number"})");
-    EXPECT_THROW(row.find(Scope()), exc::CRestApiException);
-}
-
-INSTANTIATE_TEST_SUITE_P(Points, PointFindTest, ::testing::ValuesIn(FindRows()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// ---- lists ------------------------------------------------------------------------
-
-using ListFn = std::function<std::vector<std::shared_ptr<SPointData>>(CRestPointScope&, bool)>;
-
-struct SListRow {
-    const char* name;
-    ListFn list;
-    std::string placeQuery;  // before "backup-id"
-};
-
-void PrintTo(const SListRow& row, std::ostream* os) { *os << row.name; }
-
-class PointListTest : public agentclientlib::testing::CScopeTest,
-                      public ::testing::WithParamInterface<SListRow> {
-protected:
-    CRestPointScope& Scope() { return *Client().GetPointScope(); }
-};
-
-TEST_P(PointListTest, SendsThePlaceTheBackupAndTheSortFlag) {
-    const auto& row = GetParam();
-    for (bool sort : {true, false}) {
-        Forget();
-        AnswerText("GET", "/points", 200, std::string("[") + kPointBody + ",null,{}]");
-        const auto points = row.list(Scope(), sort);
-        ExpectOnlyRequest("GET", "/points?" + row.placeQuery + "backup-id=" + Bare(kBackup) +
-                                     "&sort=" + (sort ? "true" : "false"));
-        ASSERT_EQ(points.size(), 3u);
-        EXPECT_EQ(points[0]->id, kId);
-        EXPECT_FALSE(points[1]);  // a null element keeps its place
-        EXPECT_EQ(points[2]->type, EPointType::Basic);
-    }
-    AnswerText("GET", "/points", 200, "[]");
-    EXPECT_TRUE(row.list(Scope(), true).empty());
-}
-
-TEST_P(PointListTest, NotFoundAndNullAreErrors) {
-    const auto& row = GetParam();
-    EXPECT_THROW(row.list(Scope(), true), exc::CRestServerError);  // unscripted: 404
-    AnswerText("GET", "/points", 200, "null");
-    EXPECT_THROW(row.list(Scope(), true), dto::ParsingError);
-    AnswerText("GET", "/points", 200, kPointBody);
-    EXPECT_THROW(row.list(Scope(), true), dto::ParsingError);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Points, PointListTest,
-    ::testing::Values(
-        SListRow{"FindAllByBackupId", [](auto& s, bool sort) { return s.FindAllByBackupId(kBackup, sort); }, ""},
-        SListRow{"FindAllFromRepoByBackupId",
-                 [](auto& s, bool sort) { return s.FindAllFromRepoByBackupId(kRepoId, kBackup, sort); },
-                 "repo-id=" + Bare(kRepoId) + "&"},
-        SListRow{"FindAllFromBackupServerByBackupId",
-                 [](auto& s, bool sort) { return s.FindAllFromBackupServerByBackupId(kBackupServerId, kBackup, sort); },
-                 "backup-server-id=" + Bare(kBackupServerId) + "&"},
-        SListRow{"FindAllFromNimbrelByBackupId",
-                 [](auto& s, bool sort) { return s.FindAllFromNimbrelByBackupId(kNimbrelId, kBackup, sort); },
-                 "nimbrel-id=" + Bare(kNimbrelId) + "&"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- export -----------------------------------------------------------------------
 

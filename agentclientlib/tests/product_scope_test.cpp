@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
+#include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/product/RestProductScope.h"
 #include "agentclientlib/scopes/product/internal/ProductDataConv.h"
 #include "support/DtoConvTest.h"
-#include "support/ScopeOpTest.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib::testing {
 namespace product_scope_test {
@@ -16,12 +17,7 @@ namespace {
 
 using Scope = CRestProductScope;
 
-template <class F>
-std::function<std::string(CRestClient&)> On(F f) {
-    return [f](CRestClient& client) { return f(*client.GetProductScope()); };
-}
-
-std::string Flag(bool value) { return value ? "true" : "false"; }
+const auto On = CallsOn([](CRestClient& client) { return client.GetProductScope(); });
 
 const std::string kInfo =
     R"({"productId":{"uuidStr":"{11111111-2222-4333-8444-555555555555}"},)"
@@ -29,37 +25,33 @@ const std::string kInfo =
     R"("fullName":"Backup Agent","capabilities":{"isMeskSupported":true,"isObjectStorageSupported":true}})";
 
 const std::vector<SScopeOp> kOps = {
-    {"GrabLogs", "POST", "/product/grab-logs", R"({"path":"/tmp/collected logs","isKelvOnly":false})", true,
-     "anything", "done", false, ERefusal::Throws, "", false,
-     On([](Scope& s) { return s.GrabLogs({"/tmp/collected logs", false}), std::string("done"); })},
-    {"SchedulerOn", "POST", "/product/scheduler-enabled/true", "", true, "", "done", false, ERefusal::Throws, "",
-     false, On([](Scope& s) { return s.SetSchedulerEnabled(true), std::string("done"); })},
-    {"SchedulerOff", "POST", "/product/scheduler-enabled/false", "", true, "", "done", false, ERefusal::Throws, "",
-     false, On([](Scope& s) { return s.SetSchedulerEnabled(false), std::string("done"); })},
-    {"GetSchedulerEnabled", "GET", "/product/scheduler-enabled", "", true, R"({"value":true,"since":5})", "true",
-     true, ERefusal::Throws, "", false, On([](Scope& s) { return Flag(s.GetSchedulerEnabled()); })},
-    {"GetIsOsxFDAGranted", "GET", "/product/osx-fda-granted", "", true, R"({"value":true})", "true", true,
-     ERefusal::Throws, "", false, On([](Scope& s) { return Flag(s.GetIsOsxFDAGranted()); })},
-    {"GetIsAllowedToManageScheduler", "GET", "/product/scheduler-enabled/is-allowed-to-manage", "", true,
-     R"({"value":true})", "true", true, ERefusal::Throws, "", false,
-     On([](Scope& s) { return Flag(s.GetIsAllowedToManageScheduler()); })},
-    {"GetProductInfo", "GET", "/product/info", "", true, kInfo,
-     "{66666666-7777-4888-9999-aaaaaaaaaaaa} {11111111-2222-4333-8444-555555555555} 6.1.0.1 Server Backup Agent "
-     "mesk nfs=false",
-     true, ERefusal::Throws, "", false,
-     On([](Scope& s) {
+    {"GrabLogs", On([](Scope& s) { s.GrabLogs({"/tmp/collected logs", false}); }), "POST", "/product/grab-logs",
+     R"({"path":"/tmp/collected logs","isKelvOnly":false})", "anything", "done", EStatusRule::Throws, "", false},
+    {"SchedulerOn", On([](Scope& s) { s.SetSchedulerEnabled(true); }), "POST", "/product/scheduler-enabled/true", "",
+     "", "done", EStatusRule::Throws, "", false},
+    {"SchedulerOff", On([](Scope& s) { s.SetSchedulerEnabled(false); }), "POST", "/product/scheduler-enabled/false", "",
+     "", "done", EStatusRule::Throws, "", false},
+    {"GetSchedulerEnabled", On([](Scope& s) { return s.GetSchedulerEnabled(); }), "GET", "/product/scheduler-enabled",
+     "", R"({"value":true,"since":5})", "true"},
+    {"GetIsOsxFDAGranted", On([](Scope& s) { return s.GetIsOsxFDAGranted(); }), "GET", "/product/osx-fda-granted", "",
+     R"({"value":true})", "true"},
+    {"GetIsAllowedToManageScheduler", On([](Scope& s) { return s.GetIsAllowedToManageScheduler(); }), "GET",
+     "/product/scheduler-enabled/is-allowed-to-manage", "", R"({"value":true})", "true"},
+    {"GetProductInfo", On([](Scope& s) {
          const auto info = s.GetProductInfo();
          return info->agentId.ToStr() + " " + info->productId.ToStr() + " " + info->versionStr + " " +
                 info->editionStr + " " + info->fullName + " " + (info->capabilities.isMeskSupported ? "mesk" : "-") +
-                " nfs=" + Flag(info->capabilities.isNfsSupported);
-     })},
-    {"GetProductReleaseName", "GET", "/product/info/release-name", "", true, R"("Release \"6\"")", "Release \"6\"",
-     true, ERefusal::Throws, "", false, On([](Scope& s) { return s.GetProductReleaseName(); })},
+                " nfs=" + (info->capabilities.isNfsSupported ? "true" : "false");
+     }),
+     "GET", "/product/info", "", kInfo,
+     "{66666666-7777-4888-9999-aaaaaaaaaaaa} {11111111-2222-4333-8444-555555555555} 6.1.0.1 Server Backup Agent "
+     "mesk nfs=false"},
+    {"GetProductReleaseName", On([](Scope& s) { return s.GetProductReleaseName(); }), "GET",
+     "/product/info/release-name", "", R"("Release \"6\"")", "Release \"6\""},
 };
 
 class ProductOpTest : public CScopeOpTest {};
-AGENTCLIENTLIB_SCOPE_OP_TESTS(ProductOpTest)
-INSTANTIATE_TEST_SUITE_P(Product, ProductOpTest, ::testing::ValuesIn(kOps), RowName);
+AGENTCLIENTLIB_SCOPE_OP_TESTS(ProductOpTest, kOps)
 
 class ProductScopeTest : public CScopeTest {
 protected:

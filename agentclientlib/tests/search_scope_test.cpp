@@ -13,7 +13,7 @@
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/search/RestSearchScope.h"
 #include "support/BackupJobSamples.h"
-#include "support/ScopeOperationTable.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace search_scope_test {
@@ -36,18 +36,17 @@ protected:
 
 // ---- one row per operation ------------------------------------------------------------
 
-// The scope and a handle of kHandle on the same client state.
-struct SSearchScopes {
-    CRestSearchScope& scope;
-    IRestSearchHandleScope& handle;
-};
-
 std::string Render(const std::shared_ptr<IRestSearchHandleScope>& handle) {
     return handle ? handle->GetId().ToStr() : "empty";
 }
 
-using SOperation = testing::SScopeOperation<SSearchScopes>;
 using EStatusRule = testing::EStatusRule;
+
+const auto OnScope = testing::CallsOn([](CRestClient& client) { return client.GetSearchScope(); });
+// A handle of kHandle on the client's state.
+const auto OnHandle = testing::CallsOn([](CRestClient& client) {
+    return std::make_shared<CRestSearchHandleScope>(kHandle, client.GetSearchScope()->GetClientData());
+});
 
 SIndexSearchRequest IndexRequest() {
     SIndexSearchRequest request;
@@ -63,47 +62,31 @@ const std::string kCriteria =
     R"({"fileSizeMin":1,"fileSizeMax":null,"modificationTimeMin":null,"modificationTimeMax":null,"owner":null,)"
     R"("searchPattern":"*.log","searchRootPath":"/var","recursive":true})";
 
-const std::vector<SOperation> kOperations = {
+const std::vector<testing::SScopeOp> kOperations = {
     // The answered identifier may come with or without braces.
-    {"StartIndexSearch", [](SSearchScopes& s) { return Render(s.scope.StartIndexSearch(IndexRequest())); }, "POST",
-     "/search/start-index-search", "/search/start-index-search",
+    {"StartIndexSearch", OnScope([](CRestSearchScope& s) { return Render(s.StartIndexSearch(IndexRequest())); }),
+     "POST", "/search/start-index-search",
      R"({"searchRequest":)" + kCriteria + R"(,"oibIds":[{"uuidStr":"{0f8fad5b-d9cb-469f-a165-70867728950e}"}]})",
      R"("{3f2504e0-4f89-11d3-9a0c-0305e82c3301}")", kHandle.ToStr()},
     {"StartLocalSearch",
-     [](SSearchScopes& s) { return Render(s.scope.StartLocalSearch(IndexRequest().searchRequest)); }, "POST",
-     "/search/start-local-search", "/search/start-local-search", kCriteria,
-     R"("3F2504E0-4F89-11D3-9A0C-0305E82C3301")", kHandle.ToStr()},
+     OnScope([](CRestSearchScope& s) { return Render(s.StartLocalSearch(IndexRequest().searchRequest)); }), "POST",
+     "/search/start-local-search", kCriteria, R"("3F2504E0-4F89-11D3-9A0C-0305E82C3301")", kHandle.ToStr()},
     // The handle takes the identifier that the backup agent answered.
-    {"FindSearchHandle", [](SSearchScopes& s) { return Render(s.scope.FindSearchHandle(kHandle)); }, "GET",
-     kHandlePath, kHandlePath, "", "\"" + kOther.ToStrNoBraces() + "\"", kOther.ToStr(), EStatusRule::EmptyOn404},
-    {"GetSearchHandle", [](SSearchScopes& s) { return Render(s.scope.GetSearchHandle(kHandle)); }, "GET",
-     kHandlePath, kHandlePath, "", "\"" + kHandle.ToStr() + "\"", kHandle.ToStr(), EStatusRule::OwnErrorOn404},
-    {"IsActive", [](SSearchScopes& s) { return std::string(s.handle.IsActive() ? "true" : "false"); }, "GET",
-     kHandlePath + "/is-active", kHandlePath + "/is-active", "", R"("true")", "true"},
+    {"FindSearchHandle", OnScope([](CRestSearchScope& s) { return Render(s.FindSearchHandle(kHandle)); }), "GET",
+     kHandlePath, "", "\"" + kOther.ToStrNoBraces() + "\"", kOther.ToStr(), EStatusRule::Finds},
+    {"GetSearchHandle", OnScope([](CRestSearchScope& s) { return Render(s.GetSearchHandle(kHandle)); }), "GET",
+     kHandlePath, "", "\"" + kHandle.ToStr() + "\"", kHandle.ToStr(), EStatusRule::Gets,
+     "Failed get search handle #[{3f2504e0-4f89-11d3-9a0c-0305e82c3301}]"},
+    {"IsActive", OnHandle([](IRestSearchHandleScope& s) { return s.IsActive(); }), "GET", kHandlePath + "/is-active",
+     "", R"("true")", "true"},
     // Whatever the body of the answer holds.
-    {"Cancel",
-     [](SSearchScopes& s) {
-         s.handle.Cancel();
-         return std::string("done");
-     },
-     "POST", kHandlePath + "/cancel", kHandlePath + "/cancel", "", "not json at all", "done", EStatusRule::Error,
-     false},
+    {"Cancel", OnHandle([](IRestSearchHandleScope& s) { s.Cancel(); }), "POST", kHandlePath + "/cancel", "",
+     "not json at all", "done", EStatusRule::Throws, "", false},
 };
 
-class SearchOperationTest : public testing::CScopeOperationTest<SSearchScopes> {
-protected:
-    SSearchScopes& TheScope() override {
-        m_handle = std::make_shared<CRestSearchHandleScope>(kHandle, Client().GetSearchScope()->GetClientData());
-        m_scopes = std::make_unique<SSearchScopes>(SSearchScopes{*Client().GetSearchScope(), *m_handle});
-        return *m_scopes;
-    }
+class SearchOperationTest : public testing::CScopeOpTest {};
 
-private:
-    std::shared_ptr<IRestSearchHandleScope> m_handle;
-    std::unique_ptr<SSearchScopes> m_scopes;
-};
-
-AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(SearchOperationTest, kOperations)
+AGENTCLIENTLIB_SCOPE_OP_TESTS(SearchOperationTest, kOperations)
 
 // ---- particular requests and answers --------------------------------------------------------
 
@@ -118,16 +101,6 @@ TEST_F(SearchScopeTest, StartIndexSearchWithoutIdsSendsAnEmptyList) {
 TEST_F(SearchScopeTest, StartAnswerThatIsNoIdentifier) {
     Answer("POST", "/search/start-local-search", 200, "no-id");
     EXPECT_THROW(Scope()->StartLocalSearch(SSearchRequest{}), exc::CRestApiException);
-}
-
-TEST_F(SearchScopeTest, GetSearchHandleTextNamesTheIdentifierInBraces) {
-    Answer("GET", kHandlePath, 404, {{"type", "NotFound"}, {"message", ""}, {"stackTrace", ""}});
-    try {
-        Scope()->GetSearchHandle(kHandle);
-        ADD_FAILURE() << "no failure";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Failed get search handle #[{3f2504e0-4f89-11d3-9a0c-0305e82c3301}]");
-    }
 }
 
 TEST_F(SearchScopeTest, NextPageSendsTheCountAsPlainDecimalBody) {

@@ -9,7 +9,7 @@
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/structs/RestStructsScope.h"
-#include "support/ScopeOperationTable.h"
+#include "support/ScopeTest.h"
 
 namespace agentclientlib {
 namespace structs_scope_test {
@@ -21,28 +21,26 @@ const std::string kMerged = "/structs/network-connections/merged-str";
 const std::string kToStr = "/structs/network-connection/to-str";
 const std::string kEmptyAddress = R"({"address":"","port":443})";
 
-const std::vector<testing::SScopeOperation<Texts>> kOperations = {
+const auto On = testing::CallsOn(
+    [](CRestClient& client) { return client.GetStructsScope()->GetNetworkConnectionInfoScope(); });
+
+const std::vector<testing::SScopeOp> kOperations = {
     // An empty element goes as a JSON null in its place.
-    {"GetMergedStrKeepsEmptyElements",
-     [](Texts& s) {
+    {"GetMergedStrKeepsEmptyElements", On([](Texts& s) {
          return s.GetMergedStr(
              {std::make_shared<SNetworkConnectionInfo>(SNetworkConnectionInfo{"srv.local", 10006}), nullptr});
-     },
-     "GET", kMerged, kMerged, R"([{"address":"srv.local","port":10006},null])", R"("srv.local:10006, ?")",
-     "srv.local:10006, ?"},
-    {"GetMergedStrOfNone", [](Texts& s) { return s.GetMergedStr({}); }, "GET", kMerged, kMerged, "[]", R"("")", ""},
-    {"ToStrUnescapesTheAnswer", [](Texts& s) { return s.ToStr({"", 443}); }, "GET", kToStr, kToStr, kEmptyAddress,
+     }),
+     "GET", kMerged, R"([{"address":"srv.local","port":10006},null])", R"("srv.local:10006, ?")", "srv.local:10006, ?"},
+    {"GetMergedStrOfNone", On([](Texts& s) { return s.GetMergedStr({}); }), "GET", kMerged, "[]", R"("")", ""},
+    {"ToStrUnescapesTheAnswer", On([](Texts& s) { return s.ToStr({"", 443}); }), "GET", kToStr, kEmptyAddress,
      R"("any:443 \"tls\" \u00e9")", "any:443 \"tls\" \xc3\xa9"},
-    {"ToStrPortPassesUnchecked", [](Texts& s) { return s.ToStr({"h\"1", -1}); }, "GET", kToStr, kToStr,
+    {"ToStrPortPassesUnchecked", On([](Texts& s) { return s.ToStr({"h\"1", -1}); }), "GET", kToStr,
      R"({"address":"h\"1","port":-1})", R"("x")", "x"},
 };
 
-class StructsScopeTest : public testing::CScopeOperationTest<Texts> {
-protected:
-    Texts& TheScope() override { return *Client().GetStructsScope()->GetNetworkConnectionInfoScope(); }
-};
+class StructsScopeTest : public testing::CScopeOpTest {};
 
-AGENTCLIENTLIB_SCOPE_OPERATION_TESTS(StructsScopeTest, kOperations)
+AGENTCLIENTLIB_SCOPE_OP_TESTS(StructsScopeTest, kOperations)
 
 class StructsScopeCases : public testing::CScopeTest {};
 

@@ -102,12 +102,51 @@ protected:
             EXPECT_NE((std::string(e.what()) + "\n").find("\n--tr:" + trace + "\n"), std::string::npos) << e.what();
         }
     }
+};
 
-    // The answer "_number" reads as the wire member, which the converter refuses.
-    void ExpectCountMemberRefused(const std::string& path, const std::function<void()>& call,
-                                  const std::string& reason, const std::string& trace) {
-        AnswerText("GET", path, 200, "\"_number\"");
-        ExpectConversionFailure(call, reason, trace);
+// A value a call refuses: one without a wire name before anything is sent, or the count
+// member "_number" that the backup agent answers on `answered`. The call fails with the
+// library's exception; its twin, when the row has one, answers false, keeps its out-value
+// and logs the reason once.
+struct SEnumRefusalRow {
+    std::string name;
+    std::function<void(CRestEnumsScope&)> call;
+    std::string reason;
+    std::string trace;
+    std::string answered = {};  // empty: nothing is sent
+    std::function<bool(CRestEnumsScope&)> twin = {};
+};
+
+inline void PrintTo(const SEnumRefusalRow& row, std::ostream* os) { *os << row.name; }
+
+// The twin f(holder, out) answers false and leaves `out` as it was.
+template <class Out, class F>
+std::function<bool(CRestEnumsScope&)> KeepsOut(Out before, F f) {
+    return [before, f](CRestEnumsScope& holder) {
+        Out out = before;
+        return !f(holder, out) && out == before;
+    };
+}
+
+class CEnumRefusalTest : public CEnumScopeTest, public ::testing::WithParamInterface<SEnumRefusalRow> {
+protected:
+    void CheckRefused() {
+        const SEnumRefusalRow& row = GetParam();
+        CRestEnumsScope& enums = *Client().GetEnumsScope();
+        const auto answer = [&] {
+            if (!row.answered.empty()) AnswerText("GET", row.answered, 200, "\"_number\"");
+        };
+        answer();
+        ExpectConversionFailure([&] { row.call(enums); }, row.reason, row.trace);
+        if (row.twin) {
+            answer();
+            Log()->Clear();
+            EXPECT_TRUE(row.twin(enums));
+            EXPECT_EQ(Log()->Count(row.reason), 1u);
+        }
+        const auto sent = Sent();
+        EXPECT_EQ(sent.size(), row.answered.empty() ? 0u : row.twin ? 2u : 1u);
+        for (const auto& request : sent) EXPECT_EQ(request.target, row.answered);
     }
 };
 

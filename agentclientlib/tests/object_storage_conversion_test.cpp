@@ -13,7 +13,7 @@
 #include "support/DtoConvTest.h"
 #include "support/Outcome.h"
 
-namespace object_storage_conv_test {
+namespace object_storage_conversion_test {
 using namespace agentclientlib;
 using agentclientlib::internal::CObjectStorageDataConv;
 using agentclientlib::testing::ObjectFromJson;
@@ -258,4 +258,4 @@ TEST(CaseInsensitiveLessTest, ComparesLettersWithoutCase) {
 }
 
 }  // namespace
-}  // namespace object_storage_conv_test
+}  // namespace object_storage_conversion_test

@@ -11,7 +11,7 @@
 #include "support/DtoConvTest.h"
 #include "support/Outcome.h"
 
-namespace config_conv_test {
+namespace config_conversion_test {
 using namespace agentclientlib;
 using agentclientlib::internal::CConfigDataConv;
 using agentclientlib::testing::ObjectFromJson;
@@ -172,4 +172,4 @@ TEST(ConfigConvTest, UnsupportedKindFailsWhenWritten) {
 }
 
 }  // namespace
-}  // namespace config_conv_test
+}  // namespace config_conversion_test

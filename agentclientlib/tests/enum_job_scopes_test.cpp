@@ -16,12 +16,14 @@
 #include "support/EnumScopeTest.h"
 
 namespace agentclientlib {
-namespace enums_scopes_jobs_test {
+namespace enum_job_scopes_test {
 namespace {
 
 using testing::CEnumScopeTableTest;
 using testing::Row;
+using testing::KeepsOut;
 using testing::SEnumCallRow;
+using testing::SEnumRefusalRow;
 using testing::Twin;
 using ParsingError = internal::dto::ParsingError;
 
@@ -315,26 +317,51 @@ ENUM_SCOPE_HAS_NO_TWIN(CRestSnapshotModeScope, GetDefault, ESnapshotMode);
 static_assert(!ENUM_SCOPE_NO_TWIN_(CRestJobCompressionLevelScope, ToLevelStr, std::string, EJobCompressionLevel::Lz4));
 static_assert(!ENUM_SCOPE_NO_TWIN_(CRestKbBlockSizeScope, FromKBytesStr, EKbBlockSize, std::uint64_t{1}));
 
-class JobEnumScopeDeparturesTest : public testing::CEnumScopeTest {};
+class JobEnumRefusalTest : public testing::CEnumRefusalTest {};
 
-TEST_F(JobEnumScopeDeparturesTest, BlockSizeWithoutWireNameSendsNothing) {
-    const auto scope = Client().GetEnumsScope()->GetKbBlockSizeScope();
-    const auto two = static_cast<EKbBlockSize>(2);
-    const std::string reason = "Unsupported block size: [2].";
-    const std::string trace = "Failed to convert block size [2] from inner to DTO type.";
-    ExpectConversionFailure([&] { scope->ToStr(two); }, reason, trace);
-    ExpectConversionFailure([&] { scope->ToBytes(two); }, reason, trace);
-    ExpectConversionFailure([&] { scope->ToKbytes(two); }, reason, trace);
-    std::uint64_t size = 77;
-    std::string text = "kept";
-    EXPECT_FALSE(scope->ToBytes(two, size));
-    EXPECT_FALSE(scope->ToKbytes(two, size));
-    EXPECT_FALSE(scope->ToStr(two, text));
-    EXPECT_EQ(size, 77u);
-    EXPECT_EQ(text, "kept");
-    EXPECT_EQ(Log()->Count(reason), 3u);
-    EXPECT_TRUE(Sent().empty());
-}
+TEST_P(JobEnumRefusalTest, IsRefused) { CheckRefused(); }
+
+const std::string kBlockSize = "Unsupported block size: [2].";
+const std::string kBlockSizeTrace = "Failed to convert block size [2] from inner to DTO type.";
+const auto kTwo = static_cast<EKbBlockSize>(2);
+
+// Values without a wire name send nothing; the count member answered is refused.
+const std::vector<SEnumRefusalRow> kRefusals = {
+    {"KbBlockSize_ToStr", [](auto& h) { h.GetKbBlockSizeScope()->ToStr(kTwo); }, kBlockSize, kBlockSizeTrace, "",
+     KeepsOut<std::string>("kept", [](auto& h, auto& out) { return h.GetKbBlockSizeScope()->ToStr(kTwo, out); })},
+    {"KbBlockSize_ToBytes", [](auto& h) { h.GetKbBlockSizeScope()->ToBytes(kTwo); }, kBlockSize, kBlockSizeTrace, "",
+     KeepsOut<std::uint64_t>(77, [](auto& h, auto& out) { return h.GetKbBlockSizeScope()->ToBytes(kTwo, out); })},
+    {"KbBlockSize_ToKbytes", [](auto& h) { h.GetKbBlockSizeScope()->ToKbytes(kTwo); }, kBlockSize, kBlockSizeTrace, "",
+     KeepsOut<std::uint64_t>(77, [](auto& h, auto& out) { return h.GetKbBlockSizeScope()->ToKbytes(kTwo, out); })},
+    {"StartJobResult",
+     [](auto& h) { h.GetStartJobResultScope()->ToUserFriendlyStr(static_cast<EStartJobResult>(6)); },
+     "Unsupported start job result: [6].", "Failed to convert start job result from internal to DTO type."},
+    {"JobSessionType",
+     [](auto& h) { h.GetJobSessionTypeScope()->ToLogFolderName(static_cast<EJobSessionType>(9)); },
+     "Unsupported job session type: [9].", "Failed to convert job session type from inner to DTO type."},
+    {"HealthCheckType", [](auto& h) { h.GetHealthCheckTypeScope()->ToStr(static_cast<EHealthCheckType>(2)); },
+     "Unsupported health-check type: [2].", "Failed to convert health-check type [2] from inner to DTO type."},
+    {"JobSessionLogSeverity",
+     [](auto& h) { h.GetJobSessionLogSeverityScope()->ToStr(static_cast<EJobSessionLogSeverity>(4)); },
+     "Unsupported log detail type: [4].", "Failed to convert log detail type from inner to DTO type."},
+    {"BackupJobMode", [](auto& h) { h.GetBackupJobModeScope()->ToStr(static_cast<EBackupJobMode>(2)); },
+     "Unsupported Backup job mode: [2].", "Failed to convert backup job mode from inner to DTO type."},
+    {"SnapshotMode", [](auto& h) { h.GetSnapshotModeScope()->ToStr(static_cast<ESnapshotMode>(-2)); },
+     "Unsupported snapshot mode: [-2].", "Failed to convert snapshot mode [-2] from inner to DTO type."},
+    {"JobSessionState", [](auto& h) { h.GetJobSessionStateScope()->IsFailed(static_cast<EJobSessionState>(3)); },
+     "Unsupported job session state type: [3].", "Failed to convert job session state type from inner to DTO type."},
+    {"JobCompressionLevel_CountAnswer", [](auto& h) { h.GetJobCompressionLevelScope()->GetNormalized(1); },
+     "Unsupported Backup job compression level: [10].",
+     "Failed to convert backup job compression level [10] from DTO to inner type.",
+     "/enums/job-compression-level/1/normalized"},
+    {"SnapshotMode_CountAnswer", [](auto& h) { h.GetSnapshotModeScope()->GetDefault(); },
+     "Unsupported snapshot mode: [3].", "Failed to convert snapshot mode [3] from DTO to inner type.",
+     "/enums/snapshot-mode/default"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Refusals, JobEnumRefusalTest, ::testing::ValuesIn(kRefusals), testing::RowName);
+
+class JobEnumScopeDeparturesTest : public testing::CEnumScopeTest {};
 
 TEST_F(JobEnumScopeDeparturesTest, BlockSizeNumberAnswers) {
     const auto scope = Client().GetEnumsScope()->GetKbBlockSizeScope();
@@ -400,9 +427,6 @@ TEST_F(JobEnumScopeDeparturesTest, CompressionLevelNumbers) {
         EXPECT_EQ(scope->GetNormalized(number), EJobCompressionLevel::Zstd9);
         ExpectOnlyRequest("GET", target);
     }
-    ExpectCountMemberRefused("/enums/job-compression-level/1/normalized", [&] { scope->GetNormalized(1); },
-                             "Unsupported Backup job compression level: [10].",
-                             "Failed to convert backup job compression level [10] from DTO to inner type.");
     Forget();
     std::string text = "kept";
     EXPECT_FALSE(scope->ToLevelStr(static_cast<EJobCompressionLevel>(2), text));
@@ -442,15 +466,8 @@ TEST_F(JobEnumScopeDeparturesTest, SnapshotDefault) {
     EXPECT_EQ(scope->GetDefault(), ESnapshotMode::Default);
     AnswerText("GET", path, 200, "null");
     EXPECT_THROW(scope->GetDefault(), ParsingError);
-    ExpectCountMemberRefused(path, [&] { scope->GetDefault(); }, "Unsupported snapshot mode: [3].",
-                             "Failed to convert snapshot mode [3] from DTO to inner type.");
     AnswerText("GET", path, 404, "");
     EXPECT_THROW(scope->GetDefault(), exc::CRestServerError);
-    Forget();
-    ExpectConversionFailure([&] { scope->ToStr(static_cast<ESnapshotMode>(-2)); },
-                               "Unsupported snapshot mode: [-2].",
-                               "Failed to convert snapshot mode [-2] from inner to DTO type.");
-    EXPECT_TRUE(Sent().empty());
 }
 
 // A verdict is read from {"value": bool}; its Try companion tells a failure from false.
@@ -480,32 +497,9 @@ TEST_F(JobEnumScopeDeparturesTest, JobSessionStateVerdicts) {
     EXPECT_EQ(scope->TryIsFailed(static_cast<EJobSessionState>(3)), nullptr);
     EXPECT_EQ(Log()->Lines().size(), 1u);
     EXPECT_EQ(Log()->Count("Unsupported job session state type: [3]."), 1u);
-    ExpectConversionFailure([&] { scope->IsFailed(static_cast<EJobSessionState>(3)); },
-                               "Unsupported job session state type: [3].",
-                               "Failed to convert job session state type from inner to DTO type.");
-    EXPECT_TRUE(Sent().empty());
-}
-
-TEST_F(JobEnumScopeDeparturesTest, ValuesWithoutWireNameSendNothing) {
-    const auto enums = Client().GetEnumsScope();
-    ExpectConversionFailure([&] { enums->GetStartJobResultScope()->ToUserFriendlyStr(static_cast<EStartJobResult>(6)); },
-                               "Unsupported start job result: [6].",
-                               "Failed to convert start job result from internal to DTO type.");
-    ExpectConversionFailure([&] { enums->GetJobSessionTypeScope()->ToLogFolderName(static_cast<EJobSessionType>(9)); },
-                               "Unsupported job session type: [9].",
-                               "Failed to convert job session type from inner to DTO type.");
-    ExpectConversionFailure([&] { enums->GetHealthCheckTypeScope()->ToStr(static_cast<EHealthCheckType>(2)); },
-                               "Unsupported health-check type: [2].",
-                               "Failed to convert health-check type [2] from inner to DTO type.");
-    ExpectConversionFailure([&] { enums->GetJobSessionLogSeverityScope()->ToStr(static_cast<EJobSessionLogSeverity>(4)); },
-                               "Unsupported log detail type: [4].",
-                               "Failed to convert log detail type from inner to DTO type.");
-    ExpectConversionFailure([&] { enums->GetBackupJobModeScope()->ToStr(static_cast<EBackupJobMode>(2)); },
-                               "Unsupported Backup job mode: [2].",
-                               "Failed to convert backup job mode from inner to DTO type.");
     EXPECT_TRUE(Sent().empty());
 }
 
 }  // namespace
-}  // namespace enums_scopes_jobs_test
+}  // namespace enum_job_scopes_test
 }  // namespace agentclientlib

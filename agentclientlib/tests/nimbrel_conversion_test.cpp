@@ -9,7 +9,7 @@
 #include "support/DtoConvTest.h"
 
 namespace agentclientlib::internal {
-namespace nimbrel_conv_test {
+namespace nimbrel_conversion_test {
 namespace {
 
 using agentclientlib::testing::ExpectPlainError;
@@ -212,5 +212,5 @@ TEST(NimbrelConvTest, DeleteResults) {
 }
 
 }  // namespace
-}  // namespace nimbrel_conv_test
+}  // namespace nimbrel_conversion_test
 }  // namespace agentclientlib::internal

@@ -12,7 +12,7 @@
 #include "agentclientlib/scopes/search/internal/SearchDataConv.h"
 
 namespace agentclientlib::internal {
-namespace search_conv_test {
+namespace search_conversion_test {
 namespace {
 
 const CUuid kOib1("{0f8fad5b-d9cb-469f-a165-70867728950e}");
@@ -173,5 +173,5 @@ TEST(SearchConv, ReverseConversionsGiveBackWhatWasWritten) {
 }
 
 }  // namespace
-}  // namespace search_conv_test
+}  // namespace search_conversion_test
 }  // namespace agentclientlib::internal

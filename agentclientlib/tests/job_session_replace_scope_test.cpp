@@ -16,7 +16,7 @@
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {
-namespace job_session_replace_test {
+namespace job_session_replace_scope_test {
 namespace {
 
 using testing::CFakeBackupAgent;
@@ -116,5 +116,5 @@ TEST_F(JobSessionReplaceTest, ManyListsWhileClientsComeAndGo) {
 }
 
 }  // namespace
-}  // namespace job_session_replace_test
+}  // namespace job_session_replace_scope_test
 }  // namespace agentclientlib

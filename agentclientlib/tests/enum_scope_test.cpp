@@ -13,7 +13,7 @@
 #include "support/EnumScopeTest.h"
 
 namespace agentclientlib {
-namespace enums_scope_test {
+namespace enum_scope_test {
 namespace {
 
 using testing::CEnumScopeTest;
@@ -116,8 +116,6 @@ TEST_F(EnumScopeTest, EnumAnswerIsReadThroughTheConverter) {
         AnswerText("GET", path, 200, answer);
         EXPECT_EQ(Sort()->FromStr("x"), value) << answer;
     }
-    ExpectCountMemberRefused(path, [&] { Sort()->FromStr("x"); }, "Unsupported DB sorting type: [3].",
-                             "Failed to convert DB sorting type from DTO to inner type.");
 }
 
 // Every body that does not read as the call's answer, for a text and an enum answer.
@@ -173,26 +171,40 @@ TEST_F(EnumScopeTest, TwinsLogAndLeaveTheirOutValueAlone) {
     EXPECT_EQ(order, EDbSortType::Off);
 }
 
-TEST_F(EnumScopeTest, AValueWithoutWireNameSendsNothing) {
-    const auto profile = Client().GetEnumsScope()->GetUserProfileElementScope();
-    const std::string sortTrace = "Failed to convert DB sorting type from inner to DTO type.";
-    ExpectConversionFailure([&] { Sort()->ToStr(static_cast<EDbSortType>(3)); }, "Unsupported DB sorting type: [3].",
-                            sortTrace);
-    ExpectConversionFailure([&] { Sort()->ToUserFriendlyStr(static_cast<EDbSortType>(-1)); },
-                            "Unsupported DB sorting type: [-1].", sortTrace);
-    for (const int n : {0, 0x201, 0x6}) {
-        const auto s = std::to_string(n);
-        ExpectConversionFailure([&] { profile->ToStr(static_cast<EUserProfileElement>(n)); },
-                                "Unsupported user profile element: [" + s + "].",
-                                "Failed to convert user profile element [" + s + "] from inner to DTO type.");
-    }
-    std::string text = "kept";
-    EXPECT_FALSE(profile->ToStr(static_cast<EUserProfileElement>(0), text));
-    EXPECT_EQ(text, "kept");
-    EXPECT_EQ(Log()->Count("Unsupported user profile element: [0]."), 1u);
-    EXPECT_TRUE(Sent().empty());
+class EnumRefusalTest : public testing::CEnumRefusalTest {};
+
+TEST_P(EnumRefusalTest, IsRefused) { CheckRefused(); }
+
+const std::string kSortTrace = "Failed to convert DB sorting type from inner to DTO type.";
+std::string Profile(int n) { return "Unsupported user profile element: [" + std::to_string(n) + "]."; }
+std::string ProfileTrace(int n) {
+    return "Failed to convert user profile element [" + std::to_string(n) + "] from inner to DTO type.";
 }
 
+// A value without a wire name sends nothing; the count member answered is refused.
+const std::vector<testing::SEnumRefusalRow> kRefusals = {
+    {"DbSortType_ToStr_3", [](auto& h) { h.GetDbSortTypeScope()->ToStr(static_cast<EDbSortType>(3)); },
+     "Unsupported DB sorting type: [3].", kSortTrace},
+    {"DbSortType_ToUserFriendlyStr_minus1",
+     [](auto& h) { h.GetDbSortTypeScope()->ToUserFriendlyStr(static_cast<EDbSortType>(-1)); },
+     "Unsupported DB sorting type: [-1].", kSortTrace},
+    {"UserProfileElement_0",
+     [](auto& h) { h.GetUserProfileElementScope()->ToStr(static_cast<EUserProfileElement>(0)); }, Profile(0),
+     ProfileTrace(0), "", testing::KeepsOut<std::string>("kept", [](auto& h, auto& out) {
+         return h.GetUserProfileElementScope()->ToStr(static_cast<EUserProfileElement>(0), out);
+     })},
+    {"UserProfileElement_513",
+     [](auto& h) { h.GetUserProfileElementScope()->ToStr(static_cast<EUserProfileElement>(0x201)); }, Profile(0x201),
+     ProfileTrace(0x201)},
+    {"UserProfileElement_6",
+     [](auto& h) { h.GetUserProfileElementScope()->ToStr(static_cast<EUserProfileElement>(6)); }, Profile(6),
+     ProfileTrace(6)},
+    {"DbSortType_CountAnswer", [](auto& h) { h.GetDbSortTypeScope()->FromStr("x"); }, "Unsupported DB sorting type: [3].",
+     "Failed to convert DB sorting type from DTO to inner type.", "/enums/db-sort-type/x/from-str"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Refusals, EnumRefusalTest, ::testing::ValuesIn(kRefusals), testing::RowName);
+
 }  // namespace
-}  // namespace enums_scope_test
+}  // namespace enum_scope_test
 }  // namespace agentclientlib

@@ -13,7 +13,7 @@
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {
-namespace enums_holder_test {
+namespace enum_holder_scope_test {
 namespace {
 
 using testing::CScopeTest;
@@ -112,5 +112,5 @@ TEST_F(EnumsHolderTest, EveryClientHasItsOwnHolder) {
 }
 
 }  // namespace
-}  // namespace enums_holder_test
+}  // namespace enum_holder_scope_test
 }  // namespace agentclientlib

@@ -18,7 +18,7 @@
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {
-namespace job_session_list_test {
+namespace job_session_list_scope_test {
 namespace {
 
 namespace dto = internal::dto;
@@ -204,5 +204,5 @@ TEST_F(JobSessionListTest, ListAnswersThatFailTheWholeList) {
 }
 
 }  // namespace
-}  // namespace job_session_list_test
+}  // namespace job_session_list_scope_test
 }  // namespace agentclientlib

@@ -10,7 +10,7 @@
 #include "support/DtoConvTest.h"
 
 namespace agentclientlib::internal {
-namespace backup_server_conv_test {
+namespace backup_server_conversion_test {
 namespace {
 
 using agentclientlib::testing::ExpectPlainError;
@@ -185,5 +185,5 @@ TEST(BackupServerConvTest, TextsWithNulBytesAreRefusedOnTheWayOut) {
 }
 
 }  // namespace
-}  // namespace backup_server_conv_test
+}  // namespace backup_server_conversion_test
 }  // namespace agentclientlib::internal

@@ -21,7 +21,7 @@
 #include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
-namespace rest_enums_test {
+namespace enum_conversion_test {
 namespace {
 
 namespace exc = agentclientlib::exc;
@@ -544,5 +544,5 @@ TEST(RestEnumConv, PointerTwins) {
 }
 
 }  // namespace
-}  // namespace rest_enums_test
+}  // namespace enum_conversion_test
 }  // namespace agentclientlib::internal

@@ -13,12 +13,14 @@
 #include "support/EnumScopeTest.h"
 
 namespace agentclientlib {
-namespace enums_scopes_storage_test {
+namespace enum_storage_scopes_test {
 namespace {
 
 using testing::CEnumScopeTableTest;
 using testing::Row;
+using testing::KeepsOut;
 using testing::SEnumCallRow;
+using testing::SEnumRefusalRow;
 using testing::Twin;
 using ParsingError = internal::dto::ParsingError;
 
@@ -227,6 +229,96 @@ ENUM_SCOPE_HAS_NO_TWIN(CRestNetworkShareTypeScope, IsRequiresCredentials, bool, 
 ENUM_SCOPE_HAS_NO_TWIN(CRestNetworkShareTypeScope, GetFriendlyName, std::string, ENetworkShareType::Nfs);
 ENUM_SCOPE_HAS_NO_TWIN(CRestFlrFileTypeScope, ToStr, std::string, EFlrFileType::File);
 
+class StorageEnumRefusalTest : public testing::CEnumRefusalTest {};
+
+TEST_P(StorageEnumRefusalTest, IsRefused) { CheckRefused(); }
+
+std::string Inner(const std::string& noun, int n) {
+    return "Failed to convert " + noun + " [" + std::to_string(n) + "] from inner to DTO type.";
+}
+std::string FromDto(const std::string& noun, int n) {
+    return "Failed to convert " + noun + " [" + std::to_string(n) + "] from DTO to inner type.";
+}
+std::string Unsupported(const std::string& noun, int n) { return "Unsupported " + noun + ": [" + std::to_string(n) + "]."; }
+// A number as a part of a case name.
+std::string Num(int n) { return n < 0 ? "minus" + std::to_string(-n) : std::to_string(n); }
+
+// Values without a wire name send nothing; the count member answered is refused.
+std::vector<SEnumRefusalRow> RefusalRows() {
+    std::vector<SEnumRefusalRow> rows = {
+        {"NetworkShareType_0", [](auto& h) { h.GetNetworkShareTypeScope()->ToStr(static_cast<ENetworkShareType>(0)); },
+         Unsupported("network share type", 0), Inner("network share type", 0), "",
+         KeepsOut<std::string>("kept", [](auto& h, auto& out) {
+             return h.GetNetworkShareTypeScope()->ToStr(static_cast<ENetworkShareType>(0), out);
+         })},
+        {"NetworkShareType_CheckSupported_3",
+         [](auto& h) { h.GetNetworkShareTypeScope()->CheckSupported(static_cast<ENetworkShareType>(3)); },
+         Unsupported("network share type", 3), Inner("network share type", 3)},
+        {"ObjectStorageType_5", [](auto& h) { h.GetObjectStorageTypeScope()->ToStr(static_cast<EObjectStorageType>(5)); },
+         Unsupported("object storage type type", 5), Inner("object storage type type", 5)},
+        {"PostgreSQLAuthType_3",
+         [](auto& h) { h.GetPostgreSQLAuthTypeScope()->ToStr(static_cast<EPostgreSQLAuthType>(3)); },
+         Unsupported("PostgreSQL auth type", 3), Inner("PostgreSQL auth type", 3)},
+        {"MySQLAuthType_2", [](auto& h) { h.GetMySQLAuthTypeScope()->ToStr(static_cast<EMySQLAuthType>(2)); },
+         Unsupported("MySQL auth type", 2), Inner("MySQL auth type", 2)},
+        {"DbBackupEncryptionState_minus1",
+         [](auto& h) { h.GetDbBackupEncryptionStateScope()->ToStr(static_cast<EDbBackupEncryptionState>(-1)); },
+         Unsupported("DB backup encryption state", -1), Inner("DB backup encryption state", -1)},
+        {"AapProcessingType_3", [](auto& h) { h.GetAapProcessingTypeScope()->ToStr(static_cast<EAapProcessingType>(3)); },
+         Unsupported("AAP processing type", 3), Inner("AAP processing type", 3)},
+        {"ArchivedLogsTruncationMode_3",
+         [](auto& h) { h.GetArchivedLogsTruncationModeScope()->ToStr(static_cast<EArchivedLogsTruncationMode>(3)); },
+         Unsupported("archived logs truncation mode", 3), Inner("archived logs truncation mode", 3)},
+    };
+    for (const int n : {0, 7}) {
+        rows.push_back({"RepositoryType_" + Num(n),
+                        [n](auto& h) { h.GetRepositoryTypeScope()->GetDisplayName(static_cast<EBackupRepositoryType>(n)); },
+                        Unsupported("repository type", n), Inner("repository type", n)});
+    }
+    for (const int n : {6, -1}) {
+        rows.push_back({"OibAlgorithm_" + Num(n),
+                        [n](auto& h) { h.GetOibAlgorithmScope()->GetDisplayName(static_cast<EOibAlgorithm>(n)); },
+                        Unsupported("OIB algorithm type", n), Inner("OIB algorithm type", n)});
+    }
+    for (const int n : {1, 103, 199, 5}) {
+        rows.push_back({"OwnershipMode_" + Num(n),
+                        [n](auto& h) { h.GetOwnershipModeScope()->GetFriendlyName(static_cast<EOwnershipMode>(n)); },
+                        Unsupported("ownership mode", n), Inner("ownership mode", n)});
+    }
+    for (const int n : {3, -1}) {
+        rows.push_back({"OwnershipType_" + Num(n),
+                        [n](auto& h) { h.GetOwnershipTypeScope()->GetFriendlyName(static_cast<EOwnershipType>(n)); },
+                        Unsupported("ownership type", n), Inner("ownership type", n), "",
+                        KeepsOut<std::string>("kept", [n](auto& h, auto& out) {
+                            return h.GetOwnershipTypeScope()->ToStr(static_cast<EOwnershipType>(n), out);
+                        })});
+    }
+    const auto count = [&rows](const std::string& name, const std::string& noun, int number, const std::string& path,
+                               std::function<void(CRestEnumsScope&)> call) {
+        rows.push_back({name + "_CountAnswer", std::move(call), Unsupported(noun, number), FromDto(noun, number),
+                        "/enums/" + path + "/x/from-str"});
+    };
+    count("NetworkShareType", "network share type", 3, "network-share-type",
+          [](auto& h) { h.GetNetworkShareTypeScope()->FromStr("x"); });
+    count("ObjectStorageType", "object storage type type", 5, "object-storage-type",
+          [](auto& h) { h.GetObjectStorageTypeScope()->FromStr("x"); });
+    count("PostgreSQLAuthType", "PostgreSQL auth type", 3, "postgresql-auth-type",
+          [](auto& h) { h.GetPostgreSQLAuthTypeScope()->FromStr("x"); });
+    count("MySQLAuthType", "MySQL auth type", 2, "mysql-auth-type",
+          [](auto& h) { h.GetMySQLAuthTypeScope()->FromStr("x"); });
+    count("RepositoryType", "repository type", 7, "repository-type",
+          [](auto& h) { h.GetRepositoryTypeScope()->FromStr("x"); });
+    count("OibAlgorithm", "OIB algorithm type", 6, "oib-algorithm", [](auto& h) { h.GetOibAlgorithmScope()->FromStr("x"); });
+    count("DbBackupEncryptionState", "DB backup encryption state", 3, "db-backup-encryption-state",
+          [](auto& h) { h.GetDbBackupEncryptionStateScope()->FromStr("x"); });
+    count("OwnershipType", "ownership type", 3, "ownership-type", [](auto& h) { h.GetOwnershipTypeScope()->FromStr("x"); });
+    rows.back().twin = KeepsOut(EOwnershipType::TOLVEX,
+                                [](auto& h, auto& out) { return h.GetOwnershipTypeScope()->FromStr("x", out); });
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, StorageEnumRefusalTest, ::testing::ValuesIn(RefusalRows()), testing::RowName);
+
 class StorageEnumScopeDeparturesTest : public testing::CEnumScopeTest {
 protected:
     std::shared_ptr<CRestNetworkShareTypeScope> Shares() {
@@ -299,88 +391,6 @@ TEST_F(StorageEnumScopeDeparturesTest, ShareFlags) {
     AnswerText("GET", "/enums/network-share-type/..%2F..%2Fadmin/is-supported-str", 200, R"({"value":false})");
     EXPECT_FALSE(Shares()->IsSupportedStr("../../admin"));
     ExpectOnlyRequest("GET", "/enums/network-share-type/..%2F..%2Fadmin/is-supported-str");
-}
-
-TEST_F(StorageEnumScopeDeparturesTest, ValuesWithoutWireNameSendNothing) {
-    const auto enums = Client().GetEnumsScope();
-    struct SCase {
-        std::function<void()> call;
-        std::string reason, trace;
-    };
-    const auto inner = [](const std::string& noun, int n) {
-        return "Failed to convert " + noun + " [" + std::to_string(n) + "] from inner to DTO type.";
-    };
-    std::vector<SCase> cases = {
-        {[&] { Shares()->ToStr(static_cast<ENetworkShareType>(0)); }, "Unsupported network share type: [0].",
-         inner("network share type", 0)},
-        {[&] { Shares()->CheckSupported(static_cast<ENetworkShareType>(3)); }, "Unsupported network share type: [3].",
-         inner("network share type", 3)},
-        {[&] { enums->GetObjectStorageTypeScope()->ToStr(static_cast<EObjectStorageType>(5)); },
-         "Unsupported object storage type type: [5].", inner("object storage type type", 5)},
-        {[&] { enums->GetPostgreSQLAuthTypeScope()->ToStr(static_cast<EPostgreSQLAuthType>(3)); },
-         "Unsupported PostgreSQL auth type: [3].", inner("PostgreSQL auth type", 3)},
-        {[&] { enums->GetMySQLAuthTypeScope()->ToStr(static_cast<EMySQLAuthType>(2)); },
-         "Unsupported MySQL auth type: [2].", inner("MySQL auth type", 2)},
-        {[&] { enums->GetDbBackupEncryptionStateScope()->ToStr(static_cast<EDbBackupEncryptionState>(-1)); },
-         "Unsupported DB backup encryption state: [-1].", inner("DB backup encryption state", -1)},
-        {[&] { enums->GetAapProcessingTypeScope()->ToStr(static_cast<EAapProcessingType>(3)); },
-         "Unsupported AAP processing type: [3].", inner("AAP processing type", 3)},
-        {[&] { enums->GetArchivedLogsTruncationModeScope()->ToStr(static_cast<EArchivedLogsTruncationMode>(3)); },
-         "Unsupported archived logs truncation mode: [3].", inner("archived logs truncation mode", 3)},
-    };
-    for (const int n : {0, 7}) {
-        cases.push_back({[&, n] { enums->GetRepositoryTypeScope()->GetDisplayName(static_cast<EBackupRepositoryType>(n)); },
-                         "Unsupported repository type: [" + std::to_string(n) + "].", inner("repository type", n)});
-    }
-    for (const int n : {6, -1}) {
-        cases.push_back({[&, n] { enums->GetOibAlgorithmScope()->GetDisplayName(static_cast<EOibAlgorithm>(n)); },
-                         "Unsupported OIB algorithm type: [" + std::to_string(n) + "].", inner("OIB algorithm type", n)});
-    }
-    for (const int n : {1, 103, 199, 5}) {
-        cases.push_back({[&, n] { enums->GetOwnershipModeScope()->GetFriendlyName(static_cast<EOwnershipMode>(n)); },
-                         "Unsupported ownership mode: [" + std::to_string(n) + "].", inner("ownership mode", n)});
-    }
-    for (const int n : {3, -1}) {
-        cases.push_back({[&, n] { enums->GetOwnershipTypeScope()->GetFriendlyName(static_cast<EOwnershipType>(n)); },
-                         "Unsupported ownership type: [" + std::to_string(n) + "].", inner("ownership type", n)});
-    }
-    for (const auto& c : cases) ExpectConversionFailure(c.call, c.reason, c.trace);
-    std::string text = "kept";
-    EXPECT_FALSE(Shares()->ToStr(static_cast<ENetworkShareType>(0), text));
-    EXPECT_FALSE(enums->GetOwnershipTypeScope()->ToStr(static_cast<EOwnershipType>(3), text));
-    EXPECT_EQ(text, "kept");
-    EXPECT_TRUE(Sent().empty());
-}
-
-TEST_F(StorageEnumScopeDeparturesTest, CountMemberAnswersAreRefused) {
-    const auto enums = Client().GetEnumsScope();
-    const auto fromDto = [](const std::string& noun, int n) {
-        return "Failed to convert " + noun + " [" + std::to_string(n) + "] from DTO to inner type.";
-    };
-    ExpectCountMemberRefused("/enums/network-share-type/x/from-str", [&] { Shares()->FromStr("x"); },
-                             "Unsupported network share type: [3].", fromDto("network share type", 3));
-    ExpectCountMemberRefused("/enums/object-storage-type/x/from-str",
-                             [&] { enums->GetObjectStorageTypeScope()->FromStr("x"); },
-                             "Unsupported object storage type type: [5].", fromDto("object storage type type", 5));
-    ExpectCountMemberRefused("/enums/postgresql-auth-type/x/from-str",
-                             [&] { enums->GetPostgreSQLAuthTypeScope()->FromStr("x"); },
-                             "Unsupported PostgreSQL auth type: [3].", fromDto("PostgreSQL auth type", 3));
-    ExpectCountMemberRefused("/enums/mysql-auth-type/x/from-str", [&] { enums->GetMySQLAuthTypeScope()->FromStr("x"); },
-                             "Unsupported MySQL auth type: [2].", fromDto("MySQL auth type", 2));
-    ExpectCountMemberRefused("/enums/repository-type/x/from-str",
-                             [&] { enums->GetRepositoryTypeScope()->FromStr("x"); },
-                             "Unsupported repository type: [7].", fromDto("repository type", 7));
-    ExpectCountMemberRefused("/enums/oib-algorithm/x/from-str", [&] { enums->GetOibAlgorithmScope()->FromStr("x"); },
-                             "Unsupported OIB algorithm type: [6].", fromDto("OIB algorithm type", 6));
-    ExpectCountMemberRefused("/enums/ownership-type/x/from-str", [&] { enums->GetOwnershipTypeScope()->FromStr("x"); },
-                             "Unsupported ownership type: [3].", fromDto("ownership type", 3));
-    ExpectCountMemberRefused("/enums/db-backup-encryption-state/x/from-str",
-                             [&] { enums->GetDbBackupEncryptionStateScope()->FromStr("x"); },
-                             "Unsupported DB backup encryption state: [3].", fromDto("DB backup encryption state", 3));
-    EOwnershipType type = EOwnershipType::TOLVEX;
-    AnswerText("GET", "/enums/ownership-type/x/from-str", 200, R"("_number")");
-    EXPECT_FALSE(enums->GetOwnershipTypeScope()->FromStr("x", type));
-    EXPECT_EQ(type, EOwnershipType::TOLVEX);
 }
 
 TEST_F(StorageEnumScopeDeparturesTest, NullAnswersOfFriendlyNamesAndListsAreParsingErrors) {
@@ -456,5 +466,5 @@ TEST_F(StorageEnumScopeDeparturesTest, FileTypeFailuresCarryTheirTraceAndDefault
 }
 
 }  // namespace
-}  // namespace enums_scopes_storage_test
+}  // namespace enum_storage_scopes_test
 }  // namespace agentclientlib

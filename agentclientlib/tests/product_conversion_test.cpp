@@ -10,7 +10,7 @@
 #include "support/DtoConvTest.h"
 
 namespace agentclientlib::internal {
-namespace product_conv_test {
+namespace product_conversion_test {
 namespace {
 
 using agentclientlib::testing::ExpectPlainError;
@@ -111,5 +111,5 @@ TEST(ProductConvTest, LogCollectionRequest) {
 }
 
 }  // namespace
-}  // namespace product_conv_test
+}  // namespace product_conversion_test
 }  // namespace agentclientlib::internal

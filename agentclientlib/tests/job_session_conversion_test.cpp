@@ -18,7 +18,7 @@
 #include "agentclientlib/scopes/jobSession/internal/JobSessionDataConv.h"
 
 namespace agentclientlib::internal {
-namespace job_session_conv_test {
+namespace job_session_conversion_test {
 namespace {
 
 namespace exc = agentclientlib::exc;
@@ -459,5 +459,5 @@ TEST(JobSessionConv, StopBody) {
 }
 
 }  // namespace
-}  // namespace job_session_conv_test
+}  // namespace job_session_conversion_test
 }  // namespace agentclientlib::internal

@@ -9,7 +9,7 @@
 #include "agentclientlib/scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
-namespace enum_dataconv_test {
+namespace ownership_enum_conversion_test {
 namespace {
 
 namespace exc = agentclientlib::exc;
@@ -134,5 +134,5 @@ TEST(OwnershipDataConv, JsonReadRefusesBeforeAnyConverter) {
 }
 
 }  // namespace
-}  // namespace enum_dataconv_test
+}  // namespace ownership_enum_conversion_test
 }  // namespace agentclientlib::internal

@@ -10,7 +10,7 @@
 #include "support/FakeBackupAgent.h"
 #include "support/RecordingLogWriter.h"
 
-namespace ownership_test {
+namespace ownership_scope_test {
 using namespace agentclientlib;
 using agentclientlib::testing::CFakeBackupAgent;
 using agentclientlib::testing::CRecordingLogWriter;
@@ -211,4 +211,4 @@ TEST_F(OwnershipTest, EveryOperationRequires200) {
 }
 
 }  // namespace
-}  // namespace ownership_test
+}  // namespace ownership_scope_test

@@ -18,7 +18,7 @@
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {
-namespace backup_job_schedule_helper_test {
+namespace backup_job_schedule_helper_scope_test {
 namespace {
 
 namespace samples = agentclientlib::testing;
@@ -134,5 +134,5 @@ TEST_F(ScheduleHelperFailureTest, UnsupportedParametersSendNothing) {
 }
 
 }  // namespace
-}  // namespace backup_job_schedule_helper_test
+}  // namespace backup_job_schedule_helper_scope_test
 }  // namespace agentclientlib

@@ -8,7 +8,7 @@
 #include "agentclientlib/exc/RestExceptions.h"
 
 namespace agentclientlib::internal {
-namespace common_data_conv_test {
+namespace common_data_conversion_test {
 namespace {
 
 using Conv = CCommonDataConv;
@@ -236,5 +236,5 @@ TEST(ToDtoStringVector, KeepsOrderAndIsNeverNull) {
 }
 
 }  // namespace
-}  // namespace common_data_conv_test
+}  // namespace common_data_conversion_test
 }  // namespace agentclientlib::internal

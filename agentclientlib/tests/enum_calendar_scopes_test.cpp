@@ -15,12 +15,14 @@
 #include "support/EnumScopeTest.h"
 
 namespace agentclientlib {
-namespace enums_scopes_calendar_test {
+namespace enum_calendar_scopes_test {
 namespace {
 
 using testing::CEnumScopeTableTest;
 using testing::Row;
+using testing::KeepsOut;
 using testing::SEnumCallRow;
+using testing::SEnumRefusalRow;
 using testing::Twin;
 using ParsingError = internal::dto::ParsingError;
 
@@ -126,6 +128,69 @@ ENUM_SCOPE_HAS_NO_TWIN(CRestGfsFlagTypeScope, ToStrLong, std::string, EGfsFlagTy
 ENUM_SCOPE_HAS_NO_TWIN(CRestGfsFlagTypeScope, ToStrShort, std::string, EGfsFlagType::Weekly);
 static_assert(sizeof(EDayOfWeek) == 1 && sizeof(EMonth) == 1 && sizeof(ESennightOfMonth) == 1);
 
+class CalendarEnumRefusalTest : public testing::CEnumRefusalTest {};
+
+TEST_P(CalendarEnumRefusalTest, IsRefused) { CheckRefused(); }
+
+// A number as a part of a case name.
+std::string Num(int n) { return n < 0 ? "minus" + std::to_string(-n) : std::to_string(n); }
+std::string Inner(const std::string& noun, int n) {
+    return "Failed to convert " + noun + " [" + std::to_string(n) + "] from inner to DTO type.";
+}
+std::string FromDto(const std::string& noun, int n) {
+    return "Failed to convert " + noun + " [" + std::to_string(n) + "] from DTO to inner type.";
+}
+
+// One-byte values outside the enum send nothing; the count member answered is refused.
+std::vector<SEnumRefusalRow> RefusalRows() {
+    std::vector<SEnumRefusalRow> rows;
+    for (const int n : {0, 13, -1}) {
+        rows.push_back({"Month_" + Num(n),
+                        [n](auto& h) { h.GetMonthScope()->ToLongStr(static_cast<EMonth>(n)); },
+                        "Unsupported month: [" + std::to_string(n) + "].", Inner("month", n)});
+    }
+    // Month 13: its twin.
+    rows[1].twin = KeepsOut<std::string>("kept", [](auto& h, auto& out) {
+        return h.GetMonthScope()->ToShortStr(static_cast<EMonth>(13), out);
+    });
+    for (const int n : {0, 5, 7}) {
+        rows.push_back({"SennightOfMonth_" + Num(n),
+                        [n](auto& h) { h.GetSennightOfMonthScope()->ToLongStr(static_cast<ESennightOfMonth>(n)); },
+                        "Unsupported Sennight of month type: [" + std::to_string(n) + "].",
+                        Inner("sennight of month", n)});
+    }
+    // Week 5 of the month: its twin.
+    rows[4].twin = KeepsOut<std::string>("kept", [](auto& h, auto& out) {
+        return h.GetSennightOfMonthScope()->ToLongStr(static_cast<ESennightOfMonth>(5), out);
+    });
+    // The byte 0xC8 is a signed -56.
+    rows.push_back({"DayOfWeek_C8", [](auto& h) { h.GetDayOfWeekScope()->ToShortStr(static_cast<EDayOfWeek>(0xC8)); },
+                    "Unsupported day of week: [-56].", Inner("day of week", -56)});
+    for (const int n : {0, 7}) {
+        rows.push_back({"WeekDayNumber_" + Num(n),
+                        [n](auto& h) { h.GetWeekDayNumberScope()->ToStr(static_cast<EWeekDayNumber>(n)); },
+                        "Unsupported week day number: [" + std::to_string(n) + "].", Inner("week day number", n)});
+    }
+    for (const int n : {5, -1}) {
+        rows.push_back({"ScheduleType_" + Num(n),
+                        [n](auto& h) { h.GetScheduleTypeScope()->ToStr(static_cast<EScheduleType>(n)); },
+                        "Unsupported schedule type: [" + std::to_string(n) + "].", Inner("schedule type", n)});
+    }
+    rows.push_back({"Month_CountAnswer", [](auto& h) { h.GetMonthScope()->FromStr("x"); }, "Unsupported month: [13].",
+                    FromDto("month", 13), "/enums/month/x/from-str"});
+    rows.push_back({"SennightOfMonth_CountAnswer", [](auto& h) { h.GetSennightOfMonthScope()->FromStr("x"); },
+                    "Unsupported Sennight of month type: [7].", FromDto("sennight of month", 7),
+                    "/enums/sennight-of-month/x/from-str"});
+    rows.push_back({"DayOfWeek_CountAnswer", [](auto& h) { h.GetDayOfWeekScope()->FromStr("x"); },
+                    "Unsupported day of week: [7].", FromDto("day of week", 7), "/enums/day-of-week/x/from-str"});
+    rows.push_back({"WeekDayNumber_CountAnswer", [](auto& h) { h.GetWeekDayNumberScope()->FromStr("x"); },
+                    "Unsupported week day number: [7].", FromDto("week day number", 7),
+                    "/enums/week-day-number/x/from-str"});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, CalendarEnumRefusalTest, ::testing::ValuesIn(RefusalRows()), testing::RowName);
+
 class CalendarEnumScopeDeparturesTest : public testing::CEnumScopeTest {};
 
 // The sets keep the backup agent's order, length and repeats; a null element is "".
@@ -161,54 +226,9 @@ TEST_F(CalendarEnumScopeDeparturesTest, TextSetsAreTakenAsTheyCome) {
     }
 }
 
-TEST_F(CalendarEnumScopeDeparturesTest, OneByteValuesOutsideTheEnumSendNothing) {
-    const auto enums = Client().GetEnumsScope();
-    for (const int n : {0, 13, -1}) {
-        const auto s = std::to_string(n);
-        ExpectConversionFailure([&] { enums->GetMonthScope()->ToLongStr(static_cast<EMonth>(n)); }, "Unsupported month: [" + s + "].",
-                      "Failed to convert month [" + s + "] from inner to DTO type.");
-    }
-    for (const int n : {0, 5, 7}) {
-        const auto s = std::to_string(n);
-        ExpectConversionFailure([&] { enums->GetSennightOfMonthScope()->ToLongStr(static_cast<ESennightOfMonth>(n)); },
-                      "Unsupported Sennight of month type: [" + s + "].",
-                      "Failed to convert sennight of month [" + s + "] from inner to DTO type.");
-    }
-    // The byte 0xC8 is a signed -56.
-    ExpectConversionFailure([&] { enums->GetDayOfWeekScope()->ToShortStr(static_cast<EDayOfWeek>(0xC8)); },
-                  "Unsupported day of week: [-56].", "Failed to convert day of week [-56] from inner to DTO type.");
-    for (const int n : {0, 7}) {
-        ExpectConversionFailure([&] { enums->GetWeekDayNumberScope()->ToStr(static_cast<EWeekDayNumber>(n)); },
-                      "Unsupported week day number: [" + std::to_string(n) + "].",
-                      "Failed to convert week day number [" + std::to_string(n) + "] from inner to DTO type.");
-    }
-    for (const int n : {5, -1}) {
-        ExpectConversionFailure([&] { enums->GetScheduleTypeScope()->ToStr(static_cast<EScheduleType>(n)); },
-                      "Unsupported schedule type: [" + std::to_string(n) + "].",
-                      "Failed to convert schedule type [" + std::to_string(n) + "] from inner to DTO type.");
-    }
-    std::string text = "kept";
-    EXPECT_FALSE(enums->GetMonthScope()->ToShortStr(static_cast<EMonth>(13), text));
-    EXPECT_FALSE(enums->GetSennightOfMonthScope()->ToLongStr(static_cast<ESennightOfMonth>(5), text));
-    EXPECT_EQ(text, "kept");
-    EXPECT_TRUE(Sent().empty());
-}
-
-TEST_F(CalendarEnumScopeDeparturesTest, CountMemberAnswersAreRefused) {
-    const auto enums = Client().GetEnumsScope();
-    ExpectCountMemberRefused("/enums/month/x/from-str", [&] { enums->GetMonthScope()->FromStr("x"); },
-                             "Unsupported month: [13].", "Failed to convert month [13] from DTO to inner type.");
-    ExpectCountMemberRefused("/enums/sennight-of-month/x/from-str",
-                             [&] { enums->GetSennightOfMonthScope()->FromStr("x"); },
-                             "Unsupported Sennight of month type: [7].",
-                             "Failed to convert sennight of month [7] from DTO to inner type.");
-    ExpectCountMemberRefused("/enums/day-of-week/x/from-str", [&] { enums->GetDayOfWeekScope()->FromStr("x"); },
-                             "Unsupported day of week: [7].", "Failed to convert day of week [7] from DTO to inner type.");
-    ExpectCountMemberRefused("/enums/week-day-number/x/from-str", [&] { enums->GetWeekDayNumberScope()->FromStr("x"); },
-                             "Unsupported week day number: [7].",
-                             "Failed to convert week day number [7] from DTO to inner type.");
+TEST_F(CalendarEnumScopeDeparturesTest, MemberNamesAreCaseSensitive) {
     AnswerText("GET", "/enums/month/x/from-str", 200, R"("march")");
-    EXPECT_THROW(enums->GetMonthScope()->FromStr("x"), ParsingError);
+    EXPECT_THROW(Client().GetEnumsScope()->GetMonthScope()->FromStr("x"), ParsingError);
 }
 
 // A twin of a one-byte enum writes that one byte and nothing around it.
@@ -319,5 +339,5 @@ TEST_F(CalendarEnumScopeDeparturesTest, GfsFailuresCarryTheirTrace) {
 }
 
 }  // namespace
-}  // namespace enums_scopes_calendar_test
+}  // namespace enum_calendar_scopes_test
 }  // namespace agentclientlib
