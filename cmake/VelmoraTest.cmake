@@ -80,13 +80,13 @@ endfunction()
 #                             [ALONE <file names...>] [SUITE_MACROS <macros...>])
 # Every tests/*_test.cpp of the component is its own CTest test (<component>_<file name>), so that
 # one unit's tests can be run on their own: `ctest -R <component>_<file name>`. With BATCH n
-# (n > 1), n test files in name order are compiled as one unit into one program
+# (n > 1), up to n test files in name order are compiled as one unit into one program
 # (<component>_tests_<k>), and each file's CTest test runs that program filtered to the file's
 # own suites: the GoogleTest, JSON and fixture templates the files share are compiled once per
-# batch instead of once per file. Files named ALONE stay programs of their own (one that a script
-# runs, or one that sets up process-wide state its batch would share). The files of a batched
-# component share one namespace: a suite name, and a file-local helper's name, belongs to one
-# file only. tests/support/*.cpp, when present, is a small library of fixtures shared by them.
+# batch instead of once per file. Files that define the same file-local name go to different
+# batches (VelmoraUnity.cmake). Files named ALONE stay programs of their own (one that a script
+# runs, or one that sets up process-wide state its batch would share). A suite name belongs to
+# one file of the component only. tests/support/*.cpp, when present, is a small library of fixtures shared by them.
 # All of them share one precompiled header: the test headers above plus the component's PCH list.
 function(velmora_add_component_tests component)
   cmake_parse_arguments(ARG "" "BATCH" "LIBS;PCH;ALONE;SUITE_MACROS" ${ARGN})
@@ -105,30 +105,19 @@ function(velmora_add_component_tests component)
     get_filename_component(name ${file} NAME_WE)
     list(APPEND programs "${component}_${name}|${source}")
   endforeach()
-  list(LENGTH test_sources count)
-  set(batch 0)
-  set(index 0)
-  while(index LESS count)
-    math(EXPR last "${index} + ${ARG_BATCH} - 1")
-    if(last GREATER_EQUAL count)
-      math(EXPR last "${count} - 1")
-    endif()
-    set(sources "")
-    foreach(i RANGE ${index} ${last})
-      list(GET test_sources ${i} source)
-      list(APPEND sources ${source})
+  if(ARG_BATCH EQUAL 1)
+    foreach(source IN LISTS test_sources)
+      get_filename_component(name ${source} NAME_WE)
+      list(APPEND programs "${component}_${name}|${source}")
     endforeach()
-    math(EXPR index "${last} + 1")
-    if(ARG_BATCH EQUAL 1)
-      get_filename_component(name ${sources} NAME_WE)
-      set(program ${component}_${name})
-    else()
+  else()
+    velmora_unity_batches(${component}_tests ${ARG_BATCH} batches ${test_sources})
+    set(batch 0)
+    foreach(joined IN LISTS batches)
       math(EXPR batch "${batch} + 1")
-      set(program ${component}_tests_${batch})
-    endif()
-    list(JOIN sources "," joined)
-    list(APPEND programs "${program}|${joined}")
-  endwhile()
+      list(APPEND programs "${component}_tests_${batch}|${joined}")
+    endforeach()
+  endif()
 
   # One precompiled header for all units of the component's tests; a header read by one unit
   # only would cost more to precompile than it saves.
@@ -145,11 +134,13 @@ function(velmora_add_component_tests component)
     target_include_directories(${component}_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_compile_options(${component}_test_support PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS})
     target_precompile_headers(${component}_test_support PRIVATE ${pch})
+    velmora_unity_build(${component}_test_support 4)
     set(pch_owner ${component}_test_support)
     list(APPEND libs ${component}_test_support)
   endif()
 
   set(seen_suites "")
+  set(batched_programs "")
   foreach(entry IN LISTS programs)
     string(REPLACE "|" ";" parts "${entry}")
     list(GET parts 0 program)
@@ -171,6 +162,7 @@ function(velmora_add_component_tests component)
       continue()
     endif()
     set_target_properties(${program} PROPERTIES UNITY_BUILD ${VELMORA_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 0)
+    list(APPEND batched_programs ${program})
     set(filters "")
     foreach(source IN LISTS sources)
       get_filename_component(name ${source} NAME_WE)
@@ -193,4 +185,7 @@ function(velmora_add_component_tests component)
                      -P ${VELMORA_TEST_CMAKE_DIR}/CheckTestFilters.cmake)
     set_tests_properties(${program}_covered PROPERTIES LABELS ${component} TIMEOUT 300)
   endforeach()
+  if(batched_programs AND VELMORA_UNITY_BUILD)
+    velmora_unity_check(${component}_tests ${batched_programs})
+  endif()
 endfunction()
