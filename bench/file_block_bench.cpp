@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "scopes/fileLevelRestore/internal/JsonByteArray.h"
+#include "scopes/fileLevelRestore/JsonByteArray.h"
 #include "support/side_by_side.h"
 
 namespace {

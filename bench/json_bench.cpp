@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include "agentclientlib/internal/dto/DtoMapping.h"
-#include "agentclientlib/scopes/backupJob/fileLevel/internal/FileLevelBackupJobDtos.h"
+#include "internal/dto/DtoMapping.h"
+#include "scopes/backupJob/fileLevel/FileLevelBackupJobDtos.h"
 #include "support/side_by_side.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "agentclientlib/internal/RestClientData.h"
+#include "agentclientlib/detail/RestClientData.h"
 
 #include <utility>
 

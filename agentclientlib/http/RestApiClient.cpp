@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/internal/RestServerError.h"
+#include "internal/CommonDataConv.h"
+#include "internal/RestServerError.h"
 #include "internal/AnswerGate.h"
 
 namespace agentclientlib::internal {

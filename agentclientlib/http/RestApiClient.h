@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/RestClientData.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "agentclientlib/detail/RestClientData.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/types/Uuid.h"
 #include "http/HttpRequestExecutor.h"
 

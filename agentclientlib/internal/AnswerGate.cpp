@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "agentclientlib/internal/CommonDataConv.h"
+#include "internal/CommonDataConv.h"
 #include "internal/HexDigit.h"
 #include "internal/Utf8.h"
 

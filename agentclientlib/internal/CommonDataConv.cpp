@@ -1,9 +1,9 @@
-#include "agentclientlib/internal/CommonDataConv.h"
+#include "internal/CommonDataConv.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "agentclientlib/internal/DataConvHelpers.h"
+#include "internal/DataConvHelpers.h"
 
 namespace agentclientlib::internal {
 

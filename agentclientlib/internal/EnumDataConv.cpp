@@ -1,4 +1,4 @@
-#include "agentclientlib/internal/EnumDataConv.h"
+#include "internal/EnumDataConv.h"
 
 #include <stdexcept>
 #include <string>

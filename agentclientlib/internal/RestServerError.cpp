@@ -1,6 +1,6 @@
-#include "agentclientlib/internal/RestServerError.h"
+#include "internal/RestServerError.h"
 
-#include "agentclientlib/internal/CommonDataConv.h"
+#include "internal/CommonDataConv.h"
 #include "internal/AnswerGate.h"
 
 namespace agentclientlib::internal {

@@ -1,7 +1,7 @@
 #include <array>
 #include <cstddef>
 
-#include "agentclientlib/internal/CommonDataConv.h"
+#include "internal/CommonDataConv.h"
 #include "internal/HexDigit.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "agentclientlib/internal/DataConvHelpers.h"
-#include "agentclientlib/scopes/backup/internal/BackupDataConv.h"
+#include "internal/DataConvHelpers.h"
+#include "scopes/backup/BackupDataConv.h"
 #include "support/ConversionCheck.h"
 
 namespace agentclientlib::internal {

@@ -12,10 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "agentclientlib/internal/dto/DtoMapping.h"
-#include "agentclientlib/scopes/backupJob/fileLevel/internal/FileLevelBackupJobDataConv.h"
-#include "agentclientlib/scopes/backupJob/internal/BackupJobDataConv.h"
-#include "agentclientlib/scopes/backupJob/volumeLevel/internal/VolumeLevelBackupJobDataConv.h"
+#include "internal/dto/DtoMapping.h"
+#include "scopes/backupJob/fileLevel/FileLevelBackupJobDataConv.h"
+#include "scopes/backupJob/BackupJobDataConv.h"
+#include "scopes/backupJob/volumeLevel/VolumeLevelBackupJobDataConv.h"
 #include "support/BackupJobSamples.h"
 
 namespace agentclientlib::internal {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
-#include "agentclientlib/scopes/backupJob/internal/BackupJobDataConv.h"
+#include "internal/dto/DtoMapping.h"
+#include "scopes/backupJob/BackupJobDataConv.h"
 #include "support/BackupJobSamples.h"
 
 namespace agentclientlib::internal {
@@ -88,7 +88,7 @@ TEST(StartConversionTest, PriorityOutsideItsMembersIsRefused) {
               "Unsupported Backup job start priority: [2].\n"
               "--tr:Failed to convert backup job start priority [2] from inner to DTO type.");
     EXPECT_NE(out.find("ToDtoStartPriorityModePtr"), std::string::npos) << out;
-    EXPECT_NE(out.find("backupJob/internal/BackupJobDataConv"), std::string::npos) << out;
+    EXPECT_NE(out.find("backupJob/BackupJobDataConv"), std::string::npos) << out;
     EXPECT_EQ(FirstTwoLines(ErrorOf([] { Read<dto::CBackupJobStartOptionsDto>(R"({"priority":"_number"})"); })),
               "Unsupported Backup job start priority: [2].\n"
               "--tr:Failed to convert backup job start priority [2] from DTO to inner type.");

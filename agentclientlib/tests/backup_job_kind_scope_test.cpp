@@ -15,11 +15,11 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
 #include "support/BackupJobSamples.h"
-#include "agentclientlib/scopes/backupJob/fileLevel/internal/FileLevelBackupJobDataConv.h"
-#include "agentclientlib/scopes/backupJob/volumeLevel/internal/VolumeLevelBackupJobDataConv.h"
+#include "scopes/backupJob/fileLevel/FileLevelBackupJobDataConv.h"
+#include "scopes/backupJob/volumeLevel/VolumeLevelBackupJobDataConv.h"
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "agentclientlib/internal/dto/DtoMapping.h"
-#include "agentclientlib/scopes/backupJob/fileLevel/internal/FileLevelBackupJobDataConv.h"
-#include "agentclientlib/scopes/backupJob/volumeLevel/internal/VolumeLevelBackupJobDataConv.h"
+#include "internal/dto/DtoMapping.h"
+#include "scopes/backupJob/fileLevel/FileLevelBackupJobDataConv.h"
+#include "scopes/backupJob/volumeLevel/VolumeLevelBackupJobDataConv.h"
 #include "support/BackupJobSamples.h"
 
 namespace agentclientlib::internal {
@@ -54,7 +54,7 @@ TEST(VolumeObjectsConversionTest, ObjectKindsFailWithTheirOwnTexts) {
     EXPECT_EQ(numberMember.substr(0, numberMember.find("\n--tr:in ")),
               "Unsupported volume type: [5].\n--tr:Failed to convert volume type [5] from DTO to inner type.");
     EXPECT_NE(numberMember.find("FromDtoVolumeBackupObjectType"), std::string::npos) << numberMember;
-    EXPECT_NE(numberMember.find("backupJob/volumeLevel/internal/VolumeLevelBackupJobDataConv"), std::string::npos);
+    EXPECT_NE(numberMember.find("backupJob/volumeLevel/VolumeLevelBackupJobDataConv"), std::string::npos);
 
     const std::string null = ErrorOf([] { ReadVolumeLevel(VolumeJobWith("/objectsForBackup/objects/0/objType", nullptr)); });
     EXPECT_EQ(null.substr(0, null.find("\n--tr:in ")),

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
-#include "agentclientlib/scopes/backupJob/internal/BackupJobDataConv.h"
+#include "internal/dto/DtoMapping.h"
+#include "scopes/backupJob/BackupJobDataConv.h"
 #include "support/BackupJobSamples.h"
 
 namespace agentclientlib::internal {

@@ -17,7 +17,7 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
 #include "support/BackupJobSamples.h"
 #include "support/ScopeTest.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/DataConvHelpers.h"
-#include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
+#include "internal/DataConvHelpers.h"
+#include "scopes/backupRepository/BackupRepositoryDataConv.h"
 #include "support/ConversionCheck.h"
 
 namespace agentclientlib::internal {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backupRepository/RestBackupRepositoryScope.h"
-#include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
+#include "scopes/backupRepository/BackupRepositoryDataConv.h"
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backup/RestBackupScope.h"
-#include "agentclientlib/scopes/backup/internal/BackupDataConv.h"
+#include "scopes/backup/BackupDataConv.h"
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "agentclientlib/scopes/backupServer/internal/BackupServerDataConv.h"
-#include "agentclientlib/scopes/backupServer/internal/NetworkConnectionInfoDataConv.h"
+#include "scopes/backupServer/BackupServerDataConv.h"
+#include "scopes/backupServer/NetworkConnectionInfoDataConv.h"
 #include "support/DtoConvTest.h"
 
 namespace agentclientlib::internal {

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
-#include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
+#include "internal/dto/DtoMapping.h"
+#include "scopes/backupRepository/BackupRepositoryDataConv.h"
 #include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
-#include "agentclientlib/scopes/backupServer/internal/BackupServerDataConv.h"
+#include "scopes/backupServer/BackupServerDataConv.h"
 #include "support/DtoConvTest.h"
 #include "support/ScopeTest.h"
 

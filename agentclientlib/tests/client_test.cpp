@@ -9,7 +9,7 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/agentManagement/RestAgentManagementScope.h"
 #include "agentclientlib/scopes/backup/RestBackupScope.h"
 #include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"

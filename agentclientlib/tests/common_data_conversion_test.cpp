@@ -1,4 +1,4 @@
-#include "agentclientlib/internal/CommonDataConv.h"
+#include "internal/CommonDataConv.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/scopes/config/internal/ConfigDataConv.h"
+#include "scopes/config/ConfigDataConv.h"
 #include "support/DtoConvTest.h"
 #include "support/Outcome.h"
 

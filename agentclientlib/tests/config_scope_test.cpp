@@ -8,9 +8,9 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/config/RestConfigScope.h"
-#include "agentclientlib/scopes/config/internal/ConfigDataConv.h"
+#include "scopes/config/ConfigDataConv.h"
 #include "support/ConversionCheck.h"
 #include "support/ScopeTest.h"
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "agentclientlib/internal/dto/CommonDtos.h"
-#include "agentclientlib/internal/dto/OwnershipEnumsDto.h"
+#include "internal/dto/CommonDtos.h"
+#include "internal/dto/OwnershipEnumsDto.h"
 
 namespace agentclientlib::internal::dto {
 namespace dto_mapping_test {

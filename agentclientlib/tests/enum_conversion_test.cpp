@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/scopes/enums/EnumDataConvs.h"
+#include "scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 namespace enum_conversion_test {
@@ -115,26 +115,26 @@ constexpr std::int64_t kAllBits = 0xFFFFFFFF;
 std::vector<SEnumCase> Cases() {
     std::vector<SEnumCase> cases;
     auto add = [&](SEnumCase row) { cases.push_back(std::move(row)); };
-    add({"AapProcessingType", "scopes/enums/aapProcessingType/internal/AapProcessingTypeDataConv.cpp",
+    add({"AapProcessingType", "scopes/enums/aapProcessingType/AapProcessingTypeDataConv.cpp",
          CONV(CAapProcessingTypeDataConv), EWidth::I32,
          {{"Disabled", 0}, {"TryProcess", 1}, {"SuccessRequired", 2}}, 3, {-1, 4},
          "Unsupported AAP processing type: [{}].",
          "Failed to convert AAP processing type [{}] from DTO to inner type.",
          "Failed to convert AAP processing type [{}] from inner to DTO type."});
     add({"ArchivedLogsTruncationMode",
-         "scopes/enums/archivedLogsTruncationMode/internal/ArchivedLogsTruncationModeDataConv.cpp",
+         "scopes/enums/archivedLogsTruncationMode/ArchivedLogsTruncationModeDataConv.cpp",
          CONV(CArchivedLogsTruncationModeDataConv), EWidth::I32,
          {{"Disabled", 0}, {"ByAge", 1}, {"BySize", 2}}, 3, {-1, 4},
          "Unsupported archived logs truncation mode: [{}].",
          "Failed to convert archived logs truncation mode [{}] from DTO to inner type.",
          "Failed to convert archived logs truncation mode [{}] from inner to DTO type."});
-    add({"BackupJobMode", "scopes/enums/backupJobMode/internal/BackupJobModeDataConv.cpp",
+    add({"BackupJobMode", "scopes/enums/backupJobMode/BackupJobModeDataConv.cpp",
          CONV(CBackupJobModeDataConv), EWidth::I32,
          {{"Unknown", -1}, {"VolumeLevel", 0}, {"FileLevel", 1}}, 2, {-2, 3},
          "Unsupported Backup job mode: [{}].",
          "Failed to convert backup job mode from DTO to inner type.",
          "Failed to convert backup job mode from inner to DTO type."});
-    add({"DayOfWeek", "scopes/enums/dayOfWeek/internal/DayOfWeekDataConv.cpp",
+    add({"DayOfWeek", "scopes/enums/dayOfWeek/DayOfWeekDataConv.cpp",
          CONV(CDayOfWeekDataConv), EWidth::I8,
          {{"Sunday", 0}, {"Monday", 1}, {"Tuesday", 2}, {"Wednesday", 3}, {"Thursday", 4},
           {"Friday", 5}, {"Saturday", 6}},
@@ -142,35 +142,35 @@ std::vector<SEnumCase> Cases() {
          "Failed to convert day of week [{}] from DTO to inner type.",
          "Failed to convert day of week [{}] from inner to DTO type."});
     add({"DbBackupEncryptionState",
-         "scopes/enums/dbBackupEncryptionState/internal/DbBackupEncryptionStateDataConv.cpp",
+         "scopes/enums/dbBackupEncryptionState/DbBackupEncryptionStateDataConv.cpp",
          CONV(CDbBackupEncryptionStateDataConv), EWidth::I32,
          {{"Unencrypted", 0}, {"Encrypted", 1}, {"Decrypted", 2}}, 3, {-1, 4},
          "Unsupported DB backup encryption state: [{}].",
          "Failed to convert DB backup encryption state [{}] from DTO to inner type.",
          "Failed to convert DB backup encryption state [{}] from inner to DTO type."});
-    add({"DbSortType", "scopes/enums/dbSortType/internal/DbSortTypeDataConv.cpp",
+    add({"DbSortType", "scopes/enums/dbSortType/DbSortTypeDataConv.cpp",
          CONV(CDbSortTypeDataConv), EWidth::I32, {{"Off", 0}, {"Asc", 1}, {"Desc", 2}}, 3,
          {-1, 4}, "Unsupported DB sorting type: [{}].",
          "Failed to convert DB sorting type from DTO to inner type.",
          "Failed to convert DB sorting type from inner to DTO type."});
-    add({"FlrFileType", "scopes/enums/flrFileType/internal/FlrFileTypeDataConv.cpp",
+    add({"FlrFileType", "scopes/enums/flrFileType/FlrFileTypeDataConv.cpp",
          CONV(CFlrFileTypeDataConv), EWidth::U32,
          {{"File", 0}, {"Directory", 1}, {"Symlink", 2}, {"Other", 3}, {"UnixSocket", 4},
           {"UnixBlockDevice", 5}, {"UnixCharDevice", 6}, {"UnixFifo", 7}},
          8, {kAllBits, 9}, "Unsupported file type: [{}].",
          "Failed to convert file type from DTO to inner type.",
          "Failed to convert file type from inner to DTO type.", nullptr, 3});
-    add({"GfsFlagType", "scopes/enums/gfsFlagType/internal/GfsFlagTypeDataConv.cpp",
+    add({"GfsFlagType", "scopes/enums/gfsFlagType/GfsFlagTypeDataConv.cpp",
          CONV(CGfsFlagTypeDataConv), EWidth::U32, {{"Weekly", 1}, {"Monthly", 2}, {"Yearly", 3}},
          4, {0, 5, kAllBits}, "Unsupported gfs flag type: [{}].",
          "Failed to convert gfs flag type from DTO to inner type.",
          "Failed to convert gfs flag type from inner to DTO type."});
-    add({"HealthCheckType", "scopes/enums/healthCheckType/internal/HealthCheckTypeDataConv.cpp",
+    add({"HealthCheckType", "scopes/enums/healthCheckType/HealthCheckTypeDataConv.cpp",
          CONV(CHealthCheckTypeDataConv), EWidth::I32, {{"Disabled", 0}, {"Light", 1}}, 2, {-1, 3},
          "Unsupported health-check type: [{}].",
          "Failed to convert health-check type [{}] from DTO to inner type.",
          "Failed to convert health-check type [{}] from inner to DTO type."});
-    add({"IndexingType", "scopes/enums/indexingType/internal/IndexingTypeDataConv.cpp",
+    add({"IndexingType", "scopes/enums/indexingType/IndexingTypeDataConv.cpp",
          CONV(CIndexingTypeDataConv), EWidth::I32,
          {{"Disabled", 0}, {"AllFolders", 1}, {"SpecifiedFolders", 2},
           {"ExceptSpecifiedFolders", 3}},
@@ -178,41 +178,41 @@ std::vector<SEnumCase> Cases() {
          "Failed to convert indexing mode [{}] from DTO to inner type.",
          "Failed to convert indexing mode [{}] from inner to DTO type."});
     add({"JobCompressionLevel",
-         "scopes/enums/jobCompressionLevel/internal/JobCompressionLevelDataConv.cpp",
+         "scopes/enums/jobCompressionLevel/JobCompressionLevelDataConv.cpp",
          CONV(CJobCompressionLevelDataConv), EWidth::I32,
          {{"NoCompression", 0}, {"Rle", 1}, {"Lz4", 5}, {"Zstd3", 6}, {"Zstd9", 9}}, 10,
          {-1, 2, 3, 4, 7, 8, 11}, "Unsupported Backup job compression level: [{}].",
          "Failed to convert backup job compression level [{}] from DTO to inner type.",
          "Failed to convert backup job compression level [{}] from inner to DTO type."});
     add({"JobSessionLogSeverity",
-         "scopes/enums/jobSessionLogSeverity/internal/JobSessionLogSeverityDataConv.cpp",
+         "scopes/enums/jobSessionLogSeverity/JobSessionLogSeverityDataConv.cpp",
          CONV(CJobSessionLogSeverityDataConv), EWidth::I32,
          {{"InProgress", 0}, {"Info", 1}, {"Warn", 2}, {"Err", 3}}, 4, {-1, 5},
          "Unsupported log detail type: [{}].",
          "Failed to convert log detail type from DTO to inner type.",
          "Failed to convert log detail type from inner to DTO type."});
-    add({"JobSessionState", "scopes/enums/jobSessionState/internal/JobSessionStateDataConv.cpp",
+    add({"JobSessionState", "scopes/enums/jobSessionState/JobSessionStateDataConv.cpp",
          CONV(CJobSessionStateDataConv), EWidth::I32,
          {{"Pending", 0}, {"InProgress", 1}, {"Finished", 6}, {"Failed", 7}, {"IsStopping", 8},
           {"FinishedWithWarning", 9}},
          10, {-1, 2, 3, 4, 5, 11}, "Unsupported job session state type: [{}].",
          "Failed to convert job session state type from DTO to inner type.",
          "Failed to convert job session state type from inner to DTO type."});
-    add({"JobSessionType", "scopes/enums/jobSessionType/internal/JobSessionTypeDataConv.cpp",
+    add({"JobSessionType", "scopes/enums/jobSessionType/JobSessionTypeDataConv.cpp",
          CONV(CJobSessionTypeDataConv), EWidth::I32,
          {{"Unknown", 0}, {"Backup", 1}, {"Restore", 2}, {"Mount", 3}, {"Import", 4},
           {"Export", 5}, {"System", 6}, {"Transform", 7}, {"Archive", 8}},
          9, {-1, 10}, "Unsupported job session type: [{}].",
          "Failed to convert job session type from DTO to inner type.",
          "Failed to convert job session type from inner to DTO type."});
-    add({"KbBlockSize", "scopes/enums/kbBlockSize/internal/KbBlockSizeDataConv.cpp",
+    add({"KbBlockSize", "scopes/enums/kbBlockSize/KbBlockSizeDataConv.cpp",
          CONV(CKbBlockSizeDataConv), EWidth::I32,
          {{"kb256", 0}, {"kb512", 1}, {"kb1024", 3}, {"kb2048", 4}, {"kb4096", 5},
           {"kb8192", 6}},
          7, {-1, 2, 8}, "Unsupported block size: [{}].",
          "Failed to convert block size [{}] from DTO to inner type.",
          "Failed to convert block size [{}] from inner to DTO type."});
-    add({"Month", "scopes/enums/month/internal/MonthDataConv.cpp", CONV(CMonthDataConv),
+    add({"Month", "scopes/enums/month/MonthDataConv.cpp", CONV(CMonthDataConv),
          EWidth::I8,
          {{"January", 1}, {"February", 2}, {"March", 3}, {"April", 4}, {"May", 5}, {"June", 6},
           {"July", 7}, {"August", 8}, {"September", 9}, {"October", 10}, {"November", 11},
@@ -220,32 +220,32 @@ std::vector<SEnumCase> Cases() {
          13, {0, 14, 0xFF}, "Unsupported month: [{}].",
          "Failed to convert month [{}] from DTO to inner type.",
          "Failed to convert month [{}] from inner to DTO type."});
-    add({"MySQLAuthType", "scopes/enums/mySQLAuthType/internal/MySQLAuthTypeDataConv.cpp",
+    add({"MySQLAuthType", "scopes/enums/mySQLAuthType/MySQLAuthTypeDataConv.cpp",
          CONV(CMySQLAuthTypeDataConv), EWidth::I32, {{"Password", 0}, {"PasswordFile", 1}}, 2,
          {-1, 3}, "Unsupported MySQL auth type: [{}].",
          "Failed to convert MySQL auth type [{}] from DTO to inner type.",
          "Failed to convert MySQL auth type [{}] from inner to DTO type."});
-    add({"NetworkShareType", "scopes/enums/networkShareType/internal/NetworkShareTypeDataConv.cpp",
+    add({"NetworkShareType", "scopes/enums/networkShareType/NetworkShareTypeDataConv.cpp",
          CONV(CNetworkShareTypeDataConv), EWidth::I32, {{"Unknown", -1}, {"Nfs", 1}, {"Smb", 2}},
          3, {-2, 0, 4}, "Unsupported network share type: [{}].",
          "Failed to convert network share type [{}] from DTO to inner type.",
          "Failed to convert network share type [{}] from inner to DTO type."});
     add({"ObjectStorageOperationMode",
-         "scopes/enums/objectStorageOperationMode/internal/ObjectStorageOperationModeDataConv.cpp",
+         "scopes/enums/objectStorageOperationMode/ObjectStorageOperationModeDataConv.cpp",
          CONV(CObjectStorageOperationModeDataConv), EWidth::I32,
          {{"Unknown", 0}, {"Direct", 1}, {"Gated", 2}}, 3, {-1, 4},
          "Unsupported object storage operation mode type: [{}].",
          "Failed to convert object storage operation mode type [{}] from DTO to inner type.",
          "Failed to convert object storage operation mode type [{}] from inner to DTO type."});
     add({"ObjectStorageType",
-         "scopes/enums/objectStorageType/internal/ObjectStorageTypeDataConv.cpp",
+         "scopes/enums/objectStorageType/ObjectStorageTypeDataConv.cpp",
          CONV(CObjectStorageTypeDataConv), EWidth::I32,
          {{"Unknown", 0}, {"AzureBlobStorage", 1}, {"AmazonS3", 2}, {"AmazonS3Compatible", 3},
           {"Google", 4}},
          5, {-1, 6}, "Unsupported object storage type type: [{}].",
          "Failed to convert object storage type type [{}] from DTO to inner type.",
          "Failed to convert object storage type type [{}] from inner to DTO type."});
-    add({"OibAlgorithm", "scopes/enums/oibAlgorithm/internal/OibAlgorithmDataConv.cpp",
+    add({"OibAlgorithm", "scopes/enums/oibAlgorithm/OibAlgorithmDataConv.cpp",
          CONV(COibAlgorithmDataConv), EWidth::I32,
          {{"Full", 0}, {"Syntethic", 1}, {"Increment", 2}, {"Different", 3}, {"Transform", 4},
           {"TransformForeverIncremental", 5}},
@@ -253,20 +253,20 @@ std::vector<SEnumCase> Cases() {
          "Failed to convert OIB algorithm type [{}] from DTO to inner type.",
          "Failed to convert OIB algorithm type [{}] from inner to DTO type."});
     add({"PostgreSQLAuthType",
-         "scopes/enums/postgreSQLAuthType/internal/PostgreSQLAuthTypeDataConv.cpp",
+         "scopes/enums/postgreSQLAuthType/PostgreSQLAuthTypeDataConv.cpp",
          CONV(CPostgreSQLAuthTypeDataConv), EWidth::I32,
          {{"Password", 0}, {"PasswordFile", 1}, {"Peer", 2}}, 3, {-1, 4},
          "Unsupported PostgreSQL auth type: [{}].",
          "Failed to convert PostgreSQL auth type [{}] from DTO to inner type.",
          "Failed to convert PostgreSQL auth type [{}] from inner to DTO type."});
-    add({"RepositoryType", "scopes/enums/repositoryType/internal/RepositoryTypeDataConv.cpp",
+    add({"RepositoryType", "scopes/enums/repositoryType/RepositoryTypeDataConv.cpp",
          CONV(CRepositoryTypeDataConv), EWidth::I32,
          {{"Unknown", -1}, {"LocalStorage", 1}, {"NetworkShare", 2}, {"HaskorServer", 3},
           {"Nimbrel", 4}, {"ExternalRepository", 5}, {"ObjectStorage", 6}},
          7, {-2, 0, 8}, "Unsupported repository type: [{}].",
          "Failed to convert repository type [{}] from DTO to inner type.",
          "Failed to convert repository type [{}] from inner to DTO type."});
-    add({"ScheduleType", "scopes/enums/scheduleType/internal/ScheduleTypeDataConv.cpp",
+    add({"ScheduleType", "scopes/enums/scheduleType/ScheduleTypeDataConv.cpp",
          MakeOps(&CScheduleTypeDataConv::FromDtoWithUnknownValue,
                  &CScheduleTypeDataConv::ToDtoWithUnknownValue),
          EWidth::I32, {{"Weekly", 0}, {"Monthly", 1}, {"Periodically", 2}, {"Continuously", 3}},
@@ -274,19 +274,19 @@ std::vector<SEnumCase> Cases() {
          "Failed to convert schedule type [{}] from DTO to inner type.",
          "Failed to convert schedule type [{}] from inner to DTO type.",
          "DTO shouldn't be null.", 0, true, "FromDtoWithUnknownValue", "ToDtoWithUnknownValue"});
-    add({"SennightOfMonth", "scopes/enums/sennightOfMonth/internal/SennightOfMonthDataConv.cpp",
+    add({"SennightOfMonth", "scopes/enums/sennightOfMonth/SennightOfMonthDataConv.cpp",
          CONV(CSennightOfMonthDataConv), EWidth::I8,
          {{"First", 1}, {"Second", 2}, {"Third", 3}, {"Fourth", 4}, {"Last", 6}}, 7,
          {0, 5, 8, 0xFF}, "Unsupported Sennight of month type: [{}].",
          "Failed to convert sennight of month [{}] from DTO to inner type.",
          "Failed to convert sennight of month [{}] from inner to DTO type."});
-    add({"SnapshotMode", "scopes/enums/snapshotMode/internal/SnapshotModeDataConv.cpp",
+    add({"SnapshotMode", "scopes/enums/snapshotMode/SnapshotModeDataConv.cpp",
          CONV(CSnapshotModeDataConv), EWidth::I32,
          {{"Default", -1}, {"SnapshotRequired", 0}, {"NoSnapshot", 1}, {"Hybrid", 2}}, 3, {-2, 4},
          "Unsupported snapshot mode: [{}].",
          "Failed to convert snapshot mode [{}] from DTO to inner type.",
          "Failed to convert snapshot mode [{}] from inner to DTO type."});
-    add({"StartJobResult", "scopes/enums/startJobResult/internal/StartJobResultDataConv.cpp",
+    add({"StartJobResult", "scopes/enums/startJobResult/StartJobResultDataConv.cpp",
          CONV(CStartJobResultDataConv), EWidth::I32,
          {{"Unknown", -1}, {"JobIsAlreadyRunning", 0}, {"JobWasAddedToQueue", 1},
           {"JobJustHasStarted", 2}, {"JobStartNotAllowed", 3}, {"JobQueueIsFull", 4},
@@ -295,7 +295,7 @@ std::vector<SEnumCase> Cases() {
          "Failed to convert start job result from DTO to internal type.",
          "Failed to convert start job result from internal to DTO type."});
     add({"UserProfileElement",
-         "scopes/enums/userProfileElement/internal/UserProfileElementDataConv.cpp",
+         "scopes/enums/userProfileElement/UserProfileElementDataConv.cpp",
          CONV(CUserProfileElementDataConv), EWidth::U32,
          {{"Desktop", 0x2}, {"Documents", 0x4}, {"Downloads", 0x8}, {"Movies", 0x10},
           {"Music", 0x20}, {"Pictures", 0x40}, {"SharedPublic", 0x80}, {"Applications", 0x100},
@@ -304,27 +304,27 @@ std::vector<SEnumCase> Cases() {
          "Failed to convert user profile element [{}] from DTO to inner type.",
          "Failed to convert user profile element [{}] from inner to DTO type."});
     add({"VolumeBackupObjectType",
-         "scopes/enums/volumeBackupObjectType/internal/VolumeBackupObjectTypeDataConv.cpp",
+         "scopes/enums/volumeBackupObjectType/VolumeBackupObjectTypeDataConv.cpp",
          CONV(CVolumeBackupObjectTypeDataConv), EWidth::I32,
          {{"Unknown", 0}, {"DiskVolume", 1}, {"LvmObject", 2}, {"MountPoint", 3},
           {"BtrfsObject", 4}},
          5, {-1, 6}, "Unsupported volume backup object type: [{}].",
          "Failed to convert volume backup object type [{}] from DTO to inner type.",
          "Failed to convert volume backup object type [{}] from inner to DTO type."});
-    add({"WeekDayNumber", "scopes/enums/weekDayNumber/internal/WeekDayNumberDataConv.cpp",
+    add({"WeekDayNumber", "scopes/enums/weekDayNumber/WeekDayNumberDataConv.cpp",
          CONV(CWeekDayNumberDataConv), EWidth::I32,
          {{"First", 1}, {"Second", 2}, {"Third", 3}, {"Fourth", 4}, {"Last", 5}, {"Every", 6}},
          7, {-1, 0, 8}, "Unsupported week day number: [{}].",
          "Failed to convert week day number [{}] from DTO to inner type.",
          "Failed to convert week day number [{}] from inner to DTO type."});
-    add({"OwnershipType", "scopes/enums/ownershipType/internal/OwnershipTypeDataConv.cpp",
+    add({"OwnershipType", "scopes/enums/ownershipType/OwnershipTypeDataConv.cpp",
          CONV(COwnershipTypeDataConv), EWidth::I32,
          {{"NoOwner", 0}, {"HASKOR", 1}, {"TOLVEX", 2}}, 3, {-1, 4},
          "Unsupported ownership type: [{}].",
          "Failed to convert ownership type [{}] from DTO to inner type.",
          "Failed to convert ownership type [{}] from inner to DTO type.",
          "Ownership type DTO shouldn't be null."});
-    add({"OwnershipMode", "scopes/enums/ownershipMode/internal/OwnershipModeDataConv.cpp",
+    add({"OwnershipMode", "scopes/enums/ownershipMode/OwnershipModeDataConv.cpp",
          CONV(COwnershipModeDataConv), EWidth::I32,
          {{"NotSet", 0}, {"HASKOR_Job", 100}, {"HASKOR_Policy", 101}, {"HASKOR_CatchAll", 102},
           {"TOLVEX_ReadOnly", 200}},
@@ -524,20 +524,20 @@ void ExpectPtrTwins(const char* cls, const char* unit, const SPtrCase& c) {
 
 TEST(RestEnumConv, PointerTwins) {
     ExpectPtrTwins<CRepositoryTypeDataConv, EBackupRepositoryType, dto::EBackupRepositoryTypeDto>(
-        "CRepositoryTypeDataConv", "scopes/enums/repositoryType/internal/RepositoryTypeDataConv.cpp",
+        "CRepositoryTypeDataConv", "scopes/enums/repositoryType/RepositoryTypeDataConv.cpp",
         {3, "HaskorServer", 7, "Unsupported repository type: [{}].",
          "Failed to convert repository type [{}] from DTO to inner type.",
          "Failed to convert repository type [{}] from inner to DTO type."});
     ExpectPtrTwins<CNetworkShareTypeDataConv, ENetworkShareType, dto::ENetworkShareTypeDto>(
         "CNetworkShareTypeDataConv",
-        "scopes/enums/networkShareType/internal/NetworkShareTypeDataConv.cpp",
+        "scopes/enums/networkShareType/NetworkShareTypeDataConv.cpp",
         {-1, "Unknown", 0, "Unsupported network share type: [{}].",
          "Failed to convert network share type [{}] from DTO to inner type.",
          "Failed to convert network share type [{}] from inner to DTO type."});
     ExpectPtrTwins<CDbBackupEncryptionStateDataConv, EDbBackupEncryptionState,
                    dto::EDbBackupEncryptionStateDto>(
         "CDbBackupEncryptionStateDataConv",
-        "scopes/enums/dbBackupEncryptionState/internal/DbBackupEncryptionStateDataConv.cpp",
+        "scopes/enums/dbBackupEncryptionState/DbBackupEncryptionStateDataConv.cpp",
         {2, "Decrypted", 3, "Unsupported DB backup encryption state: [{}].",
          "Failed to convert DB backup encryption state [{}] from DTO to inner type.",
          "Failed to convert DB backup encryption state [{}] from inner to DTO type."});

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/enums/RestEnumsScope.h"
 #include "support/EnumScopeTest.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/EnumScopeTest.h"
 
 namespace agentclientlib {

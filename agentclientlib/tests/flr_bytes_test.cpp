@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "agentclientlib/internal/dto/DtoMapping.h"
-#include "scopes/fileLevelRestore/internal/JsonByteArray.h"
+#include "internal/dto/DtoMapping.h"
+#include "scopes/fileLevelRestore/JsonByteArray.h"
 
 namespace flr_bytes_test {
 using agentclientlib::internal::ReadJsonByteArray;

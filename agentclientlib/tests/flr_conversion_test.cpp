@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/scopes/fileLevelRestore/internal/FileRestoreDataConv.h"
+#include "scopes/fileLevelRestore/FileRestoreDataConv.h"
 #include "support/TracedFailure.h"
 
 namespace flr_conversion_test {

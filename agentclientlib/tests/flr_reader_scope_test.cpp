@@ -11,7 +11,7 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/fileLevelRestore/RestFileLevelRestoreScope.h"
 #include "support/BackupJobSamples.h"
 #include "support/ScopeTest.h"

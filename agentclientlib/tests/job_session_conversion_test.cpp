@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/scopes/enums/EnumDataConvs.h"
-#include "agentclientlib/scopes/jobSession/internal/JobSessionDataConv.h"
+#include "scopes/enums/EnumDataConvs.h"
+#include "scopes/jobSession/JobSessionDataConv.h"
 
 namespace agentclientlib::internal {
 namespace job_session_conversion_test {

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/jobSession/RestJobSessionScope.h"
 #include "support/ScopeTest.h"
 

@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/jobSession/RestJobSessionScope.h"
-#include "agentclientlib/scopes/jobSession/internal/JobSessionDataConv.h"
+#include "scopes/jobSession/JobSessionDataConv.h"
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {

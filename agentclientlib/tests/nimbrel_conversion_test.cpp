@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "agentclientlib/scopes/nimbrel/internal/NimbrelDataConv.h"
+#include "scopes/nimbrel/NimbrelDataConv.h"
 #include "support/DtoConvTest.h"
 
 namespace agentclientlib::internal {

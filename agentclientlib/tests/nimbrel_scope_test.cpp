@@ -7,9 +7,9 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/nimbrel/RestNimbrelScope.h"
-#include "agentclientlib/scopes/nimbrel/internal/NimbrelDataConv.h"
+#include "scopes/nimbrel/NimbrelDataConv.h"
 #include "support/DtoConvTest.h"
 #include "support/ScopeTest.h"
 

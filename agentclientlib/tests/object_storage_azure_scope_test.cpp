@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/objectStorage/RestAzureStorageScope.h"
 #include "agentclientlib/scopes/objectStorage/RestObjectStorageScope.h"
 #include "support/ConversionCheck.h"

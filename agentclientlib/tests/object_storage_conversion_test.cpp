@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/scopes/objectStorage/internal/ObjectStorageDataConv.h"
+#include "scopes/objectStorage/ObjectStorageDataConv.h"
 #include "support/DtoConvTest.h"
 #include "support/Outcome.h"
 

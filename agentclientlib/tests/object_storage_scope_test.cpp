@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/objectStorage/RestAmazonS3StorageScope.h"
 #include "agentclientlib/scopes/objectStorage/RestObjectStorageScope.h"
 #include "agentclientlib/scopes/objectStorage/RestS3CompatStorageScope.h"

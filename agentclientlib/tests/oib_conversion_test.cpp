@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/scopes/oib/internal/OibDataConv.h"
+#include "scopes/oib/OibDataConv.h"
 #include "support/TracedFailure.h"
 
 namespace oib_conversion_test {

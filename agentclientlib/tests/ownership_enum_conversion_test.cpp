@@ -6,7 +6,7 @@
 #include <string>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/scopes/enums/EnumDataConvs.h"
+#include "scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 namespace ownership_enum_conversion_test {

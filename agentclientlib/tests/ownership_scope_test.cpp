@@ -5,7 +5,7 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/ownership/RestOwnershipScope.h"
 #include "support/FakeBackupAgent.h"
 #include "support/RecordingLogWriter.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/scopes/point/internal/PointDataConv.h"
+#include "scopes/point/PointDataConv.h"
 #include "support/TracedFailure.h"
 
 namespace point_conversion_test {

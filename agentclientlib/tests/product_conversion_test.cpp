@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "agentclientlib/scopes/product/internal/ProductDataConv.h"
+#include "scopes/product/ProductDataConv.h"
 #include "support/DtoConvTest.h"
 
 namespace agentclientlib::internal {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/product/RestProductScope.h"
-#include "agentclientlib/scopes/product/internal/ProductDataConv.h"
+#include "scopes/product/ProductDataConv.h"
 #include "support/DtoConvTest.h"
 #include "support/ScopeTest.h"
 

@@ -1,4 +1,4 @@
-#include "agentclientlib/internal/RestServerError.h"
+#include "internal/RestServerError.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/CommonDtos.h"
+#include "internal/dto/CommonDtos.h"
 #include "agentclientlib/scopes/ownership/RestOwnershipScope.h"
 #include "http/RestApiClient.h"
 #include "support/ScopeTest.h"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/scopes/search/internal/SearchDataConv.h"
+#include "scopes/search/SearchDataConv.h"
 
 namespace agentclientlib::internal {
 namespace search_conversion_test {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/search/RestSearchScope.h"
 #include "support/BackupJobSamples.h"
 #include "support/ScopeTest.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/structs/RestStructsScope.h"
 #include "support/ScopeTest.h"
 

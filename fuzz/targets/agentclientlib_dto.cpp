@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "agentclientlib/internal/RestServerError.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/RestServerError.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/log/Logger.h"
-#include "agentclientlib/scopes/backup/internal/BackupDtos.h"
-#include "agentclientlib/scopes/backupJob/fileLevel/internal/FileLevelBackupJobDtos.h"
-#include "scopes/events/internal/EventDtos.h"
+#include "scopes/backup/BackupDtos.h"
+#include "scopes/backupJob/fileLevel/FileLevelBackupJobDtos.h"
+#include "scopes/events/EventDtos.h"
 
 namespace {
 

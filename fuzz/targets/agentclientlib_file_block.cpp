@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "scopes/fileLevelRestore/internal/JsonByteArray.h"
+#include "scopes/fileLevelRestore/JsonByteArray.h"
 
 namespace {
 

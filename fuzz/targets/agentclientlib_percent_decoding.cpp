@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "agentclientlib/internal/CommonDataConv.h"
+#include "internal/CommonDataConv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using agentclientlib::internal::CCommonDataConv;

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
-#include "scopes/internal/login/LoginDtos.h"
-#include "scopes/internal/login/SecretFile.h"
+#include "internal/CommonDataConv.h"
+#include "internal/dto/DtoMapping.h"
+#include "scopes/login/LoginDtos.h"
+#include "scopes/login/SecretFile.h"
 
 namespace {
 

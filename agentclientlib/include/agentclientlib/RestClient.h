@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "agentclientlib/internal/RestClientData.h"
+#include "agentclientlib/detail/RestClientData.h"
 #include "agentclientlib/log/Logger.h"
 #include "agentclientlib/types/RestConnectionInfo.h"
 #include "agentclientlib/types/RestLoginInfo.h"

@@ -1,4 +1,4 @@
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 #include "agentclientlib/scopes/agentManagement/RestAgentManagementScope.h"
 
-#include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/internal/DataConvHelpers.h"
+#include "internal/CommonDataConv.h"
+#include "internal/DataConvHelpers.h"
 #include "http/RestApiClient.h"
 
 namespace agentclientlib {

@@ -3,11 +3,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/internal/DataConvHelpers.h"
-#include "agentclientlib/scopes/backup/internal/BackupDataConv.h"
+#include "internal/CommonDataConv.h"
+#include "internal/DataConvHelpers.h"
+#include "scopes/backup/BackupDataConv.h"
 #include "http/RestApiClient.h"
-#include "scopes/internal/StoragePlace.h"
+#include "scopes/StoragePlace.h"
 
 namespace agentclientlib {
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "agentclientlib/internal/CommonDataConv.h"
-#include "scopes/backupJob/internal/JobScopeCalls.h"
+#include "internal/CommonDataConv.h"
+#include "scopes/backupJob/JobScopeCalls.h"
 
 namespace agentclientlib {
 

@@ -3,12 +3,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/internal/DataConvHelpers.h"
-#include "agentclientlib/scopes/backupRepository/internal/BackupRepositoryDataConv.h"
-#include "agentclientlib/scopes/enums/EnumDataConvs.h"
+#include "internal/CommonDataConv.h"
+#include "internal/DataConvHelpers.h"
+#include "scopes/backupRepository/BackupRepositoryDataConv.h"
+#include "scopes/enums/EnumDataConvs.h"
 #include "http/RestApiClient.h"
-#include "scopes/internal/ReadFlag.h"
+#include "scopes/ReadFlag.h"
 
 namespace agentclientlib {
 

@@ -1,9 +1,9 @@
 #include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
 
-#include "agentclientlib/internal/DataConvHelpers.h"
-#include "agentclientlib/internal/RestServerError.h"
-#include "agentclientlib/scopes/backupServer/internal/BackupServerDataConv.h"
-#include "scopes/backupServer/internal/ServerLookups.h"
+#include "internal/DataConvHelpers.h"
+#include "internal/RestServerError.h"
+#include "scopes/backupServer/BackupServerDataConv.h"
+#include "scopes/backupServer/ServerLookups.h"
 
 namespace agentclientlib {
 

@@ -1,7 +1,7 @@
 #include "agentclientlib/scopes/config/RestConfigScope.h"
 
-#include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/scopes/config/internal/ConfigDataConv.h"
+#include "internal/CommonDataConv.h"
+#include "scopes/config/ConfigDataConv.h"
 #include "http/RestApiClient.h"
 
 namespace agentclientlib {

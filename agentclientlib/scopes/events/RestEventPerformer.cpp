@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "scopes/events/internal/EventListenerManager.h"
+#include "scopes/events/EventListenerManager.h"
 
 namespace agentclientlib {
 

@@ -1,7 +1,7 @@
 #include "agentclientlib/scopes/events/RestEventsScope.h"
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "scopes/events/internal/EventListenerManager.h"
+#include "scopes/events/EventListenerManager.h"
 
 namespace agentclientlib {
 

@@ -1,9 +1,9 @@
 #include "agentclientlib/scopes/fileLevelRestore/RestFileLevelRestoreScope.h"
 
-#include "agentclientlib/scopes/fileLevelRestore/internal/FileRestoreDataConv.h"
+#include "scopes/fileLevelRestore/FileRestoreDataConv.h"
 #include "http/RestApiClient.h"
-#include "agentclientlib/internal/DataConvHelpers.h"
-#include "scopes/fileLevelRestore/internal/IdAnswer.h"
+#include "internal/DataConvHelpers.h"
+#include "scopes/fileLevelRestore/IdAnswer.h"
 
 namespace agentclientlib {
 

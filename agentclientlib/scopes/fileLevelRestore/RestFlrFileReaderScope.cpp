@@ -1,9 +1,9 @@
 #include "agentclientlib/scopes/fileLevelRestore/RestFlrFileReaderScope.h"
 
-#include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/scopes/fileLevelRestore/internal/FileRestoreDtos.h"
+#include "internal/CommonDataConv.h"
+#include "scopes/fileLevelRestore/FileRestoreDtos.h"
 #include "http/RestApiClient.h"
-#include "scopes/fileLevelRestore/internal/JsonByteArray.h"
+#include "scopes/fileLevelRestore/JsonByteArray.h"
 
 namespace agentclientlib {
 

@@ -1,10 +1,10 @@
 #include "agentclientlib/scopes/fileLevelRestore/RestFlrMounterScope.h"
 
-#include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/scopes/fileLevelRestore/internal/FileRestoreDataConv.h"
+#include "internal/CommonDataConv.h"
+#include "scopes/fileLevelRestore/FileRestoreDataConv.h"
 #include "http/RestApiClient.h"
-#include "agentclientlib/internal/DataConvHelpers.h"
-#include "scopes/fileLevelRestore/internal/IdAnswer.h"
+#include "internal/DataConvHelpers.h"
+#include "scopes/fileLevelRestore/IdAnswer.h"
 
 namespace agentclientlib {
 

@@ -1,8 +1,8 @@
 #include "agentclientlib/scopes/fileLevelRestore/RestFlrRestoreTaskScope.h"
 
-#include "agentclientlib/scopes/fileLevelRestore/internal/FileRestoreDataConv.h"
+#include "scopes/fileLevelRestore/FileRestoreDataConv.h"
 #include "http/RestApiClient.h"
-#include "agentclientlib/internal/DataConvHelpers.h"
+#include "internal/DataConvHelpers.h"
 
 namespace agentclientlib {
 

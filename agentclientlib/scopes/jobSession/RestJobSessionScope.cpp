@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "agentclientlib/internal/DataConvHelpers.h"
+#include "internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/enums/EnumScopes.h"
-#include "agentclientlib/scopes/enums/EnumDataConvs.h"
-#include "agentclientlib/scopes/jobSession/internal/JobSessionDataConv.h"
+#include "scopes/enums/EnumDataConvs.h"
+#include "scopes/jobSession/JobSessionDataConv.h"
 #include "http/RestApiClient.h"
 
 namespace agentclientlib {

@@ -1,8 +1,8 @@
 #include "agentclientlib/scopes/nimbrel/RestNimbrelScope.h"
 
-#include "agentclientlib/internal/DataConvHelpers.h"
-#include "agentclientlib/scopes/nimbrel/internal/NimbrelDataConv.h"
-#include "scopes/backupServer/internal/ServerLookups.h"
+#include "internal/DataConvHelpers.h"
+#include "scopes/nimbrel/NimbrelDataConv.h"
+#include "scopes/backupServer/ServerLookups.h"
 
 namespace agentclientlib {
 

@@ -1,7 +1,7 @@
 #include "agentclientlib/scopes/objectStorage/RestAmazonS3StorageScope.h"
 
 #include "agentclientlib/scopes/objectStorage/RestS3CompatStorageScope.h"
-#include "scopes/objectStorage/internal/ObjectStorageCalls.h"
+#include "scopes/objectStorage/ObjectStorageCalls.h"
 
 namespace agentclientlib {
 

@@ -1,6 +1,6 @@
 #include "agentclientlib/scopes/objectStorage/RestAzureStorageScope.h"
 
-#include "scopes/objectStorage/internal/ObjectStorageCalls.h"
+#include "scopes/objectStorage/ObjectStorageCalls.h"
 
 namespace agentclientlib {
 

@@ -2,7 +2,7 @@
 
 #include "agentclientlib/scopes/objectStorage/RestAmazonS3StorageScope.h"
 #include "agentclientlib/scopes/objectStorage/RestAzureStorageScope.h"
-#include "scopes/objectStorage/internal/ObjectStorageCalls.h"
+#include "scopes/objectStorage/ObjectStorageCalls.h"
 
 namespace agentclientlib {
 

@@ -1,10 +1,10 @@
 #include "agentclientlib/scopes/oib/RestOibScope.h"
 
-#include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/scopes/oib/internal/OibDataConv.h"
+#include "internal/CommonDataConv.h"
+#include "scopes/oib/OibDataConv.h"
 #include "http/RestApiClient.h"
-#include "agentclientlib/internal/DataConvHelpers.h"
-#include "scopes/internal/StoragePlace.h"
+#include "internal/DataConvHelpers.h"
+#include "scopes/StoragePlace.h"
 
 namespace agentclientlib {
 

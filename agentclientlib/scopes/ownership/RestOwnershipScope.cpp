@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/scopes/enums/EnumDataConvs.h"
-#include "agentclientlib/scopes/ownership/internal/OwnershipDataConv.h"
+#include "internal/CommonDataConv.h"
+#include "scopes/enums/EnumDataConvs.h"
+#include "scopes/ownership/OwnershipDataConv.h"
 #include "http/RestApiClient.h"
 
 namespace agentclientlib {

@@ -1,10 +1,10 @@
 #include "agentclientlib/scopes/point/RestPointScope.h"
 
-#include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/scopes/point/internal/PointDataConv.h"
+#include "internal/CommonDataConv.h"
+#include "scopes/point/PointDataConv.h"
 #include "http/RestApiClient.h"
-#include "agentclientlib/internal/DataConvHelpers.h"
-#include "scopes/internal/StoragePlace.h"
+#include "internal/DataConvHelpers.h"
+#include "scopes/StoragePlace.h"
 
 namespace agentclientlib {
 

@@ -1,9 +1,9 @@
 #include "agentclientlib/scopes/product/RestProductScope.h"
 
-#include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/scopes/product/internal/ProductDataConv.h"
+#include "internal/CommonDataConv.h"
+#include "scopes/product/ProductDataConv.h"
 #include "http/RestApiClient.h"
-#include "scopes/internal/ReadFlag.h"
+#include "scopes/ReadFlag.h"
 
 namespace agentclientlib {
 

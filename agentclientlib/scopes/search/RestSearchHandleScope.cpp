@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/internal/DataConvHelpers.h"
-#include "agentclientlib/scopes/search/internal/SearchDataConv.h"
+#include "internal/CommonDataConv.h"
+#include "internal/DataConvHelpers.h"
+#include "scopes/search/SearchDataConv.h"
 #include "http/RestApiClient.h"
 
 namespace agentclientlib {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "agentclientlib/internal/DataConvHelpers.h"
-#include "agentclientlib/scopes/search/internal/SearchDataConv.h"
+#include "internal/DataConvHelpers.h"
+#include "scopes/search/SearchDataConv.h"
 #include "http/RestApiClient.h"
 
 namespace agentclientlib {

@@ -1,7 +1,7 @@
 #include "agentclientlib/scopes/structs/RestStructsScope.h"
 
-#include "agentclientlib/internal/CommonDataConv.h"
-#include "agentclientlib/scopes/backupServer/internal/NetworkConnectionInfoDataConv.h"
+#include "internal/CommonDataConv.h"
+#include "scopes/backupServer/NetworkConnectionInfoDataConv.h"
 #include "http/RestApiClient.h"
 
 namespace agentclientlib {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "agentclientlib/internal/dto/DtoMapping.h"
-#include "agentclientlib/scopes/backupJob/fileLevel/internal/FileLevelBackupJobDataConv.h"
-#include "agentclientlib/scopes/backupJob/volumeLevel/internal/VolumeLevelBackupJobDataConv.h"
+#include "internal/dto/DtoMapping.h"
+#include "scopes/backupJob/fileLevel/FileLevelBackupJobDataConv.h"
+#include "scopes/backupJob/volumeLevel/VolumeLevelBackupJobDataConv.h"
 
 namespace agentclientlib::testing {
 

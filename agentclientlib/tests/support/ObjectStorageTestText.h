@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "agentclientlib/scopes/objectStorage/internal/ObjectStorageDataConv.h"
+#include "scopes/objectStorage/ObjectStorageDataConv.h"
 
 namespace agentclientlib::testing {
 

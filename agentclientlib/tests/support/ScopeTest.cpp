@@ -4,7 +4,7 @@
 #include <typeinfo>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "agentclientlib/internal/dto/DtoMapping.h"
+#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/types/Uuid.h"
 
 namespace agentclientlib::testing {

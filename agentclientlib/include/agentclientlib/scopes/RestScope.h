@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "agentclientlib/internal/RestClientData.h"
+#include "agentclientlib/detail/RestClientData.h"
 #include "agentclientlib/log/Logger.h"
 
 namespace agentclientlib {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "agentclientlib/internal/EnumTable.h"
+#include "agentclientlib/detail/EnumTable.h"
 #include "agentclientlib/types/NimbrelData.h"
 #include "agentclientlib/types/OwnershipEnums.h"
 #include "agentclientlib/types/PointData.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "agentclientlib/internal/EnumTable.h"
+#include "agentclientlib/detail/EnumTable.h"
 #include "agentclientlib/types/NetworkConnectionInfo.h"
 #include "agentclientlib/types/Uuid.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agentclientlib/internal/EnumTable.h"
+#include "agentclientlib/detail/EnumTable.h"
 
 namespace agentclientlib {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "agentclientlib/internal/EnumTable.h"
+#include "agentclientlib/detail/EnumTable.h"
 #include "agentclientlib/types/Uuid.h"
 
 // The restore point enums are rows of the enum table: the public enums here, the wire enums in
-// scopes/point/internal/PointDtos.h; their conversions belong to CPointDataConv.
+// scopes/point/PointDtos.h; their conversions belong to CPointDataConv.
 
 namespace agentclientlib {
 

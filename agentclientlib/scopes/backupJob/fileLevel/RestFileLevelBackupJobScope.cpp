@@ -1,7 +1,7 @@
 #include "agentclientlib/scopes/backupJob/fileLevel/RestFileLevelBackupJobScope.h"
 
-#include "agentclientlib/scopes/backupJob/fileLevel/internal/FileLevelBackupJobDataConv.h"
-#include "scopes/backupJob/internal/JobScopeCalls.h"
+#include "scopes/backupJob/fileLevel/FileLevelBackupJobDataConv.h"
+#include "scopes/backupJob/JobScopeCalls.h"
 
 namespace agentclientlib::internal {
 

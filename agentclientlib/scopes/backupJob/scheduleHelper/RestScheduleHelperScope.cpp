@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "agentclientlib/internal/DataConvHelpers.h"
-#include "agentclientlib/scopes/backupJob/internal/BackupJobDataConv.h"
-#include "agentclientlib/scopes/backupJob/scheduleHelper/internal/ScheduleHelperDtos.h"
-#include "agentclientlib/scopes/enums/EnumDataConvs.h"
+#include "internal/DataConvHelpers.h"
+#include "scopes/backupJob/BackupJobDataConv.h"
+#include "scopes/backupJob/scheduleHelper/ScheduleHelperDtos.h"
+#include "scopes/enums/EnumDataConvs.h"
 #include "http/RestApiClient.h"
 
 namespace agentclientlib {

@@ -1,8 +1,8 @@
 #include "agentclientlib/scopes/backupJob/volumeLevel/RestVolumeLevelBackupJobScope.h"
 
-#include "agentclientlib/scopes/backupJob/volumeLevel/internal/VolumeLevelBackupJobDataConv.h"
-#include "scopes/backupJob/internal/JobConvHelpers.h"
-#include "scopes/backupJob/internal/JobScopeCalls.h"
+#include "scopes/backupJob/volumeLevel/VolumeLevelBackupJobDataConv.h"
+#include "scopes/backupJob/JobConvHelpers.h"
+#include "scopes/backupJob/JobScopeCalls.h"
 
 namespace agentclientlib {
 

@@ -1,7 +1,7 @@
 #include "agentclientlib/scopes/enums/EnumScopes.h"
 
-#include "agentclientlib/scopes/enums/EnumDataConvs.h"
-#include "scopes/enums/internal/EnumScopeEngine.h"
+#include "scopes/enums/EnumDataConvs.h"
+#include "scopes/enums/EnumScopeEngine.h"
 
 namespace agentclientlib {
 

@@ -3,7 +3,7 @@
 // The enum scopes ask the backup agent for the texts of an enum's values and for the
 // value a text names, with one GET under "/enums/" per method. Every scope lists its
 // calls once, as rows of an X-macro; the same rows declare the scope's methods here and
-// define them in the scope's own unit (scopes/enums/internal/EnumScopeEngine.h), so a
+// define them in the scope's own unit (scopes/enums/EnumScopeEngine.h), so a
 // method, its path and the way its answer is read cannot drift apart.
 //
 // A row: CALL(Method, "path", Value, Answer, Form[, trace message, line, function])

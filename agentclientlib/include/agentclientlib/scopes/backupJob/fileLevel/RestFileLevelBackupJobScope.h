@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "agentclientlib/scopes/backupJob/internal/RestJobKindScope.h"
+#include "agentclientlib/detail/RestJobKindScope.h"
 #include "agentclientlib/types/FileLevelBackupJobData.h"
 
 namespace agentclientlib {

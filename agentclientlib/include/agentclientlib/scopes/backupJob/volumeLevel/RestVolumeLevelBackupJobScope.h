@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "agentclientlib/scopes/backupJob/internal/RestJobKindScope.h"
+#include "agentclientlib/detail/RestJobKindScope.h"
 #include "agentclientlib/types/VolumeLevelBackupJobData.h"
 
 namespace agentclientlib {

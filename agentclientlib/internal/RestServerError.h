@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "agentclientlib/exc/RestExceptions.h"
+#include "internal/dto/CommonDtos.h"
+#include "agentclientlib/log/Logger.h"
+
+namespace agentclientlib::internal {
+
+// Turns an answer that the call does not accept into the server error that the caller
+// throws. The body first loses every form of the call's `secrets` and the values of its own
+// secret fields; then it is read as the backup agent's error object, and a body that is not
+// one becomes the message itself. An empty message is replaced by the status class text.
+// Logs the error (one line; two when the body was unreadable). `logger` is never null.
+exc::CRestServerError MakeRestServerError(int status, const std::string& body,
+                                          const std::vector<std::string>& secrets, const CLogger* logger);
+
+// null object -> null pointer
+std::shared_ptr<exc::CRestServerError> MakeRestServerErrorPtr(
+    const dto::Object<dto::CRestServerErrorDto>& dto, int status);
+
+// Never null.
+dto::Object<dto::CRestServerErrorDto> RestServerErrorToDto(const exc::CRestServerError& error);
+
+}  // namespace agentclientlib::internal

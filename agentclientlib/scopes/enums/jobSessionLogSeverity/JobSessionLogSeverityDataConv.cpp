@@ -1,0 +1,7 @@
+#include "scopes/enums/EnumDataConvs.h"
+
+namespace agentclientlib::internal {
+
+AGENTCLIENTLIB_ENUM_ROW_JobSessionLogSeverity(AGENTCLIENTLIB_DEFINE_ENUM_DATACONV)
+
+}  // namespace agentclientlib::internal

@@ -1,7 +1,0 @@
-#include "agentclientlib/scopes/enums/EnumDataConvs.h"
-
-namespace agentclientlib::internal {
-
-AGENTCLIENTLIB_ENUM_ROW_ScheduleType(AGENTCLIENTLIB_DEFINE_ENUM_DATACONV)
-
-}  // namespace agentclientlib::internal

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+
+#include "internal/CommonDataConv.h"
+#include "agentclientlib/types/Uuid.h"
+
+namespace agentclientlib::internal {
+
+// An identifier that the backup agent answers as a JSON string, with or without braces.
+inline CUuid IdFromAnswer(const dto::String& text) {
+    return CUuid::FromStr(CCommonDataConv::FromDtoStringRequired(text));
+}
+
+// A child scope made from the identifier of a Find answer; null when there was none.
+template <class Scope, class... Args>
+std::shared_ptr<Scope> ScopeFromAnswer(const std::optional<dto::String>& answer, const Args&... args) {
+    if (!answer) return nullptr;
+    return std::make_shared<Scope>(IdFromAnswer(*answer), args...);
+}
+
+}  // namespace agentclientlib::internal
