@@ -27,25 +27,10 @@ using ::testing::StrictMock;
 
 // Every contract served by a strict mock, so that a call reaching the wrong method fails the test.
 struct MockedContracts {
-  MockedContracts() {
-    RegisterContractScopes(repository, ContractScopes{job, backupServer, nimbrel, flr, jobSession, other, repo});
-  }
+  MockedContracts() { RegisterContractScopes(repository, mocks.Scopes()); }
 
+  contracts_testing::StrictMocks mocks;
   kcx::ContractRepository repository;
-  std::shared_ptr<StrictMock<contracts_testing::MockJobScope>> job =
-      std::make_shared<StrictMock<contracts_testing::MockJobScope>>();
-  std::shared_ptr<StrictMock<contracts_testing::MockBackupServerScope>> backupServer =
-      std::make_shared<StrictMock<contracts_testing::MockBackupServerScope>>();
-  std::shared_ptr<StrictMock<contracts_testing::MockNimbrelScope>> nimbrel =
-      std::make_shared<StrictMock<contracts_testing::MockNimbrelScope>>();
-  std::shared_ptr<StrictMock<contracts_testing::MockFlrScope>> flr =
-      std::make_shared<StrictMock<contracts_testing::MockFlrScope>>();
-  std::shared_ptr<StrictMock<contracts_testing::MockJobSessionScope>> jobSession =
-      std::make_shared<StrictMock<contracts_testing::MockJobSessionScope>>();
-  std::shared_ptr<StrictMock<contracts_testing::MockOtherScopes>> other =
-      std::make_shared<StrictMock<contracts_testing::MockOtherScopes>>();
-  std::shared_ptr<StrictMock<contracts_testing::MockRepositoryScope>> repo =
-      std::make_shared<StrictMock<contracts_testing::MockRepositoryScope>>();
 };
 
 TEST(ContractRegistrationTest, RegistersTheSevenContractsUnderTheirUris) {
@@ -63,9 +48,9 @@ TEST(ContractRegistrationTest, RegistersTheSevenContractsUnderTheirUris) {
 TEST(ContractRegistrationTest, RegisteringAgainServesTheNewObjects) {
   MockedContracts contracts;
   auto newer = std::make_shared<StrictMock<contracts_testing::MockJobScope>>();
-  RegisterContractScopes(contracts.repository,
-                         ContractScopes{newer, contracts.backupServer, contracts.nimbrel, contracts.flr,
-                                        contracts.jobSession, contracts.other, contracts.repo});
+  ContractScopes scopes = contracts.mocks.Scopes();
+  scopes.job = newer;
+  RegisterContractScopes(contracts.repository, scopes);
   EXPECT_CALL(*newer, FindAll()).WillOnce(::testing::Return(std::vector<common::Guid>()));
   const Outcome outcome = Serve(contracts.repository, IJobScope::ContractName(), "FindAll", {});
   EXPECT_EQ(outcome.code, 0) << outcome.message;
@@ -104,7 +89,7 @@ TEST(ContractDispatchTest, AUriDifferingInCaseFindsNoContract) {
 
 TEST(ContractDispatchTest, AnExceptionOfTheMethodAnswersMinusOneWithItsText) {
   MockedContracts contracts;
-  EXPECT_CALL(*contracts.job, DeleteBackupJob(kGuid)).WillOnce(::testing::Throw(std::runtime_error("Job is running")));
+  EXPECT_CALL(*contracts.mocks.job, DeleteBackupJob(kGuid)).WillOnce(::testing::Throw(std::runtime_error("Job is running")));
   const Outcome outcome = Serve(contracts.repository, IJobScope::ContractName(), "DeleteBackupJob", Hex(kGuidArgument));
   EXPECT_EQ(outcome.code, -1);
   EXPECT_EQ(outcome.message, "Job is running");
@@ -113,7 +98,7 @@ TEST(ContractDispatchTest, AnExceptionOfTheMethodAnswersMinusOneWithItsText) {
 
 TEST(ContractDispatchTest, ArgumentBytesAfterTheLastArgumentAreIgnored) {
   MockedContracts contracts;
-  EXPECT_CALL(*contracts.job, DeleteBackupJob(kGuid));
+  EXPECT_CALL(*contracts.mocks.job, DeleteBackupJob(kGuid));
   const Outcome outcome =
       Serve(contracts.repository, IJobScope::ContractName(), "DeleteBackupJob", Hex(kGuidArgument + " 18 01 61 FF"));
   EXPECT_EQ(outcome.code, 0) << outcome.message;
@@ -157,7 +142,7 @@ TEST(ContractDispatchTest, StartReadsNullOptionsAsTheEmptyMessageButStillRefuses
   MockedContracts contracts;
   agent::DTO::Backup::JobStartOptions received;
   received.mutable_retries_enabled()->set_value(true);
-  EXPECT_CALL(*contracts.job, Start(kGuid, ::testing::_))
+  EXPECT_CALL(*contracts.mocks.job, Start(kGuid, ::testing::_))
       .WillOnce([&](common::Guid, const agent::DTO::Backup::JobStartOptions& options) {
         received = options;
         return kGuid;
@@ -174,11 +159,11 @@ TEST(ContractDispatchTest, StartReadsNullOptionsAsTheEmptyMessageButStillRefuses
 
 TEST(ContractDispatchTest, EmptyResultsTravelAsNullOrAsEmptyLists) {
   MockedContracts contracts;
-  EXPECT_CALL(*contracts.job, Find(kGuid)).WillOnce(::testing::Return(std::nullopt));
-  EXPECT_CALL(*contracts.repo, Find(kGuid)).WillOnce(::testing::Return(std::nullopt));
-  EXPECT_CALL(*contracts.flr, FileReaderRead(kGuid, kGuid, 0u, 0u))
+  EXPECT_CALL(*contracts.mocks.job, Find(kGuid)).WillOnce(::testing::Return(std::nullopt));
+  EXPECT_CALL(*contracts.mocks.repository, Find(kGuid)).WillOnce(::testing::Return(std::nullopt));
+  EXPECT_CALL(*contracts.mocks.flr, FileReaderRead(kGuid, kGuid, 0u, 0u))
       .WillOnce(::testing::Return(std::vector<unsigned char>()));
-  EXPECT_CALL(*contracts.other, GetAllBackups())
+  EXPECT_CALL(*contracts.mocks.other, GetAllBackups())
       .WillOnce(::testing::Return(std::vector<agent::DTO::Backup::BackupInfo>()));
 
   EXPECT_EQ(ToHex(Serve(contracts.repository, IJobScope::ContractName(), "Find", Hex(kGuidArgument)).payload),

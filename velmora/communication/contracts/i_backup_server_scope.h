@@ -23,19 +23,6 @@
 namespace velmora::communication::contracts {
 
 // Backup servers: list, find, resync, create, change, mark the main one, delete.
-class IBackupServerScope : public kcx::LocalObject {
- public:
-  // The key of the contract in the repository.
-  static std::string ContractName();
-  static void FillMethodTable(kcx::MethodTable<IBackupServerScope>& table);
-
-  ~IBackupServerScope() override;
-
-  VELMORA_IBACKUPSERVERSCOPE_METHODS(VELMORA_CONTRACT_PURE_METHOD)
-
- protected:
-  // Served objects carry the empty instance GUID: the contract is stateless.
-  explicit IBackupServerScope(const kcx::types::Guid& instanceId = kcx::types::Guid());
-};
+VELMORA_CONTRACT_INTERFACE(IBackupServerScope, VELMORA_IBACKUPSERVERSCOPE_METHODS)
 
 }  // namespace velmora::communication::contracts

@@ -46,19 +46,6 @@
 namespace velmora::communication::contracts {
 
 // File-level restore: mount, browse, read files, restore tasks, index search.
-class IFlrScope : public kcx::LocalObject {
- public:
-  // The key of the contract in the repository.
-  static std::string ContractName();
-  static void FillMethodTable(kcx::MethodTable<IFlrScope>& table);
-
-  ~IFlrScope() override;
-
-  VELMORA_IFLRSCOPE_METHODS(VELMORA_CONTRACT_PURE_METHOD)
-
- protected:
-  // Served objects carry the empty instance GUID: the contract is stateless.
-  explicit IFlrScope(const kcx::types::Guid& instanceId = kcx::types::Guid());
-};
+VELMORA_CONTRACT_INTERFACE(IFlrScope, VELMORA_IFLRSCOPE_METHODS)
 
 }  // namespace velmora::communication::contracts

@@ -34,19 +34,6 @@
 namespace velmora::communication::contracts {
 
 // Backup jobs: find, list, read, validate, create, change, delete and start them.
-class IJobScope : public kcx::LocalObject {
- public:
-  // The key of the contract in the repository.
-  static std::string ContractName();
-  static void FillMethodTable(kcx::MethodTable<IJobScope>& table);
-
-  ~IJobScope() override;
-
-  VELMORA_IJOBSCOPE_METHODS(VELMORA_CONTRACT_PURE_METHOD)
-
- protected:
-  // Served objects carry the empty instance GUID: the contract is stateless.
-  explicit IJobScope(const kcx::types::Guid& instanceId = kcx::types::Guid());
-};
+VELMORA_CONTRACT_INTERFACE(IJobScope, VELMORA_IJOBSCOPE_METHODS)
 
 }  // namespace velmora::communication::contracts

@@ -26,19 +26,6 @@
 namespace velmora::communication::contracts {
 
 // Job sessions: find them, read them, list restore sessions, stop a session.
-class IJobSessionScope : public kcx::LocalObject {
- public:
-  // The key of the contract in the repository.
-  static std::string ContractName();
-  static void FillMethodTable(kcx::MethodTable<IJobSessionScope>& table);
-
-  ~IJobSessionScope() override;
-
-  VELMORA_IJOBSESSIONSCOPE_METHODS(VELMORA_CONTRACT_PURE_METHOD)
-
- protected:
-  // Served objects carry the empty instance GUID: the contract is stateless.
-  explicit IJobSessionScope(const kcx::types::Guid& instanceId = kcx::types::Guid());
-};
+VELMORA_CONTRACT_INTERFACE(IJobSessionScope, VELMORA_IJOBSESSIONSCOPE_METHODS)
 
 }  // namespace velmora::communication::contracts

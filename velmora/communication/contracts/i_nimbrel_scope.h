@@ -26,19 +26,6 @@
 namespace velmora::communication::contracts {
 
 // Cloud service-provider targets: list, find, gateways, resync, create, change, delete.
-class INimbrelScope : public kcx::LocalObject {
- public:
-  // The key of the contract in the repository.
-  static std::string ContractName();
-  static void FillMethodTable(kcx::MethodTable<INimbrelScope>& table);
-
-  ~INimbrelScope() override;
-
-  VELMORA_INIMBRELSCOPE_METHODS(VELMORA_CONTRACT_PURE_METHOD)
-
- protected:
-  // Served objects carry the empty instance GUID: the contract is stateless.
-  explicit INimbrelScope(const kcx::types::Guid& instanceId = kcx::types::Guid());
-};
+VELMORA_CONTRACT_INTERFACE(INimbrelScope, VELMORA_INIMBRELSCOPE_METHODS)
 
 }  // namespace velmora::communication::contracts

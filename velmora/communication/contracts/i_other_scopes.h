@@ -46,19 +46,6 @@ namespace velmora::communication::contracts {
 
 // Restore points, backups and their objects, ownership, product information, scheduling,
 // log collection and user-friendly messages.
-class IOtherScopes : public kcx::LocalObject {
- public:
-  // The key of the contract in the repository.
-  static std::string ContractName();
-  static void FillMethodTable(kcx::MethodTable<IOtherScopes>& table);
-
-  ~IOtherScopes() override;
-
-  VELMORA_IOTHERSCOPES_METHODS(VELMORA_CONTRACT_PURE_METHOD)
-
- protected:
-  // Served objects carry the empty instance GUID: the contract is stateless.
-  explicit IOtherScopes(const kcx::types::Guid& instanceId = kcx::types::Guid());
-};
+VELMORA_CONTRACT_INTERFACE(IOtherScopes, VELMORA_IOTHERSCOPES_METHODS)
 
 }  // namespace velmora::communication::contracts

@@ -28,19 +28,6 @@
 namespace velmora::communication::contracts {
 
 // Backup repositories: list, find, size, health-check support, create, change, delete.
-class IRepositoryScope : public kcx::LocalObject {
- public:
-  // The key of the contract in the repository.
-  static std::string ContractName();
-  static void FillMethodTable(kcx::MethodTable<IRepositoryScope>& table);
-
-  ~IRepositoryScope() override;
-
-  VELMORA_IREPOSITORYSCOPE_METHODS(VELMORA_CONTRACT_PURE_METHOD)
-
- protected:
-  // Served objects carry the empty instance GUID: the contract is stateless.
-  explicit IRepositoryScope(const kcx::types::Guid& instanceId = kcx::types::Guid());
-};
+VELMORA_CONTRACT_INTERFACE(IRepositoryScope, VELMORA_IREPOSITORYSCOPE_METHODS)
 
 }  // namespace velmora::communication::contracts

@@ -30,15 +30,24 @@ VELMORA_CONTRACTS(VELMORA_DECLARE_CONTRACT_MOCK)
 #undef VELMORA_MOCK_CONTRACT_METHOD
 
 // The seven contracts, each served by a strict mock, so that a call reaching the wrong method
-// of any of them fails the test.
-inline communication::contracts::ContractScopes StrictMockScopes() {
-  communication::contracts::ContractScopes scopes;
-#define VELMORA_STRICT_MOCK_SCOPE(member, Name, METHODS) \
-  scopes.member = std::make_shared<::testing::StrictMock<Mock##Name>>();
-  VELMORA_CONTRACTS(VELMORA_STRICT_MOCK_SCOPE)
+// of any of them fails the test; each mock under its contract's member name and its own type,
+// for expectations.
+struct StrictMocks {
+#define VELMORA_STRICT_MOCK_MEMBER(member, Name, METHODS) \
+  std::shared_ptr<::testing::StrictMock<Mock##Name>> member = std::make_shared<::testing::StrictMock<Mock##Name>>();
+  VELMORA_CONTRACTS(VELMORA_STRICT_MOCK_MEMBER)
+#undef VELMORA_STRICT_MOCK_MEMBER
+
+  communication::contracts::ContractScopes Scopes() const {
+    communication::contracts::ContractScopes scopes;
+#define VELMORA_STRICT_MOCK_SCOPE(member, Name, METHODS) scopes.member = member;
+    VELMORA_CONTRACTS(VELMORA_STRICT_MOCK_SCOPE)
 #undef VELMORA_STRICT_MOCK_SCOPE
-  return scopes;
-}
+    return scopes;
+  }
+};
+
+inline communication::contracts::ContractScopes StrictMockScopes() { return StrictMocks().Scopes(); }
 
 }  // namespace velmora::contracts_testing
 
