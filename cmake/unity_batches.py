@@ -312,16 +312,10 @@ def main():
     parser.add_argument("--redraw", help="with --check: touched when the batches must change")
     parser.add_argument("--stamp", help="with --check: written when the batches are sound")
     parser.add_argument("--explain", action="store_true")
-    parser.add_argument("--names", action="store_true", help="print each file's names instead")
     parser.add_argument("files", nargs="*")
     args = parser.parse_args()
     if args.check:
         sys.exit(check(args.check, args.redraw, args.stamp))
-    if args.names:
-        for path in args.files:
-            with open(path, encoding="utf-8", errors="replace") as source:
-                print(path, " ".join(sorted(file_local_names(source.read()))))
-        return
     groups, notes = batches(args.files, max(1, args.size))
     for number, members in enumerate(groups, 1):
         for path in members:
