@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
 
 #include <boost/asio/error.hpp>
 
@@ -51,8 +53,9 @@ void NonBlockingVirtualStream::StartPendingRead(size_t alreadyTaken, void* data,
     pendingRead_ = context;
     if (const int64_t timeout = GetReadTimeoutNs(); timeout != 0) {
         auto self = std::static_pointer_cast<NonBlockingVirtualStream>(shared_from_this());
-        StartTimer(context, timeout,
-                   [self, context](const boost::system::error_code& error) { self->OnReadTimeout(context, error); });
+        StartTimer(context, timeout, [self, context](const boost::system::error_code& error) {
+            self->OnTimeout("read", context, error);
+        });
     }
 }
 
@@ -195,8 +198,9 @@ void NonBlockingVirtualStream::WriteAsync(const void* data, size_t count, Handle
         return;
     }
     if (const int64_t timeout = GetWriteTimeoutNs(); timeout != 0) {
-        StartTimer(context, timeout,
-                   [self, context](const boost::system::error_code& error) { self->OnWriteTimeout(context, error); });
+        StartTimer(context, timeout, [self, context](const boost::system::error_code& error) {
+            self->OnTimeout("write", context, error);
+        });
     }
 }
 
@@ -224,9 +228,10 @@ void NonBlockingVirtualStream::OnWriteSent(const std::shared_ptr<WriteContext>& 
     }
 }
 
-void NonBlockingVirtualStream::OnReadTimeout(const std::shared_ptr<ReadContext>& context,
-                                             const boost::system::error_code& error) {
-    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "read timeout (err:{}, fulfilled:{})",
+template <class TContext>
+void NonBlockingVirtualStream::OnTimeout(const char* operation, const std::shared_ptr<TContext>& context,
+                                         const boost::system::error_code& error) {
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "{} timeout (err:{}, fulfilled:{})", operation,
             error.category().name() + std::string(":") + std::to_string(error.value()), context->fulfilled);
     if (error == boost::asio::error::operation_aborted) {
         return;
@@ -237,26 +242,12 @@ void NonBlockingVirtualStream::OnReadTimeout(const std::shared_ptr<ReadContext>&
             return;
         }
         context->fulfilled = true;
-        pendingRead_.reset();
-        ReturnToQueue(*context);
-    }
-    detail::CompleteWithError<size_t>(context->handler, KCX_ERROR_PTR(IoStreamOperationTimeoutError()));
-}
-
-void NonBlockingVirtualStream::OnWriteTimeout(const std::shared_ptr<WriteContext>& context,
-                                              const boost::system::error_code& error) {
-    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "write timeout (err:{}, fulfilled:{})",
-            error.category().name() + std::string(":") + std::to_string(error.value()), context->fulfilled);
-    if (error == boost::asio::error::operation_aborted) {
-        return;
-    }
-    {
-        std::lock_guard lock(mutex_);
-        if (context->fulfilled) {
-            return;
+        if constexpr (std::is_same_v<TContext, ReadContext>) {
+            pendingRead_.reset();
+            ReturnToQueue(*context);
+        } else {
+            pendingWrite_.reset();
         }
-        context->fulfilled = true;
-        pendingWrite_.reset();
     }
     detail::CompleteWithError<size_t>(context->handler, KCX_ERROR_PTR(IoStreamOperationTimeoutError()));
 }

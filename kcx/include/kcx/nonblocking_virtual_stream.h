@@ -46,8 +46,10 @@ private:
     void ReturnToQueue(ReadContext& context);
     std::shared_ptr<ReadContext> TakePendingRead();
 
-    void OnReadTimeout(const std::shared_ptr<ReadContext>& context, const boost::system::error_code& error);
-    void OnWriteTimeout(const std::shared_ptr<WriteContext>& context, const boost::system::error_code& error);
+    // A read's or write's timer expired: the operation fails with a time-out unless it completed.
+    template <class TContext>
+    void OnTimeout(const char* operation, const std::shared_ptr<TContext>& context,
+                   const boost::system::error_code& error);
     void OnWriteSent(const std::shared_ptr<WriteContext>& context, size_t count, boost::future<void> result);
 
     bool endOfStream_ = false;

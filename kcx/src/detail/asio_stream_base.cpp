@@ -141,8 +141,10 @@ void AsioStreamBase<TAsioStream>::ReadAsync(void* data, std::size_t count, Handl
     });
     if (const auto timeout = GetReadTimeoutNs(); timeout != 0) {
         context->timer.expires_after(std::chrono::nanoseconds(timeout));
-        context->timer.async_wait(boost::asio::bind_executor(
-            strand_, [self, context](const boost::system::error_code& error) { self->OnReadTimeout(error, context); }));
+        context->timer.async_wait(
+            boost::asio::bind_executor(strand_, [self, context](const boost::system::error_code& error) {
+                self->OnTimeout("read", error, context, self->pendingRead_);
+            }));
     }
 }
 
@@ -187,9 +189,10 @@ void AsioStreamBase<TAsioStream>::WriteAsync(const void* data, std::size_t count
     });
     if (const auto timeout = GetWriteTimeoutNs(); timeout != 0) {
         context->timer.expires_after(std::chrono::nanoseconds(timeout));
-        context->timer.async_wait(boost::asio::bind_executor(
-            strand_,
-            [self, context](const boost::system::error_code& error) { self->OnWriteTimeout(error, context); }));
+        context->timer.async_wait(
+            boost::asio::bind_executor(strand_, [self, context](const boost::system::error_code& error) {
+                self->OnTimeout("write", error, context, self->pendingWrite_);
+            }));
     }
 }
 
@@ -271,42 +274,20 @@ void AsioStreamBase<TAsioStream>::OnWriteComplete(const boost::system::error_cod
 }
 
 template <class TAsioStream>
-void AsioStreamBase<TAsioStream>::OnReadTimeout(const boost::system::error_code& error,
-                                                const std::shared_ptr<ReadContext>& context) {
-    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "read timeout (err:{}, fulfilled: {})", ErrorText(error),
-            context->fulfilled);
+template <class TContext>
+void AsioStreamBase<TAsioStream>::OnTimeout(const char* operation, const boost::system::error_code& error,
+                                            const std::shared_ptr<TContext>& context,
+                                            std::shared_ptr<TContext>& pending) {
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "{} timeout (err:{}, fulfilled: {})", operation,
+            ErrorText(error), context->fulfilled);
     if (error == boost::asio::error::operation_aborted || context->fulfilled) {
         return;
     }
     context->fulfilled = true;
     {
         std::lock_guard lock(mutex_);
-        if (pendingRead_ == context) {
-            pendingRead_.reset();
-        }
-        try {
-            CancelNoLock();
-        } catch (const std::exception&) {
-            // The socket may already be closed; the time-out is still reported.
-        }
-    }
-    detail::PostCompleteWithError<std::size_t>(GetServant()->GetIoContext(), std::move(context->handler),
-                                               KCX_ERROR_PTR(IoStreamOperationTimeoutError()));
-}
-
-template <class TAsioStream>
-void AsioStreamBase<TAsioStream>::OnWriteTimeout(const boost::system::error_code& error,
-                                                 const std::shared_ptr<WriteContext>& context) {
-    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "write timeout (err:{}, fulfilled: {})", ErrorText(error),
-            context->fulfilled);
-    if (error == boost::asio::error::operation_aborted || context->fulfilled) {
-        return;
-    }
-    context->fulfilled = true;
-    {
-        std::lock_guard lock(mutex_);
-        if (pendingWrite_ == context) {
-            pendingWrite_.reset();
+        if (pending == context) {
+            pending.reset();
         }
         try {
             CancelNoLock();

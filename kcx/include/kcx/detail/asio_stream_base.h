@@ -45,8 +45,10 @@ protected:
                         const std::shared_ptr<ReadContext>& context);
     void OnWriteComplete(const boost::system::error_code& error, std::size_t total,
                          const std::shared_ptr<WriteContext>& context);
-    void OnReadTimeout(const boost::system::error_code& error, const std::shared_ptr<ReadContext>& context);
-    void OnWriteTimeout(const boost::system::error_code& error, const std::shared_ptr<WriteContext>& context);
+    // A read's or write's timer expired: the operation fails with a time-out unless it completed.
+    template <class TContext>
+    void OnTimeout(const char* operation, const boost::system::error_code& error,
+                   const std::shared_ptr<TContext>& context, std::shared_ptr<TContext>& pending);
 
     // Only the socket class clears the flags (when it opens again).
     void ResetFlagsNoLock() {
