@@ -1,6 +1,7 @@
 #include <kcx/nonblocking_virtual_stream.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -79,46 +80,39 @@ std::shared_ptr<AbstractStream::ReadContext> NonBlockingVirtualStream::TakePendi
     return context;
 }
 
+std::optional<size_t> NonBlockingVirtualStream::ReadQueued(void* data, size_t count, Handler& handler) {
+    if (count == 0 || (receiveQueue_.empty() && endOfStream_)) {
+        return 0;
+    }
+    FixedBuffer destination(data, count);
+    TakeFromQueue(destination);
+    if (ReadIsFinished(destination)) {
+        return destination.GetPosition();
+    }
+    StartPendingRead(destination.GetPosition(), data, count, std::move(handler));
+    return std::nullopt;
+}
+
 void NonBlockingVirtualStream::ReadAsync(void* data, size_t count, Handler handler) {
     std::lock_guard lock(mutex_);
     // A read takes what is queued, however much it asks for: no count is too big.
     if (!Admit(handler, false, false, pendingRead_ != nullptr)) {
         return;
     }
-    auto& io = GetServant()->GetIoContext();
-    if (count == 0 || (receiveQueue_.empty() && endOfStream_)) {
-        detail::PostCompleteWithValue<size_t>(io, std::move(handler), size_t{0});
-        return;
+    if (const std::optional<size_t> taken = ReadQueued(data, count, handler)) {
+        detail::PostCompleteWithValue<size_t>(GetServant()->GetIoContext(), std::move(handler), *taken);
     }
-    FixedBuffer destination(data, count);
-    TakeFromQueue(destination);
-    if (ReadIsFinished(destination)) {
-        detail::PostCompleteWithValue<size_t>(io, std::move(handler), destination.GetPosition());
-        return;
-    }
-    StartPendingRead(destination.GetPosition(), data, count, std::move(handler));
 }
 
 size_t NonBlockingVirtualStream::Read(void* data, size_t count) {
     CompletionWaiter<size_t> waiter;
     {
         std::lock_guard lock(mutex_);
-        ThrowIfInTransit();
-        if (!opened_) {
-            KCX_THROW(IoStreamClosedError());
+        AdmitOrThrow(false, false, pendingRead_ != nullptr);
+        Handler handler = waiter.GetHandler();
+        if (const std::optional<size_t> taken = ReadQueued(data, count, handler)) {
+            return *taken;  // what was queued: no need to wait for the io thread
         }
-        if (pendingRead_) {
-            KCX_THROW(IoStreamOperationPendingError());
-        }
-        if (count == 0 || (receiveQueue_.empty() && endOfStream_)) {
-            return 0;
-        }
-        FixedBuffer destination(data, count);
-        TakeFromQueue(destination);
-        if (ReadIsFinished(destination)) {
-            return destination.GetPosition();
-        }
-        StartPendingRead(destination.GetPosition(), data, count, waiter.GetHandler());
     }
     return waiter.Wait();
 }

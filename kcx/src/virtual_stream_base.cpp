@@ -296,25 +296,44 @@ void VirtualStreamBase::OnTransitPacketReceive(const std::shared_ptr<VirtualStre
     });
 }
 
+namespace {
+
+boost::exception_ptr Refusal(bool countTooBig, bool opened, bool disposedByPeer, bool pending) {
+    if (countTooBig) {
+        return KCX_ERROR_PTR(std::invalid_argument("The count is too big."));
+    }
+    if (!opened) {
+        return KCX_ERROR_PTR(IoStreamClosedError());
+    }
+    if (disposedByPeer) {
+        return KCX_ERROR_PTR(IoStreamDisposedError());
+    }
+    if (pending) {
+        return KCX_ERROR_PTR(IoStreamOperationPendingError());
+    }
+    return {};
+}
+
+}  // namespace
+
 bool VirtualStreamBase::Admit(Handler& handler, bool countTooBig, bool disposedByPeer, bool pending) {
     ThrowIfInTransit();
     if (!handler) {
         KCX_THROW(std::runtime_error("The handler is empty."));
     }
-    boost::exception_ptr refusal;
-    if (countTooBig) {
-        refusal = KCX_ERROR_PTR(std::invalid_argument("The count is too big."));
-    } else if (!opened_) {
-        refusal = KCX_ERROR_PTR(IoStreamClosedError());
-    } else if (disposedByPeer) {
-        refusal = KCX_ERROR_PTR(IoStreamDisposedError());
-    } else if (pending) {
-        refusal = KCX_ERROR_PTR(IoStreamOperationPendingError());
-    } else {
+    boost::exception_ptr refusal = Refusal(countTooBig, opened_, disposedByPeer, pending);
+    if (!refusal) {
         return true;
     }
     detail::PostCompleteWithError<size_t>(GetServant()->GetIoContext(), std::move(handler), std::move(refusal));
     return false;
+}
+
+void VirtualStreamBase::AdmitOrThrow(bool countTooBig, bool disposedByPeer, bool pending) {
+    ThrowIfInTransit();
+    if (boost::exception_ptr refusal = Refusal(countTooBig, opened_, disposedByPeer, pending)) {
+        boost::rethrow_exception(refusal);
+    }
 }
 
 }  // namespace kcx

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <kcx/resizable_buffer.h>
@@ -42,6 +43,9 @@ private:
     void TakeFromQueue(IoBufferInterface& destination);
     bool ReadIsFinished(const IoBufferInterface& destination) const;
     void StartPendingRead(size_t alreadyTaken, void* data, size_t count, Handler handler);
+    // Takes what is queued into data: the count read when the read is finished by it, otherwise
+    // nothing, the read left pending with the handler.
+    std::optional<size_t> ReadQueued(void* data, size_t count, Handler& handler);
     // Gives the bytes that an unfinished read had taken back to the front of the receive queue.
     void ReturnToQueue(ReadContext& context);
     std::shared_ptr<ReadContext> TakePendingRead();

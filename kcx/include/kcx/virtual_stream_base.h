@@ -110,6 +110,8 @@ protected:
     // and an operation already pending get the handler posted its error, and false is returned.
     // Called with the stream mutex held.
     bool Admit(Handler& handler, bool countTooBig, bool disposedByPeer, bool pending);
+    // The same checks for a call without handler: the transit mode throws, and so does a refusal.
+    void AdmitOrThrow(bool countTooBig, bool disposedByPeer, bool pending);
 
     static constexpr uint32_t kClosed = 1;
     static constexpr uint32_t kDisposedByPeer = 2;
