@@ -101,7 +101,7 @@ inline unsigned ByteArrayElementValue(const char* p, std::size_t length) {
 }
 
 #if defined(AGENTCLIENTLIB_BYTE_ARRAY_WIDE)
-#define AGENTCLIENTLIB_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,lzcnt,popcnt")))
+#define AGENTCLIENTLIB_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt")))
 
 // Bit i set where p[i] is a digit.
 AGENTCLIENTLIB_WIDE_TARGET inline __mmask64 WideDigits(__m512i chars) {
@@ -119,7 +119,7 @@ AGENTCLIENTLIB_WIDE_TARGET inline __mmask64 WideDigits(__m512i chars) {
 AGENTCLIENTLIB_WIDE_TARGET std::uint64_t ReadWideByteBlock(const char* p, std::uint8_t*& out) {
     const __m512i chars = _mm512_loadu_si512(p);
     const __mmask64 commas = _mm512_cmpeq_epi8_mask(chars, _mm512_set1_epi8(','));
-    if ((commas | WideDigits(chars)) != ~__mmask64{0} || _lzcnt_u64(commas) > 3) return 0;
+    if ((commas | WideDigits(chars)) != ~__mmask64{0} || std::countl_zero(commas) > 3) return 0;
     // back[k] holds at i the character i - 1 - k.
     const __m512i back0 = _mm512_loadu_si512(p - 1);
     const __m512i back1 = _mm512_loadu_si512(p - 2);
@@ -165,8 +165,7 @@ AGENTCLIENTLIB_WIDE_TARGET std::size_t CountWideCommas(std::string_view text) {
 
 bool HasWideByteBlocks() {
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("lzcnt") &&
-                            __builtin_cpu_supports("popcnt");
+                            __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
     return has;
 }
 #else
