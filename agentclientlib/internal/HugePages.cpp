@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+// The value is the kernel's; older C libraries do not name it. A kernel without it refuses.
+#if defined(MADV_HUGEPAGE) && !defined(MADV_COLLAPSE)
+#define MADV_COLLAPSE 25
+#endif
+
 namespace agentclientlib::internal {
 
 namespace {
@@ -29,7 +34,12 @@ void AdviseHugePages(const void* data, std::size_t size) {
     std::uintptr_t end = (at + size + kPage - 1) & ~(kPage - 1);
     begin = (begin + kHugePage - 1) & ~(kHugePage - 1);
     end &= ~(kHugePage - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    if (end <= begin) return;
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    // The allocator has already written its header into the first page of the mapping, so
+    // that 2 MiB would otherwise be faulted in 4 KiB at a time (hundreds of faults, more than
+    // the rest of the buffer costs): it is made a huge page at once.
+    if (begin <= at) ::madvise(reinterpret_cast<void*>(begin), kHugePage, MADV_COLLAPSE);
 #else
     (void)data;
     (void)size;

@@ -16,6 +16,7 @@
 namespace flr_bytes_test {
 using agentclientlib::internal::ReadJsonByteArray;
 using agentclientlib::internal::ReadJsonByteArrayElementwise;
+using agentclientlib::internal::ReadJsonByteArrayNarrow;
 namespace dto = agentclientlib::internal::dto;
 
 namespace {
@@ -107,6 +108,14 @@ std::string Outcome(Bytes (*read)(std::string_view), const std::string& json) {
     }
 }
 
+// The fast readers (with and without the wide instructions) must both answer as the
+// element-by-element reader does.
+void ExpectFastReadersAnswerAlike(const std::string& json) {
+    const std::string expected = Outcome(ReadJsonByteArrayElementwise, json);
+    ASSERT_EQ(Outcome(ReadJsonByteArray, json), expected) << json;
+    ASSERT_EQ(Outcome(ReadJsonByteArrayNarrow, json), expected) << json;
+}
+
 // The fast reader takes compact runs 64 characters at a time: whatever stands where, at a
 // block's edge or inside one, it must answer exactly as the element-by-element reader does.
 // Every character of a compact array of a few blocks is replaced by, preceded by, or
@@ -130,14 +139,15 @@ TEST(FlrBytes, FastReaderAnswersAsTheElementwiseReaderWherever) {
             std::string inserted = base;
             inserted.insert(at, 1, c);
             for (const std::string& json : {replaced, inserted}) {
-                ASSERT_EQ(Outcome(ReadJsonByteArray, json), Outcome(ReadJsonByteArrayElementwise, json)) << json;
+                ExpectFastReadersAnswerAlike(json);
+                if (HasFatalFailure()) return;
             }
         }
         std::string dropped = base;
         dropped.erase(at, 1);
-        ASSERT_EQ(Outcome(ReadJsonByteArray, dropped), Outcome(ReadJsonByteArrayElementwise, dropped)) << dropped;
-        const std::string prefix = base.substr(0, at);
-        ASSERT_EQ(Outcome(ReadJsonByteArray, prefix), Outcome(ReadJsonByteArrayElementwise, prefix)) << prefix;
+        ExpectFastReadersAnswerAlike(dropped);
+        ExpectFastReadersAnswerAlike(base.substr(0, at));
+        if (HasFatalFailure()) return;
     }
     // A null among compact runs still fails only after the whole body was read.
     const std::size_t element = base.find(',', 150) + 1;

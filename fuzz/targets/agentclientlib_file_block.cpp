@@ -1,7 +1,7 @@
 // A file block as the backup agent sends it: a JSON array of integers 0-255. What the strict
 // scanner accepts, a JSON parser must read as the same bytes; and the fast scanner must answer
 // every text exactly as the element-by-element one does (the same bytes, or the same failure
-// with the same text).
+// with the same text), with and without its wide instructions.
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,9 +42,13 @@ SOutcome Read(Reader read, std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const SOutcome fast = Read(agentclientlib::internal::ReadJsonByteArray, text);
+  const SOutcome narrow = Read(agentclientlib::internal::ReadJsonByteArrayNarrow, text);
   const SOutcome elementwise = Read(agentclientlib::internal::ReadJsonByteArrayElementwise, text);
-  if (fast.failed != elementwise.failed || fast.failure != elementwise.failure || fast.bytes != elementwise.bytes) {
-    std::abort();
+  for (const SOutcome* other : {&fast, &narrow}) {
+    if (other->failed != elementwise.failed || other->failure != elementwise.failure ||
+        other->bytes != elementwise.bytes) {
+      std::abort();
+    }
   }
   if (fast.failed) {
     return 0;

@@ -192,6 +192,18 @@ std::uint32_t ReadElementCount(AdvancedReader& reader, std::size_t minElementSiz
     return count;
 }
 
+void ReadByteElements(AdvancedReader& reader, std::vector<unsigned char>& value, std::uint32_t count) {
+    constexpr std::size_t kStep = 64 * 1024;
+    value.clear();
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t step = reader.KnownRemaining() ? count - done : std::min<std::size_t>(kStep, count - done);
+        value.resize(done + step);
+        reader.ReadBytes(value.data() + done, step);
+        done += step;
+    }
+}
+
 }  // namespace detail
 
 }  // namespace kcx

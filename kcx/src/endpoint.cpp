@@ -449,10 +449,10 @@ void Endpoint::Serve(MethodInvokePacketV4& packet, const std::shared_ptr<NonBloc
         result.payload = std::move(output);
     }
 
-    auto wire = std::make_shared<ResizableBuffer>(MethodInvokeResult::Marshal(std::move(result)));
-    wire->WriteToAsync(
-        *stream, wire->GetSize(),
-        [wire, stream, contractName = packet.contract, method = packet.method](boost::future<std::size_t> written) {
+    // The answer (a file block can be megabytes) leaves as the stream packet itself, not copied.
+    stream->WriteBufferAsync(
+        MethodInvokeResult::Marshal(std::move(result)),
+        [stream, contractName = packet.contract, method = packet.method](boost::future<std::size_t> written) {
             try {
                 written.get();
             } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include <boost/throw_exception.hpp>
 
 #include <kcx/advanced_serialization.h>
+#include <kcx/nonblocking_virtual_stream.h>
 #include <kcx/serialization/std_map.h>
 #include "wire_integers.h"
 
@@ -202,6 +203,13 @@ MethodInvokeResult MethodInvokeResult::Unmarshal(IoDeviceInterface& device) {
     }
 
     ResizableBuffer& content = result.payload;
+    // An answer that came as one response is taken over whole rather than copied out of it.
+    if (auto* stream = dynamic_cast<NonBlockingVirtualStream*>(&device)) {
+        if (auto whole = stream->TakeQueuedBuffer(static_cast<std::size_t>(contentLength))) {
+            content = std::move(*whole);
+            contentLength = 0;
+        }
+    }
     while (contentLength > 0) {
         const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(contentLength, kResultReadStep));
         const std::size_t read = content.ReadFrom(device, step);

@@ -117,6 +117,19 @@ size_t NonBlockingVirtualStream::Read(void* data, size_t count) {
     return waiter.Wait();
 }
 
+std::optional<ResizableBuffer> NonBlockingVirtualStream::TakeQueuedBuffer(size_t count) {
+    std::lock_guard lock(mutex_);
+    ThrowIfInTransit();
+    if (!opened_ || pendingRead_ || receiveQueue_.empty() || receiveQueue_.front().GetRemaining() != count) {
+        return std::nullopt;
+    }
+    ResizableBuffer taken = std::move(receiveQueue_.front());
+    receiveQueue_.pop_front();
+    taken.ShiftStartOffset(static_cast<int>(taken.GetPosition()));
+    taken.SetPosition(0);
+    return taken;
+}
+
 void NonBlockingVirtualStream::DispatchReadResponse(VirtualStreamPacket& packet) {
     std::shared_ptr<ReadContext> finished;
     {
@@ -171,19 +184,34 @@ void NonBlockingVirtualStream::DispatchReadRequest(VirtualStreamPacket&) {}
 void NonBlockingVirtualStream::DispatchReject(VirtualStreamPacket&) {}
 
 void NonBlockingVirtualStream::WriteAsync(const void* data, size_t count, Handler handler) {
+    StartWrite(data, count, nullptr, std::move(handler));
+}
+
+void NonBlockingVirtualStream::WriteBufferAsync(ResizableBuffer buffer, Handler handler) {
+    const size_t count = buffer.GetSize();
+    StartWrite(nullptr, count, &buffer, std::move(handler));
+}
+
+void NonBlockingVirtualStream::StartWrite(const void* data, size_t count, ResizableBuffer* whole, Handler handler) {
     std::lock_guard lock(mutex_);
     if (!Admit(handler, IsTooBig(count), (state_ & kDisposedByPeer) != 0, pendingWrite_ != nullptr)) {
         return;
     }
     auto self = std::static_pointer_cast<NonBlockingVirtualStream>(shared_from_this());
-    auto context = std::make_shared<WriteContext>(GetName() + "::Write", GetServant(), std::move(handler), data, count);
+    auto context = std::make_shared<WriteContext>(GetName() + "::Write", GetServant(), std::move(handler), data,
+                                                  whole != nullptr ? 0 : count);
     pendingWrite_ = context;
     KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "sending read response (count:{}, OpCtx:{})", count,
             context->number);
     try {
-        SendReadResponse(context->buffer, count, false, [self, context, count](boost::future<void> result) {
+        auto onSent = [self, context, count](boost::future<void> result) {
             self->OnWriteSent(context, count, std::move(result));
-        });
+        };
+        if (whole != nullptr) {
+            SendReadResponse(std::move(*whole), false, std::move(onSent));
+        } else {
+            SendReadResponse(context->buffer, count, false, std::move(onSent));
+        }
     } catch (const std::exception&) {
         pendingWrite_.reset();
         context->fulfilled = true;

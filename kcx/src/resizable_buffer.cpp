@@ -12,6 +12,11 @@
 #include <limits>
 #include <stdexcept>
 
+// The value is the kernel's; older C libraries do not name it. A kernel without it refuses.
+#if defined(MADV_HUGEPAGE) && !defined(MADV_COLLAPSE)
+#define MADV_COLLAPSE 25
+#endif
+
 namespace kcx {
 
 namespace {
@@ -45,8 +50,15 @@ void AdviseHugePages(const void* data, std::size_t size) {
     const auto at = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t begin = ((at & ~(kPage - 1)) + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t end = ((at + size + kPage - 1) & ~(kPage - 1)) & ~(kHugePage - 1);
-    if (end > begin) {
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    if (end <= begin) {
+        return;
+    }
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    // The allocator has already written its header (and a reserve its old content) into the
+    // first pages, so that 2 MiB would otherwise be faulted in 4 KiB at a time (hundreds of
+    // faults, more than the rest of the storage costs): it is made a huge page at once.
+    if (begin <= at) {
+        ::madvise(reinterpret_cast<void*>(begin), kHugePage, MADV_COLLAPSE);
     }
 #else
     (void)data;

@@ -167,6 +167,18 @@ void VirtualStreamBase::SendReadResponse(IoDeviceInterface& source, size_t count
         VirtualStreamPacket(streamId_, Opcode::ReadResponse, sendSequence_++, std::move(payload)), std::move(handler));
 }
 
+void VirtualStreamBase::SendReadResponse(ResizableBuffer payload, bool last, SendHandler handler) {
+    if (payload.GetSize() > static_cast<size_t>(INT32_MAX)) {
+        KCX_THROW(std::invalid_argument("The count is too big."));
+    }
+    payload.ShiftStartOffset(-1);
+    payload.SetPosition(0);
+    const uint8_t endFlag = last ? 1 : 0;
+    payload.Write(&endFlag, 1);
+    dispatcher_->SendPacketAsync(
+        VirtualStreamPacket(streamId_, Opcode::ReadResponse, sendSequence_++, std::move(payload)), std::move(handler));
+}
+
 void VirtualStreamBase::SendReject(Opcode rejected, SendHandler handler) {
     KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "sending reject (opcode:{})", ToString(rejected));
     const auto sequence = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(rejected)));

@@ -1,4 +1,5 @@
 #include <kcx/advanced_serialization.h>
+#include <kcx/exceptions.h>
 #include <kcx/readonly_buffer.h>
 #include <kcx/resizable_buffer.h>
 
@@ -7,6 +8,8 @@
 #include <google/protobuf/wrappers.pb.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -209,6 +212,63 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(list, std::vector<std::string>{"a"});
                   }}),
     [](const auto& info) { return info.param.name; });
+
+// A stream-like device: hands out at most 1000 bytes per Read and does not tell how many it
+// still holds, so that a reader cannot size its value from it.
+class ByteArrayPieceDevice : public IoDeviceInterface {
+public:
+    explicit ByteArrayPieceDevice(std::string data) : data_(std::move(data)) {}
+    std::size_t Read(void* out, std::size_t count) override {
+        const std::size_t n = std::min({count, data_.size() - position_, std::size_t{1000}});
+        std::memcpy(out, data_.data() + position_, n);
+        position_ += n;
+        return n;
+    }
+    std::size_t Write(const void*, std::size_t count) override { return count; }
+
+private:
+    std::string data_;
+    std::size_t position_ = 0;
+};
+
+TEST(TypedValueTest, LargeByteArrayRoundTripsFromBuffersAndStreamsAndAShortStreamFails) {
+    // More than the pieces a stream is read in, and not a multiple of them.
+    std::vector<unsigned char> bytes(200'003);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<unsigned char>(i * 7 + i / 256);
+    }
+    ResizableBuffer buffer;
+    {
+        AdvancedWriter writer(buffer);
+        TypeInfoImpl<std::vector<unsigned char>>::Write(writer, &bytes);
+    }
+    const std::string wire(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+    // Descriptor, the count as a 7-bit integer, then the bytes as they are.
+    ASSERT_EQ(wire.size(), 1 + 3 + bytes.size());
+    EXPECT_EQ(std::memcmp(wire.data() + 4, bytes.data(), bytes.size()), 0);
+
+    {
+        buffer.SetPosition(0);
+        AdvancedReader reader(buffer);
+        std::vector<unsigned char> read{9, 9, 9};
+        TypeInfoImpl<std::vector<unsigned char>>::Read(reader, &read, false);
+        EXPECT_EQ(read, bytes);
+        EXPECT_EQ(buffer.GetRemaining(), 0u);
+    }
+    {
+        ByteArrayPieceDevice stream(wire);
+        AdvancedReader reader(stream);
+        std::vector<unsigned char> read{9, 9, 9};
+        TypeInfoImpl<std::vector<unsigned char>>::Read(reader, &read, false);
+        EXPECT_EQ(read, bytes);
+    }
+    {
+        ByteArrayPieceDevice cut(wire.substr(0, wire.size() - 1));
+        AdvancedReader reader(cut);
+        std::vector<unsigned char> read;
+        EXPECT_THROW(TypeInfoImpl<std::vector<unsigned char>>::Read(reader, &read, false), IoDeviceEndError);
+    }
+}
 
 TEST(TypedValueTest, ListElementWithNullFlagIsRefused) {
     // Descriptor null flag either way is fine; an element's null flag is not.

@@ -94,6 +94,16 @@ struct CallCase {
 const CallCase kCallCases[] = {
     {"Value", ScopeA::kName, [](const TestProxy& p) { return p.Call<std::string>("Echo", std::string("hello")); }, 0,
      "hello"},
+    // An answer of megabytes leaves as its own packet and is taken over whole at the caller.
+    {"LargeValue", ScopeA::kName,
+     [](const TestProxy& p) {
+         std::string big(3u << 20, 'x');
+         for (std::size_t i = 0; i < big.size(); i += 4093) {
+             big[i] = static_cast<char>(i);
+         }
+         return p.Call<std::string>("Echo", big) == big ? std::string("the same") : std::string("changed");
+     },
+     0, "the same"},
     {"VoidMethod", ScopeA::kName,
      [](const TestProxy& p) {
          p.CallVoid("Void");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <kcx/exceptions.h>
+#include <kcx/invocation.h>
 #include <kcx/virtual_stream_dispatcher.h>
 #include "support/channel_fixture.h"
 
@@ -192,6 +193,59 @@ TEST_F(NonBlockingStreamTest, BytesOfATimedOutOrCancelledReadAreNotLost) {
     std::fill(std::begin(data), std::end(data), 0);
     EXPECT_EQ(stream->Read(data, sizeof data), 10u);
     EXPECT_EQ(std::string(data, 10), "abcdefghij");
+}
+
+TEST_F(NonBlockingStreamTest, BufferWriteLeavesAsTheSameResponseWithOrWithoutHeadRoom) {
+    std::uint32_t sequence = 0;
+    for (const std::size_t headRoom : {std::size_t{0}, std::size_t{200}}) {
+        ResizableBuffer buffer(5, headRoom);
+        buffer.Write("hello", 5);
+        HandlerProbe<size_t> written;
+        stream->WriteBufferAsync(std::move(buffer), written.MakeHandler());
+        EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kStreamId, 1, sequence++, ReadResponse("hello"))) << headRoom;
+        ASSERT_TRUE(written.WaitForCalls(1));
+        EXPECT_EQ(written.Get(), 5u);
+    }
+}
+
+TEST_F(NonBlockingStreamTest, OnlyTheExactRestOfTheFirstResponseIsHandedOverWhole) {
+    char head[3] = {};
+    PeerSends(1, ReadResponse("abcdefgh"));
+    PeerSends(1, ReadResponse("ij"));
+    ASSERT_EQ(stream->Read(head, sizeof head), 3u);
+    EXPECT_FALSE(stream->TakeQueuedBuffer(4));
+    EXPECT_FALSE(stream->TakeQueuedBuffer(7));
+    auto rest = stream->TakeQueuedBuffer(5);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->GetPosition(), 0u);
+    EXPECT_EQ(testing::Content(*rest), "defgh");
+    // The next response is the next to read.
+    char next[2] = {};
+    EXPECT_EQ(stream->Read(next, sizeof next), 2u);
+    EXPECT_EQ(std::string(next, 2), "ij");
+    EXPECT_FALSE(stream->TakeQueuedBuffer(0));
+}
+
+// A result is taken over whole when it came as one response and gathered when the peer split
+// it; either way it reads the same.
+TEST_F(NonBlockingStreamTest, ResultReadsAlikeWholeOrSplitOverResponses) {
+    std::string bytes(300'001, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 13 + i / 251);
+    }
+    for (const std::size_t pieces : {std::size_t{1}, std::size_t{3}}) {
+        MethodInvokeResult sent;
+        sent.payload = ResizableBuffer(bytes.size(), 128);
+        sent.payload.Write(bytes.data(), bytes.size());
+        const std::string wire = testing::Content(MethodInvokeResult::Marshal(std::move(sent)));
+        const std::size_t piece = wire.size() / pieces + 1;
+        for (std::size_t at = 0; at < wire.size(); at += piece) {
+            PeerSends(1, ReadResponse(wire.substr(at, piece)));
+        }
+        const MethodInvokeResult read = MethodInvokeResult::Unmarshal(*stream);
+        EXPECT_EQ(read.error.GetCode(), 0) << pieces;
+        EXPECT_EQ(testing::Content(read.payload), bytes) << pieces;
+    }
 }
 
 }  // namespace

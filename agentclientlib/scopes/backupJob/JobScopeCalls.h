@@ -105,7 +105,7 @@ template <class Record>
 std::vector<std::shared_ptr<Record>> CRestJobKindScope<Record>::FindAll() {
     using Kind = SJobKind<Record>;
     return ConvertAnswerList<typename Kind::Conv>(
-        Api().CallRead<dto::Vector<dto::Object<typename Kind::Dto>>>("GET", Kind::kListPath));
+        Api().template CallRead<dto::Vector<dto::Object<typename Kind::Dto>>>("GET", Kind::kListPath));
 }
 
 }  // namespace agentclientlib::internal

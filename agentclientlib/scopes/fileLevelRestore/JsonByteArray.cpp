@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define AGENTCLIENTLIB_BYTE_ARRAY_WIDE 1
+#endif
 
 #include "internal/dto/DtoMapping.h"
 #include "internal/HugePages.h"
@@ -96,19 +100,105 @@ inline unsigned ByteArrayElementValue(const char* p, std::size_t length) {
     return (pairs * 100 + (pairs >> 16)) & 0xFFFFu;
 }
 
+#if defined(AGENTCLIENTLIB_BYTE_ARRAY_WIDE)
+#define AGENTCLIENTLIB_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt")))
+
+// Bit i set where p[i] is a digit.
+AGENTCLIENTLIB_WIDE_TARGET inline __mmask64 WideDigits(__m512i chars) {
+    return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(chars, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
+}
+
+// The 64 characters at `p` as a whole, when they are nothing but elements "d," as the
+// element-by-element reader takes them (the element before the first comma may have begun up
+// to three characters before `p`, which must be readable) and at most three digits follow the
+// last comma: their values written from `out` on (`out` moved past them) and the mask of the
+// commas returned. Else
+// nothing is written and 0 returned. Every element's value is worked out at its comma from the
+// characters before it: the run of digits ending there is the element (what precedes an
+// element is never a digit).
+AGENTCLIENTLIB_WIDE_TARGET std::uint64_t ReadWideByteBlock(const char* p, std::uint8_t*& out) {
+    const __m512i chars = _mm512_loadu_si512(p);
+    const __mmask64 commas = _mm512_cmpeq_epi8_mask(chars, _mm512_set1_epi8(','));
+    if ((commas | WideDigits(chars)) != ~__mmask64{0} || std::countl_zero(commas) > 3) return 0;
+    // back[k] holds at i the character i - 1 - k.
+    const __m512i back0 = _mm512_loadu_si512(p - 1);
+    const __m512i back1 = _mm512_loadu_si512(p - 2);
+    const __m512i back2 = _mm512_loadu_si512(p - 3);
+    const __m512i back3 = _mm512_loadu_si512(p - 4);
+    // runK: the K characters before i are all digits.
+    const __mmask64 run1 = WideDigits(back0);
+    const __mmask64 run2 = run1 & WideDigits(back1);
+    const __mmask64 run3 = run2 & WideDigits(back2);
+    const __mmask64 run4 = run3 & WideDigits(back3);
+    const __m512i zero = _mm512_set1_epi8('0');
+    const __m512i ones = _mm512_maskz_sub_epi8(run1, back0, zero);
+    const __m512i tens = _mm512_maskz_sub_epi8(run2, back1, zero);
+    const __m512i hundreds = _mm512_maskz_sub_epi8(run3, back2, zero);
+    // ones + 10 * tens, at most 99: fits a byte.
+    const __m512i twice = _mm512_add_epi8(tens, tens);
+    const __m512i eightTimes = _mm512_add_epi8(_mm512_add_epi8(twice, twice), _mm512_add_epi8(twice, twice));
+    const __m512i low = _mm512_add_epi8(ones, _mm512_add_epi8(eightTimes, twice));
+    const __mmask64 hundred = _mm512_cmpeq_epi8_mask(hundreds, _mm512_set1_epi8(1));
+    const __mmask64 twoHundred = _mm512_cmpeq_epi8_mask(hundreds, _mm512_set1_epi8(2));
+    const __mmask64 aboveByte = _mm512_cmpgt_epu8_mask(hundreds, _mm512_set1_epi8(2)) |
+                                (twoHundred & _mm512_cmpgt_epu8_mask(low, _mm512_set1_epi8(55)));
+    const __mmask64 leadingZero = (run2 & ~run3 & _mm512_cmpeq_epi8_mask(back1, zero)) |
+                                  (run3 & _mm512_cmpeq_epi8_mask(back2, zero));
+    if ((commas & (~run1 | run4 | aboveByte | leadingZero)) != 0) return 0;
+    __m512i values = _mm512_mask_add_epi8(low, hundred, low, _mm512_set1_epi8(100));
+    values = _mm512_mask_add_epi8(values, twoHundred, values, _mm512_set1_epi8(static_cast<char>(200)));
+    _mm512_mask_compressstoreu_epi8(out, commas, values);
+    out += _mm_popcnt_u64(commas);
+    return commas;
+}
+
+// The commas of a text, 64 characters at a time.
+AGENTCLIENTLIB_WIDE_TARGET std::size_t CountWideCommas(std::string_view text) {
+    std::size_t count = 0;
+    std::size_t at = 0;
+    for (; text.size() - at >= 64; at += 64) {
+        const __m512i chunk = _mm512_loadu_si512(text.data() + at);
+        count += static_cast<std::size_t>(_mm_popcnt_u64(_mm512_cmpeq_epi8_mask(chunk, _mm512_set1_epi8(','))));
+    }
+    return count + static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ','));
+}
+
+bool HasWideByteBlocks() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
+    return has;
+}
+#else
+bool HasWideByteBlocks() { return false; }
+std::size_t CountWideCommas(std::string_view text) { return CountByteArrayCommas(text); }
+#endif
+
 // Reads elements "d," (one to three digits, no leading zero, at most 255, then a comma) from
 // `at` on, 64 characters at a time, as long as the text is nothing else, and writes their
 // values from `out` on. Stops at the start of the first element it leaves to the
 // element-by-element reader (anything else, a last element, or the last few characters of
 // the text) and returns that position and the end of what it wrote. The bytes it writes are
 // exactly what that reader would make of the same elements.
-std::pair<std::size_t, std::uint8_t*> ReadCompactByteRun(std::string_view text, std::size_t at, std::uint8_t* out) {
+std::pair<std::size_t, std::uint8_t*> ReadCompactByteRun(std::string_view text, std::size_t at, std::uint8_t* out,
+                                                         bool wide) {
     const char* const data = text.data();
     std::size_t start = at;
     std::size_t block = at;
     // An element's value is read four characters at a time: a block is taken only when the
     // three characters after it are part of the text too.
     while (text.size() - block >= 64 + 3) {
+#if defined(AGENTCLIENTLIB_BYTE_ARRAY_WIDE)
+        // The wide reader looks four characters back.
+        if (wide && block >= 4) {
+            if (const std::uint64_t commas = ReadWideByteBlock(data + block, out); commas != 0) {
+                start = block + 64 - static_cast<std::size_t>(std::countl_zero(commas));
+                block += 64;
+                continue;
+            }
+        }
+#else
+        (void)wide;
+#endif
         const SByteArrayBlockMasks masks = ByteArrayBlockMasks(data + block);
         // Elements that end before the first other character are still taken.
         std::uint64_t commas = masks.commas;
@@ -134,7 +224,8 @@ std::pair<std::size_t, std::uint8_t*> ReadCompactByteRun(std::string_view text, 
 
 class CScanner {
 public:
-    CScanner(std::string_view json, bool compactRuns) : m_text(json), m_compactRuns(compactRuns) {}
+    CScanner(std::string_view json, bool compactRuns, bool wide)
+        : m_text(json), m_compactRuns(compactRuns), m_wide(wide) {}
 
     std::vector<std::uint8_t> Read() {
         SkipSpace();
@@ -146,7 +237,8 @@ public:
         Expect('[', "expected '[' at the start of a list of bytes");
         // One element more than commas at the most: room for all, written in place.
         std::vector<std::uint8_t> bytes;
-        const std::size_t most = CountByteArrayCommas(m_text.substr(m_at)) + 1;
+        const std::string_view rest = m_text.substr(m_at);
+        const std::size_t most = (m_wide ? CountWideCommas(rest) : CountByteArrayCommas(rest)) + 1;
         bytes.reserve(HugePageCapacity(most));
         AdviseHugePages(bytes.data(), bytes.capacity());
         bytes.resize(most);
@@ -155,7 +247,7 @@ public:
         SkipSpace();
         if (!Consume(']')) {
             for (;;) {
-                if (m_compactRuns) std::tie(m_at, out) = ReadCompactByteRun(m_text, m_at, out);
+                if (m_compactRuns) std::tie(m_at, out) = ReadCompactByteRun(m_text, m_at, out, m_wide);
                 SkipSpace();
                 if (Literal("null")) {
                     sawNull = true;
@@ -225,14 +317,19 @@ private:
     std::string_view m_text;
     std::size_t m_at = 0;
     const bool m_compactRuns;
+    const bool m_wide;
 };
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadJsonByteArray(std::string_view json) { return CScanner(json, true).Read(); }
+std::vector<std::uint8_t> ReadJsonByteArray(std::string_view json) {
+    return CScanner(json, true, HasWideByteBlocks()).Read();
+}
+
+std::vector<std::uint8_t> ReadJsonByteArrayNarrow(std::string_view json) { return CScanner(json, true, false).Read(); }
 
 std::vector<std::uint8_t> ReadJsonByteArrayElementwise(std::string_view json) {
-    return CScanner(json, false).Read();
+    return CScanner(json, false, false).Read();
 }
 
 }  // namespace agentclientlib::internal

@@ -12,9 +12,13 @@ namespace agentclientlib::internal {
 // number out of range or with a sign, fraction or exponent included, is a
 // dto::ParsingError. An array that is well formed but holds a null element fails with
 // std::runtime_error "Can't get value from nullptr pointer".
-// Compact runs ("1,22,255,...") are read 64 characters at a time (SSE2 where the processor
-// has it, plain code elsewhere); everything else element by element.
+// Compact runs ("1,22,255,...") are read 64 characters at a time (AVX-512 where the processor
+// has it, checked at run time, else SSE2, plain code elsewhere); everything else element by
+// element.
 std::vector<std::uint8_t> ReadJsonByteArray(std::string_view json);
+
+// The same without the wide (AVX-512) reader, whatever the processor has.
+std::vector<std::uint8_t> ReadJsonByteArrayNarrow(std::string_view json);
 
 // The same, element by element throughout: what ReadJsonByteArray must match, bytes, error
 // and text alike.

@@ -60,7 +60,7 @@ template <class Creds>
 std::shared_ptr<Creds> CRestProviderStorageScope<Creds>::WriteCreds(const char* method, const Creds& creds) {
     using P = SProvider<Creds>;
     return CObjectStorageDataConv::FromDto(
-        Api().CallRead<dto::Object<typename P::Dto>>(method, P::kCreds, internal::RecordBody(creds)));
+        Api().template CallRead<dto::Object<typename P::Dto>>(method, P::kCreds, internal::RecordBody(creds)));
 }
 
 template <class Creds>

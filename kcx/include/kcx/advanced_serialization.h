@@ -141,6 +141,9 @@ namespace detail {
 // Reads a list's element count and refuses counts that cannot fit in the bytes
 // left on the device (each element takes at least `minElementSize` bytes).
 std::uint32_t ReadElementCount(AdvancedReader& reader, std::size_t minElementSize);
+// Reads `count` bytes of a byte array into `value` in large pieces, growing it with what
+// arrives (at once when the device knows that it holds them all).
+void ReadByteElements(AdvancedReader& reader, std::vector<unsigned char>& value, std::uint32_t count);
 
 }  // namespace detail
 
@@ -157,8 +160,13 @@ struct TypeInfoImpl<std::vector<E>> {
             detail::ThrowArrayTooLong();
         }
         writer.Write7BitEncodedUInt64(value->size());
-        for (const auto& element : *value) {
-            WriteElement(writer, element);
+        if constexpr (std::is_same_v<E, unsigned char>) {
+            // A file block is megabytes of them: written in one piece.
+            writer.WriteBytes(value->data(), value->size());
+        } else {
+            for (const auto& element : *value) {
+                WriteElement(writer, element);
+            }
         }
     }
 
@@ -168,11 +176,15 @@ struct TypeInfoImpl<std::vector<E>> {
             return;
         }
         const auto count = detail::ReadElementCount(reader, kMinElementSize);
-        value->clear();
-        // Grow with what arrives, not with what the peer announced.
-        value->reserve(std::min<std::size_t>(count, 1024));
-        for (std::uint32_t i = 0; i < count; ++i) {
-            ReadElement(reader, value->emplace_back());
+        if constexpr (std::is_same_v<E, unsigned char>) {
+            detail::ReadByteElements(reader, *value, count);
+        } else {
+            value->clear();
+            // Grow with what arrives, not with what the peer announced.
+            value->reserve(std::min<std::size_t>(count, 1024));
+            for (std::uint32_t i = 0; i < count; ++i) {
+                ReadElement(reader, value->emplace_back());
+            }
         }
     }
 

@@ -29,6 +29,13 @@ public:
     void Cancel() override;
     void ReadAsync(void* data, size_t count, Handler handler) override;
     void WriteAsync(const void* data, size_t count, Handler handler) override;
+    // As WriteAsync of the buffer's content, which leaves as the read response itself instead of
+    // being copied into one: the response's headers go into its head room.
+    void WriteBufferAsync(ResizableBuffer buffer, Handler handler);
+    // When the next `count` bytes to read are exactly the rest of the first queued response and
+    // no read is pending, hands over that response's buffer (content from position 0) instead of
+    // copying them out; otherwise nothing.
+    std::optional<ResizableBuffer> TakeQueuedBuffer(size_t count);
 
     bool HasPendingOperations() const override;
     void DispatchReadRequest(VirtualStreamPacket& packet) override;
@@ -46,6 +53,8 @@ private:
     // Takes what is queued into data: the count read when the read is finished by it, otherwise
     // nothing, the read left pending with the handler.
     std::optional<size_t> ReadQueued(void* data, size_t count, Handler& handler);
+    // A write of `count` bytes at `data`, or of the whole of `*whole` when it is given.
+    void StartWrite(const void* data, size_t count, ResizableBuffer* whole, Handler handler);
     // Gives the bytes that an unfinished read had taken back to the front of the receive queue.
     void ReturnToQueue(ReadContext& context);
     std::shared_ptr<ReadContext> TakePendingRead();

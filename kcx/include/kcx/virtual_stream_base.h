@@ -82,6 +82,8 @@ public:
     // the stream mutex held.
     void SendReadRequest(size_t count, SendHandler handler);
     void SendReadResponse(IoDeviceInterface& source, size_t count, bool last, SendHandler handler);
+    // The whole of `payload` as the response, its end flag put into the head room in front.
+    void SendReadResponse(ResizableBuffer payload, bool last, SendHandler handler);
     void SendReject(VirtualStreamPacket::Opcode rejected, SendHandler handler);
     void SendDispose(SendHandler handler);
 
