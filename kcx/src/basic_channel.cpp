@@ -90,13 +90,30 @@ BasicChannel::TaskQueue BasicChannel::StopLocked(const boost::exception_ptr& rea
 }
 
 void BasicChannel::SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler) {
+    SendPacketAsync(std::move(packet), std::move(handler), SendReport::kAlways);
+}
+
+void BasicChannel::SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler,
+                                   SendReport report) {
     // Marshalling refuses an oversized payload before anything is queued.
-    auto task = std::make_shared<SendPacketTask>(SendPacketTask{packet.Marshal(), std::move(handler)});
+    auto task = std::make_shared<SendPacketTask>(SendPacketTask{packet.Marshal(), std::move(handler), report});
+    task->buffer.SetPosition(0);
 
     boost::exception_ptr refusal;
     {
         std::lock_guard lock(mutex_);
         if (active_ && !writeFailure_) {
+            // Nothing else may be on the stream or waiting for it, or the packet would overtake
+            // it. A success needs no report here, so a packet that leaves whole costs no hand-off
+            // to the I/O thread.
+            if (report == SendReport::kFailureOnly && !sending_ && sendQueue_.empty()) {
+                const std::size_t size = task->buffer.GetSize();
+                const std::size_t sent = stream_->TryWriteNow(task->buffer.GetData(), size);
+                if (sent == size) {
+                    return;
+                }
+                task->buffer.SetPosition(sent);
+            }
             sendQueue_.push_back(std::move(task));
             SendNextPacket(true);
             return;
@@ -121,11 +138,11 @@ void BasicChannel::SendNextPacket(bool onlyIfIdle) {
     auto self = shared_from_this();
     auto task = std::move(sendQueue_.front());
     sendQueue_.pop_front();
-    task->buffer.SetPosition(0);
+    // From where the packet stands: a packet written in part at once goes on with the rest.
     try {
-        task->buffer.WriteToAsync(*stream_, task->buffer.GetSize(), [self, task](boost::future<size_t> result) {
-            self->OnPacketSent(task, std::move(result));
-        });
+        task->buffer.WriteToAsync(
+            *stream_, task->buffer.GetSize() - task->buffer.GetPosition(),
+            [self, task](boost::future<size_t> result) { self->OnPacketSent(task, std::move(result)); });
     } catch (const std::exception&) {
         // The stream refused to start the write: report it like a failed write, from the I/O thread.
         auto error = detail::CurrentErrorPtr();
@@ -161,7 +178,7 @@ void BasicChannel::OnPacketSent(const std::shared_ptr<SendPacketTask>& task, boo
     if (task->handler) {
         if (failure) {
             detail::CompleteWithError<void>(task->handler, failure);
-        } else {
+        } else if (task->report == SendReport::kAlways) {
             detail::CompleteWithValue<void>(task->handler);
         }
     }

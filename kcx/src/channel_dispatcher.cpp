@@ -153,12 +153,13 @@ void ChannelDispatcher::EndLoopWithFailure(const boost::exception_ptr& error) {
     }
 }
 
-void ChannelDispatcher::SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler) {
+void ChannelDispatcher::SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler,
+                                        SendReport report) {
     if (packet.type != ChannelPacket::Type::Disconnect) {
         transform_.Encrypt(packet.payload);
     }
     std::weak_ptr<ChannelDispatcher> weak = weak_from_this();
-    channel_->SendPacketAsync(std::move(packet), [weak, handler = std::move(handler)](boost::future<void> result) {
+    auto onSent = [weak, handler = std::move(handler)](boost::future<void> result) {
         boost::exception_ptr failure;
         if (result.has_exception()) {
             failure = result.get_exception_ptr();
@@ -173,7 +174,8 @@ void ChannelDispatcher::SendPacketAsync(ChannelPacket packet, std::function<void
         if (self && self->errorHandler_ && self->channel_->IsActive()) {
             self->errorHandler_(failure);
         }
-    });
+    };
+    channel_->SendPacketAsync(std::move(packet), std::move(onSent), report);
 }
 
 void ChannelDispatcher::SendPacket(ChannelPacket packet) {

@@ -83,10 +83,11 @@ ResizableBuffer Invoker::InvokeImpl(std::string_view contract, std::string_view 
     }
     // The caller waits for the answer only, not for the I/O thread to report the send as well:
     // a send that fails closes the answer stream, which ends the wait, and its error is the
-    // call's.
+    // call's. A success is not reported at all, so that a packet written at once from this
+    // thread does not wake the I/O thread for nothing.
     auto failure = std::make_shared<SendFailure>();
     std::weak_ptr<NonBlockingVirtualStream> weakStream = stream;
-    channelDispatcher_->SendPacketAsync(std::move(invoke), [failure, weakStream](boost::future<void> sent) {
+    auto onFailure = [failure, weakStream](boost::future<void> sent) {
         if (!sent.has_exception()) {
             return;
         }
@@ -100,7 +101,8 @@ ResizableBuffer Invoker::InvokeImpl(std::string_view contract, std::string_view 
             } catch (const std::exception&) {
             }
         }
-    });
+    };
+    channelDispatcher_->SendPacketAsync(std::move(invoke), std::move(onFailure), SendReport::kFailureOnly);
     auto sendError = [&failure] {
         std::lock_guard lock(failure->mutex);
         return failure->error;

@@ -193,6 +193,85 @@ TEST_F(BasicChannelTest, FailedWriteStopsTheChannelAndFailsTheQueue) {
     EXPECT_FALSE(channel.IsActive());
 }
 
+TEST_F(BasicChannelTest, FailureOnlySendsKeepCallOrderAroundAWriteOnTheStream) {
+    channel.Start();
+    HandlerProbe<void> first;
+    HandlerProbe<void> big;
+    HandlerProbe<void> behind;
+    HandlerProbe<void> last;
+    // Leaves at once: the channel is idle.
+    channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Invoke, "first"), first.MakeHandler(),
+                            SendReport::kFailureOnly);
+    // Stays on the stream until the peer reads: what follows must wait behind it.
+    channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Stream, std::string(kBigPayload, 'b')), big.MakeHandler());
+    channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Invoke, "behind"), behind.MakeHandler(),
+                            SendReport::kFailureOnly);
+    channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Message, "last"), last.MakeHandler());
+
+    const std::vector<std::pair<ChannelPacket::Type, std::string>> expected = {
+        {ChannelPacket::Type::Invoke, "first"},
+        {ChannelPacket::Type::Stream, std::string(kBigPayload, 'b')},
+        {ChannelPacket::Type::Invoke, "behind"},
+        {ChannelPacket::Type::Message, "last"}};
+    for (const auto& [type, text] : expected) {
+        auto packet = pair.peer->ReceivePacket();
+        ASSERT_TRUE(packet);
+        EXPECT_EQ(packet->type, static_cast<int16_t>(type));
+        EXPECT_TRUE(packet->payload == Text(text)) << "packet of " << text.size() << " bytes";
+    }
+    ASSERT_TRUE(last.WaitForCalls(1));
+    EXPECT_FALSE(last.GetCalls()[0].error);
+    ASSERT_TRUE(big.WaitForCalls(1));
+    EXPECT_FALSE(big.GetCalls()[0].error);
+    // Completions run in order on the I/O thread: by the last one, a report would have come.
+    EXPECT_EQ(first.CallCount(), 0u);
+    EXPECT_EQ(behind.CallCount(), 0u);
+    channel.Stop();
+}
+
+TEST_F(BasicChannelTest, FailureOnlySendThatTheSocketTakesInPartIsFinishedWhole) {
+    channel.Start();
+    std::string pattern(kBigPayload, '\0');
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        pattern[i] = static_cast<char>('a' + i % 23);
+    }
+    HandlerProbe<void> whole;
+    HandlerProbe<void> after;
+    channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Stream, pattern), whole.MakeHandler(),
+                            SendReport::kFailureOnly);
+    channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Message, "after"), after.MakeHandler());
+
+    auto packet = pair.peer->ReceivePacket();
+    ASSERT_TRUE(packet);
+    EXPECT_EQ(packet->type, static_cast<int16_t>(ChannelPacket::Type::Stream));
+    EXPECT_TRUE(packet->payload == Text(pattern));
+    auto next = pair.peer->ReceivePacket();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->payload, Text("after"));
+    ASSERT_TRUE(after.WaitForCalls(1));
+    EXPECT_FALSE(after.GetCalls()[0].error);
+    EXPECT_EQ(whole.CallCount(), 0u);
+    channel.Stop();
+}
+
+TEST_F(BasicChannelTest, FailureOnlySendStillReportsItsFailure) {
+    channel.Start();
+    pair.peer->Close();
+    HandlerProbe<void> failed;
+    channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Invoke, "x"), failed.MakeHandler(),
+                            SendReport::kFailureOnly);
+    ASSERT_TRUE(failed.WaitForCalls(1));
+    EXPECT_TRUE(failed.GetCalls()[0].error);
+    EXPECT_EQ(failed.GetCalls()[0].thread, servant.GetIoThreadId());
+    EXPECT_FALSE(channel.IsActive());
+
+    HandlerProbe<void> refused;
+    channel.SendPacketAsync(MakePacket(ChannelPacket::Type::Invoke, "y"), refused.MakeHandler(),
+                            SendReport::kFailureOnly);
+    ASSERT_TRUE(refused.WaitForCalls(1));
+    EXPECT_EQ(ErrorText(refused.GetCalls()[0].error), "The channel is not active.");
+}
+
 TEST(BasicChannel, DestroyingAnActiveChannelIsReportedNotFatal) {
     RawPair pair;
     pair.end->channel->Start();

@@ -40,6 +40,10 @@ public:
     bool IsActive() const override;
     void ReceivePacketAsync(std::function<void(boost::future<ChannelPacket>)> handler) override;
     void SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler) override;
+    // With kFailureOnly a packet that finds the channel idle is written from the calling thread
+    // as far as the stream takes it at once; only what is left goes through the queue.
+    void SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler,
+                         SendReport report) override;
 
     // A packet that had been read whole when a failed write stopped the channel: its receive then
     // reports the failure instead, but what the peer said before the connection broke (a refusal,
@@ -50,6 +54,7 @@ private:
     struct SendPacketTask {
         ResizableBuffer buffer;
         std::function<void(boost::future<void>)> handler;
+        SendReport report = SendReport::kAlways;
     };
     using TaskQueue = std::deque<std::shared_ptr<SendPacketTask>>;
 

@@ -55,7 +55,8 @@ public:
     // Stops the channel; subscribers, hook and handlers stay.
     void Stop();
 
-    void SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler);
+    void SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler,
+                         SendReport report = SendReport::kAlways);
     // Blocking send: returns once the packet is written, or throws the send's error. Never on the
     // servant's I/O thread.
     void SendPacket(ChannelPacket packet);

@@ -9,6 +9,11 @@
 
 namespace kcx {
 
+// Which completions of a send its handler hears: every one, or only a failure. A caller that
+// learns of the packet's arrival otherwise (the answer to a call) asks for failures only, and a
+// packet that leaves at once then needs no hand-off to the I/O thread.
+enum class SendReport { kAlways, kFailureOnly };
+
 // A packet channel over one transport stream.
 class ChannelInterface {
 public:
@@ -25,6 +30,9 @@ public:
     virtual void ReceivePacketAsync(std::function<void(boost::future<ChannelPacket>)> handler) = 0;
     // Queues one packet; packets leave in call order, one write at a time.
     virtual void SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler) = 0;
+    // As above; with kFailureOnly the handler may not hear of a success.
+    virtual void SendPacketAsync(ChannelPacket packet, std::function<void(boost::future<void>)> handler,
+                                 SendReport report) = 0;
 };
 
 }  // namespace kcx

@@ -36,6 +36,14 @@ public:
     virtual void ReadAsync(void* data, std::size_t count, Handler handler) = 0;
     virtual void ReadAsyncExactly(void* data, std::size_t count, Handler handler) = 0;
     virtual void WriteAsync(const void* data, std::size_t count, Handler handler) = 0;
+    // With no write pending, writes what the transport takes at once, from the calling thread,
+    // without blocking and without a completion; returns how many bytes left (0 when none did,
+    // or the stream has no such path). The rest is the caller's to write.
+    virtual std::size_t TryWriteNow(const void* data, std::size_t count) {
+        (void)data;
+        (void)count;
+        return 0;
+    }
     virtual std::string GetName() const = 0;
     virtual bool IsExtendedProtocol() const = 0;
     virtual bool IsPartialReadEnabled() const = 0;

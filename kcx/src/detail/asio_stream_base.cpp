@@ -197,6 +197,19 @@ void AsioStreamBase<TAsioStream>::WriteAsync(const void* data, std::size_t count
 }
 
 template <class TAsioStream>
+std::size_t AsioStreamBase<TAsioStream>::TryWriteNow(const void* data, std::size_t count) {
+    std::lock_guard lock(mutex_);
+    if (data == nullptr || count == 0 || !IsOpenedNoLock() || writeBroken_ || pendingWrite_ != nullptr) {
+        return 0;
+    }
+    // The descriptor stays valid meanwhile, as in WriteAsync.
+    const std::size_t sent = SendNow(GetSocket(), data, count);
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "write complete (err:{}, count:{}, fulfilled: {})",
+            ErrorText(boost::system::error_code()), sent, sent == count);
+    return sent;
+}
+
+template <class TAsioStream>
 void AsioStreamBase<TAsioStream>::OnReadComplete(const boost::system::error_code& error, std::size_t total,
                                                  const std::shared_ptr<ReadContext>& context) {
     KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "read complete (err:{}, count:{}, fulfilled: {})",

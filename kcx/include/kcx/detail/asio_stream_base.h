@@ -30,6 +30,7 @@ public:
     bool IsOpened() const override;
     void ReadAsync(void* data, std::size_t count, Handler handler) override;
     void WriteAsync(const void* data, std::size_t count, Handler handler) override;
+    std::size_t TryWriteNow(const void* data, std::size_t count) override;
     bool IsExtendedProtocol() const override { return false; }
 
     virtual TAsioStream& GetSocket() = 0;
