@@ -35,6 +35,7 @@ _UNDEF = re.compile(r"^[ \t]*#[ \t]*undef[ \t]+([A-Za-z_]\w*)")
 # Macros at namespace scope whose first argument names what they define.
 _NAMING_MACROS = re.compile(r"^(MATCHER(_P\d*)?|ACTION(_P\d*)?|ACTION_TEMPLATE)$")
 _TYPE_KEYS = {"struct", "class", "union", "enum"}
+_IDENT = re.compile(r"[A-Za-z_]\w*$")
 
 
 def _tokens(text):
@@ -92,7 +93,7 @@ def _statement_name(statement):
         if head == "using" and len(statement) > 2 and statement[2] == "=":
             return statement[1] + "=" + "".join(statement[3:])
         if head == "typedef":
-            idents = [t for t in statement if re.match(r"[A-Za-z_]\w*$", t)]
+            idents = [t for t in statement if _IDENT.match(t)]
             return idents[-1] + "=" + "".join(statement[1:-1]) if idents else None
         if head == "template":
             i = 1
@@ -124,18 +125,18 @@ def _statement_name(statement):
             j = i + 1
             while j < len(statement) and statement[j] in ("class", "struct", "alignas"):
                 j += 1
-            if j < len(statement) and re.match(r"[A-Za-z_]\w*$", statement[j]):
+            if j < len(statement) and _IDENT.match(statement[j]):
                 follower = statement[j + 1] if j + 1 < len(statement) else ";"
-                if follower in ("{", ":", "final") and follower != "::":
+                if follower in ("{", ":", "final"):
                     return statement[j]
             return None
         if token in ("(", "=", "[", "{"):
-            if i == 0 or not re.match(r"[A-Za-z_]\w*$", statement[i - 1]):
+            if i == 0 or not _IDENT.match(statement[i - 1]):
                 return None
             name = statement[i - 1]
-            if i >= 2 and statement[i - 2] in ("::", "operator", "~"):
-                return None  # a member or an operator defined out of line
-            if name.isupper() or name == "operator":
+            if i >= 2 and statement[i - 2] in ("::", "~"):
+                return None  # a member defined out of line
+            if name.isupper():
                 return None  # a macro call (TEST, ...): its names are checked elsewhere
             if "extern" in statement[:i]:
                 return None
@@ -156,10 +157,7 @@ def _parameter_types(statement, open_index):
     for k, token in enumerate(inner):
         follower = inner[k + 1] if k + 1 < len(inner) else ","
         leader = inner[k - 1] if k else ","
-        if (re.match(r"[A-Za-z_]\w*$", token) and follower in (",", "=", "[")
-                and leader not in (",", "::", "<")) or (follower == "," and k + 1 == len(inner)
-                                                          and leader not in (",", "::", "<")
-                                                          and re.match(r"[A-Za-z_]\w*$", token)):
+        if _IDENT.match(token) and follower in (",", "=", "[") and leader not in (",", "::", "<"):
             continue
         kept.append(token)
     return "(" + "".join(kept) + ")"
