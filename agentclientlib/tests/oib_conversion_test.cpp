@@ -218,9 +218,9 @@ TEST(OibConversion, AuxDetailsAreStrict) {
         {R"({"fileLevelBackups":[{"volumeSize":2}]})", kNullNumber},
         {R"({"fileLevelBackups":[{"diskCapacity":1,"volumeSize":2,"includedPaths":["/a",null]}]})", kNullText},
     };
-    for (const auto& [json, text] : rows) {
-        SCOPED_TRACE(json);
-        ExpectRuntimeError([&] { Aux(json); }, text);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        ExpectRuntimeError([&] { Aux(row.first); }, row.second);
     }
 }
 

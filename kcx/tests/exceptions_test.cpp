@@ -14,6 +14,7 @@
 namespace kcx {
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 
 struct ErrorCase {
@@ -130,7 +131,8 @@ TEST(ErrorLocationTest, NamesTheThrowingFunctionFileAndLine) {
     } catch (const std::out_of_range& error) {
         EXPECT_STREQ(error.what(), "There is not enough space in the buffer");
         const auto info = boost::diagnostic_information(error);
-        EXPECT_THAT(info, HasSubstr("kcx::FixedBuffer::Write(const void*, "));
+        // The compilers spell the signature differently ("const void*" or "const void *").
+        EXPECT_THAT(info, ContainsRegex("kcx::FixedBuffer::Write\\(const void ?\\*, "));
         EXPECT_THAT(info, HasSubstr("buffers.cpp"));
     }
 }

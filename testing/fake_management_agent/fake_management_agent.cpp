@@ -126,8 +126,8 @@ void FakeManagementAgent::StartAccepting() {
   kcx::endpoint_testing::EndpointPeer::Options options;
   options.tags = options_.tags;
   if (options_.rejectHandshake) {
-    const auto [code, message] = *options_.rejectHandshake;
-    options.callback = [code, message](kcx::StreamInterface&, kcx::EndpointHandshakeContext&) {
+    const auto& [code, message] = *options_.rejectHandshake;
+    options.callback = [code = code, message = message](kcx::StreamInterface&, kcx::EndpointHandshakeContext&) {
       KCX_THROW(kcx::HandshakeError(code, message));
     };
   }
