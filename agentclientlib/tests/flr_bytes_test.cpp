@@ -81,6 +81,22 @@ TEST(FlrBytes, NullElementFailsAfterTheWholeBodyIsRead) {
     EXPECT_THROW(ReadJsonByteArray("[null"), dto::ParsingError);
 }
 
+// `count` bytes of every value and their text.
+Bytes Readable(std::size_t count) {
+    Bytes bytes(count);
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
+    return bytes;
+}
+
+std::string ReadableText(std::size_t count) {
+    std::string json = "[";
+    for (const std::uint8_t byte : Readable(count)) {
+        if (json.size() > 1) json += ',';
+        json += std::to_string(byte);
+    }
+    return json + "]";
+}
+
 TEST(FlrBytes, EveryByteValueRoundTrips) {
     Bytes every;
     std::string json = "[";
@@ -93,6 +109,47 @@ TEST(FlrBytes, EveryByteValueRoundTrips) {
     }
     json += ']';
     EXPECT_EQ(ReadJsonByteArray(json), every);
+}
+
+// Decoding into the caller's room (a file block straight into the answer): the room is asked
+// for once, before any byte, for one byte more than the commas; nothing is written past the
+// bytes the array holds, and their count is returned.
+TEST(FlrBytes, ReadsIntoTheRoomItAsksForOnce) {
+    const struct {
+        std::string json;
+        std::size_t most;
+        Bytes bytes;
+    } rows[] = {
+        {"[]", 1, {}},
+        {" [ 7 ] ", 1, {7}},
+        {"[0,255,10]", 3, {0, 255, 10}},
+        {ReadableText(200), 200, Readable(200)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.json.substr(0, 20));
+        int asked = 0;
+        Bytes room;
+        const std::size_t count = agentclientlib::internal::ReadJsonByteArrayInto(row.json, [&](std::size_t most) {
+            ++asked;
+            EXPECT_EQ(most, row.most);
+            room.assign(most + 8, 0xEE);
+            return room.data();
+        });
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(count, row.bytes.size());
+        EXPECT_EQ(Bytes(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(count)), row.bytes);
+        EXPECT_EQ(Bytes(room.begin() + static_cast<std::ptrdiff_t>(count), room.end()),
+                  Bytes(room.size() - count, 0xEE));
+    }
+    // Refused before any room is asked: not an array at all.
+    int asked = 0;
+    EXPECT_THROW(agentclientlib::internal::ReadJsonByteArrayInto("{}",
+                                                                 [&](std::size_t) -> std::uint8_t* {
+                                                                     ++asked;
+                                                                     return nullptr;
+                                                                 }),
+                 dto::ParsingError);
+    EXPECT_EQ(asked, 0);
 }
 
 // What a reader makes of a text: the bytes, or the kind of failure with its text and position.

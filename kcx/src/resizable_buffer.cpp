@@ -146,6 +146,16 @@ void ResizableBuffer::Truncate(std::size_t size) {
     position_ = std::min(position_, size);
 }
 
+std::uint8_t* ResizableBuffer::Extend(std::size_t count) {
+    const auto size = GetSize();
+    if (AddOverflows(startOffset_ + size, count)) {
+        KCX_THROW(std::out_of_range("There is not enough space in the buffer"));
+    }
+    EnsureSize(size + count);
+    position_ = size + count;
+    return GetData() + size;
+}
+
 void ResizableBuffer::ShiftStartOffset(int shift) {
     if (shift == 0) {
         return;

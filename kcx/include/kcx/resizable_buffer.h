@@ -29,6 +29,9 @@ public:
 
     // Cuts the content to `size` (not above the current size).
     void Truncate(std::size_t size);
+    // Grows the content by `count` zero bytes at its end, moves the position past them and
+    // returns where they start, for a producer that writes in place rather than copying in.
+    std::uint8_t* Extend(std::size_t count);
     // Negative: exposes -shift bytes in front of the content (growing at the
     // front when the head room is short). Positive: drops bytes from the front.
     // The position keeps pointing at the same byte.
