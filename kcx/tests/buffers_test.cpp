@@ -136,18 +136,22 @@ TEST(ResizableBufferTest, ExtendMakesRoomAtTheEndForWritingInPlace) {
     std::uint8_t* room = buffer.Extend(5);
     EXPECT_EQ(room, buffer.GetData() + 3);
     EXPECT_EQ(buffer.GetPosition(), 8u);
-    EXPECT_EQ(Content(buffer), std::string("abc") + std::string(5, '\0'));
+    EXPECT_EQ(buffer.GetSize(), 8u);
     std::memcpy(room, "12345", 5);
     EXPECT_EQ(Content(buffer), "abc12345");
     EXPECT_EQ(buffer.GetStartOffset(), 16u);
-    // Room of megabytes moves the content, never loses it.
+    // Room of megabytes (storage mapped on its own) moves the content, never loses it, and
+    // takes every byte written in it.
     room = buffer.Extend(5 << 20);
     EXPECT_EQ(room, buffer.GetData() + 8);
-    EXPECT_EQ(Content(buffer).substr(0, 8), "abc12345");
-    EXPECT_EQ(buffer.GetSize(), 8u + (5u << 20));
+    std::memset(room, 'x', 5 << 20);
+    EXPECT_EQ(Content(buffer), "abc12345" + std::string(5 << 20, 'x'));
+    buffer.Truncate(9);
+    EXPECT_EQ(Content(buffer), "abc12345x");
+    buffer.Extend(5 << 20);
     EXPECT_EQ(ErrorText<std::out_of_range>([&] { buffer.Extend(std::numeric_limits<std::size_t>::max()); }),
               "There is not enough space in the buffer");
-    EXPECT_EQ(buffer.GetSize(), 8u + (5u << 20));
+    EXPECT_EQ(buffer.GetSize(), 9u + (5u << 20));
 }
 
 TEST(ResizableBufferTest, ReadFromKeepsWhatArrivedAndExactFormFails) {
