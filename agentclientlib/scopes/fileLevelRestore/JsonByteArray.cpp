@@ -227,8 +227,11 @@ public:
     CScanner(std::string_view json, bool compactRuns, bool wide)
         : m_text(json), m_compactRuns(compactRuns), m_wide(wide) {}
 
-    // Room for the bytes comes from `place`, asked once for the most the array can hold.
-    std::size_t Read(const ByteRoom& place) {
+    // Room for the bytes comes from `place`, asked once for the most the array can hold:
+    // exactly one byte more than its commas, or without counting them (the text is then read
+    // once) one byte per two characters of the rest of the text, which no array outgrows (an
+    // element takes a character and each further one a comma too).
+    std::size_t Read(const ByteRoom& place, bool countCommas = true) {
         SkipSpace();
         if (Literal("null")) {
             SkipSpace();
@@ -238,7 +241,8 @@ public:
         Expect('[', "expected '[' at the start of a list of bytes");
         // One element more than commas at the most: room for all, written in place.
         const std::string_view rest = m_text.substr(m_at);
-        const std::size_t most = (m_wide ? CountWideCommas(rest) : CountByteArrayCommas(rest)) + 1;
+        const std::size_t most = !countCommas ? (rest.size() + 1) / 2
+                                 : (m_wide ? CountWideCommas(rest) : CountByteArrayCommas(rest)) + 1;
         std::uint8_t* const begin = place(most);
         std::uint8_t* out = begin;
         bool sawNull = false;
@@ -337,7 +341,7 @@ std::vector<std::uint8_t> ReadJsonByteArray(std::string_view json) {
 }
 
 std::size_t ReadJsonByteArrayInto(std::string_view json, const ByteRoom& place) {
-    return CScanner(json, true, HasWideByteBlocks()).Read(place);
+    return CScanner(json, true, HasWideByteBlocks()).Read(place, false);
 }
 
 std::vector<std::uint8_t> ReadJsonByteArrayNarrow(std::string_view json) {

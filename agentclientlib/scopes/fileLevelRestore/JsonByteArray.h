@@ -20,8 +20,9 @@ namespace agentclientlib::internal {
 std::vector<std::uint8_t> ReadJsonByteArray(std::string_view json);
 
 // The same, the bytes written into the room `place` gives for the most the array can hold
-// (asked once, after the opening bracket and before any byte); returns how many were
-// written. On failure the room holds no block, only some of its bytes.
+// (asked once, after the opening bracket and before any byte): one byte per two characters
+// of the text after the bracket, rounded up, so that the text is read only once. Returns how
+// many were written. On failure the room holds no block, only some of its bytes.
 std::size_t ReadJsonByteArrayInto(std::string_view json, const ByteRoom& place);
 
 // The same without the wide (AVX-512) reader, whatever the processor has.
