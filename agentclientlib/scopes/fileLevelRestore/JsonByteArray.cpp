@@ -239,7 +239,7 @@ public:
             throw dto::ParsingError("The JSON body is null.", kTopLevelNull, 0);
         }
         Expect('[', "expected '[' at the start of a list of bytes");
-        // One element more than commas at the most: room for all, written in place.
+        // Room for all, written in place.
         const std::string_view rest = m_text.substr(m_at);
         const std::size_t most = !countCommas ? (rest.size() + 1) / 2
                                  : (m_wide ? CountWideCommas(rest) : CountByteArrayCommas(rest)) + 1;
