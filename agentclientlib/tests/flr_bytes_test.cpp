@@ -81,6 +81,22 @@ TEST(FlrBytes, NullElementFailsAfterTheWholeBodyIsRead) {
     EXPECT_THROW(ReadJsonByteArray("[null"), dto::ParsingError);
 }
 
+// `count` bytes of every value and their text.
+Bytes Readable(std::size_t count) {
+    Bytes bytes(count);
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
+    return bytes;
+}
+
+std::string ReadableText(std::size_t count) {
+    std::string json = "[";
+    for (const std::uint8_t byte : Readable(count)) {
+        if (json.size() > 1) json += ',';
+        json += std::to_string(byte);
+    }
+    return json + "]";
+}
+
 TEST(FlrBytes, EveryByteValueRoundTrips) {
     Bytes every;
     std::string json = "[";
@@ -108,12 +124,53 @@ std::string Outcome(Bytes (*read)(std::string_view), const std::string& json) {
     }
 }
 
-// The fast readers (with and without the wide instructions) must both answer as the
-// element-by-element reader does.
+// Decoding into the caller's room (a file block straight into the answer), the room checked:
+// asked for once, before any byte, and nothing written past it, whatever the text.
+Bytes ReadIntoGuardedRoom(std::string_view json) {
+    constexpr std::size_t kGuard = 64;
+    int asked = 0;
+    Bytes room;
+    const auto checkRoom = [&] {
+        EXPECT_LE(asked, 1) << json;
+        if (asked == 0) return;
+        EXPECT_EQ(Bytes(room.end() - kGuard, room.end()), Bytes(kGuard, 0xEE)) << "written past the room: " << json;
+    };
+    std::size_t count = 0;
+    try {
+        count = agentclientlib::internal::ReadJsonByteArrayInto(json, [&](std::size_t most) {
+            ++asked;
+            room.assign(most + kGuard, 0xEE);
+            return room.data();
+        });
+    } catch (...) {
+        checkRoom();
+        throw;
+    }
+    checkRoom();
+    EXPECT_LE(count + kGuard, room.size()) << json;
+    return Bytes(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+// Cut short, packed with the most elements, malformed or well formed: the same bytes or
+// failure as the vector form.
+TEST(FlrBytes, ReadsIntoTheRoomItAsksForOnceAndNeverPastIt) {
+    const std::string rows[] = {
+        "[]", " [ 7 ] ", "[0,255,10]", ReadableText(200), "[1,2,3", "[1,2,3,", "[1,2,3,]", "[null,null",
+        "[1,null,2]", "[0,0,0,0,0,0", "[1,2,x]", "[256]", "{}", "[", "null", std::string(1000, '['),
+        "[9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9",
+    };
+    for (const std::string& json : rows) {
+        EXPECT_EQ(Outcome(ReadIntoGuardedRoom, json), Outcome(ReadJsonByteArray, json)) << json.substr(0, 40);
+    }
+}
+
+// The fast readers (with and without the wide instructions, and into a room) must all answer
+// as the element-by-element reader does.
 void ExpectFastReadersAnswerAlike(const std::string& json) {
     const std::string expected = Outcome(ReadJsonByteArrayElementwise, json);
     ASSERT_EQ(Outcome(ReadJsonByteArray, json), expected) << json;
     ASSERT_EQ(Outcome(ReadJsonByteArrayNarrow, json), expected) << json;
+    ASSERT_EQ(Outcome(ReadIntoGuardedRoom, json), expected) << json;
 }
 
 // The fast reader takes compact runs 64 characters at a time: whatever stands where, at a

@@ -1,11 +1,12 @@
 // A file block as the backup agent sends it: a JSON array of integers 0-255. What the strict
 // scanner accepts, a JSON parser must read as the same bytes; and the fast scanner must answer
 // every text exactly as the element-by-element one does (the same bytes, or the same failure
-// with the same text), with and without its wide instructions.
+// with the same text), with and without its wide instructions, and into a room it asks for.
 
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -37,6 +38,19 @@ SOutcome Read(Reader read, std::string_view text) {
   return outcome;
 }
 
+// Decoded into a room of exactly the size it asks for, once: a write past the room is the
+// sanitizer's to catch.
+std::vector<std::uint8_t> ReadIntoRoom(std::string_view text) {
+  std::unique_ptr<std::uint8_t[]> room;
+  int asked = 0;
+  const std::size_t count = agentclientlib::internal::ReadJsonByteArrayInto(text, [&](std::size_t most) {
+    if (asked++ != 0) std::abort();
+    room.reset(new std::uint8_t[most]);
+    return room.get();
+  });
+  return std::vector<std::uint8_t>(room.get(), room.get() + count);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -44,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const SOutcome fast = Read(agentclientlib::internal::ReadJsonByteArray, text);
   const SOutcome narrow = Read(agentclientlib::internal::ReadJsonByteArrayNarrow, text);
   const SOutcome elementwise = Read(agentclientlib::internal::ReadJsonByteArrayElementwise, text);
-  for (const SOutcome* other : {&fast, &narrow}) {
+  const SOutcome intoRoom = Read(ReadIntoRoom, text);
+  for (const SOutcome* other : {&fast, &narrow, &intoRoom}) {
     if (other->failed != elementwise.failed || other->failure != elementwise.failure ||
         other->bytes != elementwise.bytes) {
       std::abort();

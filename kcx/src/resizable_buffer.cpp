@@ -12,11 +12,6 @@
 #include <limits>
 #include <stdexcept>
 
-// The value is the kernel's; older C libraries do not name it. A kernel without it refuses.
-#if defined(MADV_HUGEPAGE) && !defined(MADV_COLLAPSE)
-#define MADV_COLLAPSE 25
-#endif
-
 namespace kcx {
 
 namespace {
@@ -25,53 +20,63 @@ constexpr auto kMaxSize = std::numeric_limits<std::size_t>::max();
 
 bool AddOverflows(std::size_t a, std::size_t b) { return a > kMaxSize - b; }
 
-// Storage of a few MiB (a file block in an answer) is backed by huge pages where the
-// system allows it: faulting in 4 KiB pages one by one costs more than filling them. From
-// 4 MiB on, the capacity is rounded up so that the allocation fills whole 2 MiB pages (a
-// mapping of its own, which the system aligns), and those pages are asked for.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kPage = 4096;
-// What the allocator keeps beside a mapped block, and the string's terminating NUL, with room.
-constexpr std::size_t kAllocatorOverhead = 64;
+// From this size on, storage is a mapping of its own on huge pages.
+constexpr std::size_t kMappedStorage = 2 * kHugePage;
 
-std::size_t HugePageCapacity(std::size_t size) {
-    if (size < 2 * kHugePage || AddOverflows(size, kAllocatorOverhead + kHugePage)) {
+std::size_t MappingSize(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+// Capacity for `size` bytes: mapped storage is rounded up to the whole 2 MiB pages it takes.
+std::size_t StorageCapacity(std::size_t size) {
+    if (size < kMappedStorage || AddOverflows(size, kHugePage)) {
         return size;
     }
-    return (size + kAllocatorOverhead + kHugePage - 1) / kHugePage * kHugePage - kAllocatorOverhead;
-}
-
-// Advice only, for the whole 2 MiB pages that the storage's pages cover.
-void AdviseHugePages(const void* data, std::size_t size) {
-#ifdef MADV_HUGEPAGE
-    if (size < 2 * kHugePage) {
-        return;
-    }
-    const auto at = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = ((at & ~(kPage - 1)) + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = ((at + size + kPage - 1) & ~(kPage - 1)) & ~(kHugePage - 1);
-    if (end <= begin) {
-        return;
-    }
-    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    // The allocator has already written its header (and a reserve its old content) into the
-    // first pages, so that 2 MiB would otherwise be faulted in 4 KiB at a time (hundreds of
-    // faults, more than the rest of the storage costs): it is made a huge page at once.
-    if (begin <= at) {
-        ::madvise(reinterpret_cast<void*>(begin), kHugePage, MADV_COLLAPSE);
-    }
-#else
-    (void)data;
-    (void)size;
-#endif
+    return MappingSize(size);
 }
 
 }  // namespace
 
+namespace detail {
+
+void* AllocateBufferStorage(std::size_t bytes) {
+    if (bytes < kMappedStorage || AddOverflows(bytes, 2 * kHugePage)) {
+        return ::operator new(bytes);
+    }
+    // Mapped with room to spare, then cut to whole 2 MiB pages aligned to their size, so that
+    // every page of it can be a huge page from its first touch (the kernel zeroes it then).
+    const std::size_t size = MappingSize(bytes);
+    void* mapped = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    const auto at = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t begin = (at + kHugePage - 1) & ~(kHugePage - 1);
+    if (begin != at) {
+        ::munmap(mapped, begin - at);
+    }
+    if (const std::size_t after = at + kHugePage - begin; after != 0) {
+        ::munmap(reinterpret_cast<void*>(begin + size), after);
+    }
+#ifdef MADV_HUGEPAGE
+    // Advice only: without huge pages the storage still works, faulted in 4 KiB at a time.
+    ::madvise(reinterpret_cast<void*>(begin), size, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(begin);
+}
+
+void FreeBufferStorage(void* storage, std::size_t bytes) noexcept {
+    if (bytes < kMappedStorage || AddOverflows(bytes, 2 * kHugePage)) {
+        ::operator delete(storage);
+        return;
+    }
+    ::munmap(storage, MappingSize(bytes));
+}
+
+}  // namespace detail
+
 ResizableBuffer::ResizableBuffer(std::size_t capacity, std::size_t headRoom) : startOffset_(headRoom) {
     if (capacity + headRoom != 0) {
-        storage_.reserve(HugePageCapacity(capacity + headRoom));
-        AdviseHugePages(storage_.data(), storage_.capacity());
+        storage_.reserve(StorageCapacity(capacity + headRoom));
     }
     storage_.assign(headRoom, '\0');
 }
@@ -104,8 +109,7 @@ std::size_t ResizableBuffer::Read(void* data, std::size_t count) {
 
 void ResizableBuffer::Reserve(std::size_t size) {
     if (startOffset_ + size > storage_.capacity()) {
-        storage_.reserve(HugePageCapacity(std::max(startOffset_ + size, 2 * storage_.capacity())));
-        AdviseHugePages(storage_.data(), storage_.capacity());
+        storage_.reserve(StorageCapacity(std::max(startOffset_ + size, 2 * storage_.capacity())));
     }
 }
 
@@ -129,7 +133,7 @@ std::size_t ResizableBuffer::Write(const void* data, std::size_t count) {
     if (position_ == GetSize()) {
         // Appended without zero-filling first what is then written over.
         Reserve(position_ + count);
-        storage_.append(static_cast<const char*>(data), count);
+        storage_.insert(storage_.end(), static_cast<const char*>(data), static_cast<const char*>(data) + count);
     } else {
         EnsureSize(position_ + count);
         std::memcpy(GetData() + position_, data, count);
@@ -144,6 +148,18 @@ void ResizableBuffer::Truncate(std::size_t size) {
     }
     storage_.resize(startOffset_ + size);
     position_ = std::min(position_, size);
+}
+
+std::uint8_t* ResizableBuffer::Extend(std::size_t count) {
+    const auto size = GetSize();
+    if (AddOverflows(startOffset_ + size, count)) {
+        KCX_THROW(std::out_of_range("There is not enough space in the buffer"));
+    }
+    Reserve(size + count);
+    // Left as they are: the caller writes them.
+    storage_.resize(startOffset_ + size + count);
+    position_ = size + count;
+    return GetData() + size;
 }
 
 void ResizableBuffer::ShiftStartOffset(int shift) {
@@ -162,7 +178,7 @@ void ResizableBuffer::ShiftStartOffset(int shift) {
             KCX_THROW(std::out_of_range("There is no space left."));
         }
         // Grow at the front: the old storage (head room included) moves up.
-        storage_.insert(0, missing, '\0');
+        storage_.insert(storage_.begin(), missing, '\0');
         startOffset_ = 0;
         position_ += need;
         return;

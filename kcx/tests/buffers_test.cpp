@@ -9,8 +9,10 @@
 #include <boost/iostreams/stream.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -125,6 +127,31 @@ TEST(ResizableBufferTest, WriteOverwritesAndGrows) {
     EXPECT_EQ(Content(buffer), "abcdXYZ");
     EXPECT_EQ(buffer.Write("", 0), 0u);
     EXPECT_EQ(ErrorText<std::invalid_argument>([&] { buffer.Write(nullptr, 1); }), "Invalid buffer pointer");
+}
+
+TEST(ResizableBufferTest, ExtendMakesRoomAtTheEndForWritingInPlace) {
+    ResizableBuffer buffer(0, 16);
+    buffer.Write("abc", 3);
+    buffer.SetPosition(1);
+    std::uint8_t* room = buffer.Extend(5);
+    EXPECT_EQ(room, buffer.GetData() + 3);
+    EXPECT_EQ(buffer.GetPosition(), 8u);
+    EXPECT_EQ(buffer.GetSize(), 8u);
+    std::memcpy(room, "12345", 5);
+    EXPECT_EQ(Content(buffer), "abc12345");
+    EXPECT_EQ(buffer.GetStartOffset(), 16u);
+    // Room of megabytes (storage mapped on its own) moves the content, never loses it, and
+    // takes every byte written in it.
+    room = buffer.Extend(5 << 20);
+    EXPECT_EQ(room, buffer.GetData() + 8);
+    std::memset(room, 'x', 5 << 20);
+    EXPECT_EQ(Content(buffer), "abc12345" + std::string(5 << 20, 'x'));
+    buffer.Truncate(9);
+    EXPECT_EQ(Content(buffer), "abc12345x");
+    buffer.Extend(5 << 20);
+    EXPECT_EQ(ErrorText<std::out_of_range>([&] { buffer.Extend(std::numeric_limits<std::size_t>::max()); }),
+              "There is not enough space in the buffer");
+    EXPECT_EQ(buffer.GetSize(), 9u + (5u << 20));
 }
 
 TEST(ResizableBufferTest, ReadFromKeepsWhatArrivedAndExactFormFails) {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "CommonTypes.pb.h"
 #include "communication/contracts/marshalling.h"
+#include "kcx/resizable_buffer.h"
 #include "support/contract_testing.h"
 
 namespace velmora::communication::contracts {
@@ -119,6 +123,87 @@ INSTANTIATE_TEST_SUITE_P(
         Both("Bytes", std::vector<unsigned char>{0x00, 0xFF, 0x7F}, "5C 04 03 00 FF 7F"),
         Both("BytesEmpty", std::vector<unsigned char>(), "5C 04 00")),
     [](const auto& info) { return info.param.name; });
+
+// A byte array whose bytes are written in place (a file block decoded straight into the
+// answer) must come out exactly as the same bytes written whole, however much room was
+// asked for, and after what the buffer already holds.
+struct InPlaceCase {
+  std::string name;
+  // The room asked for; none at all when empty.
+  std::optional<std::size_t> room;
+  Bytes bytes;
+};
+
+class InPlaceBytesTest : public ::testing::TestWithParam<InPlaceCase> {};
+
+// Writes the row's bytes into the room, the rest of the room left dirty.
+std::size_t FillRoom(const InPlaceCase& row, const ByteRoom& place) {
+  if (!row.room) return 0;
+  std::uint8_t* at = place(*row.room);
+  std::fill(at, at + *row.room, std::uint8_t{0xEE});
+  std::copy(row.bytes.begin(), row.bytes.end(), at);
+  return row.bytes.size();
+}
+
+Bytes Contents(const kcx::ResizableBuffer& buffer) { return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize()); }
+
+TEST_P(InPlaceBytesTest, WritesWhatTheWholeBytesWouldBe) {
+  const InPlaceCase& row = GetParam();
+  const Bytes expected = Encode([&](kcx::AdvancedWriter& writer) {
+    Marshal<bool>::Write(writer, true);
+    Marshal<std::vector<unsigned char>>::Write(writer, row.bytes);
+    Marshal<bool>::Write(writer, false);
+  });
+  kcx::ResizableBuffer buffer;
+  kcx::AdvancedWriter writer(buffer);
+  Marshal<bool>::Write(writer, true);
+  Marshal<std::vector<unsigned char>>::WriteInPlace(writer,
+                                                    [&](const ByteRoom& place) { return FillRoom(row, place); });
+  Marshal<bool>::Write(writer, false);
+  EXPECT_EQ(ToHex(Contents(buffer)), ToHex(expected));
+}
+
+Bytes Pattern(std::size_t size) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InPlaceBytesTest,
+    ::testing::Values(InPlaceCase{"AsMuchAsTheRoom", 3, {0x00, 0xFF, 0x7F}},
+                      InPlaceCase{"LessThanTheRoom", 5, {0x01, 0x02}},
+                      InPlaceCase{"NoneAfterAskingRoom", 1, {}},
+                      InPlaceCase{"NoneWithoutAskingRoom", std::nullopt, {}},
+                      // The length then takes fewer 7-bit bytes than the room's did.
+                      InPlaceCase{"LengthShorterThanTheRooms", 200, Pattern(5)},
+                      InPlaceCase{"LengthTwoBytesRoomThree", 20000, Pattern(300)},
+                      InPlaceCase{"LargeAsTheRoom", 70000, Pattern(70000)}),
+    [](const auto& info) { return info.param.name; });
+
+// A block refused halfway (a malformed body) must leave no half array in the answer.
+TEST(InPlaceBytesFailureTest, LeavesOnlyWhatWasThereBefore) {
+  const Bytes before = Encode([](kcx::AdvancedWriter& writer) { Marshal<bool>::Write(writer, true); });
+  for (const bool askRoom : {true, false}) {
+    SCOPED_TRACE(askRoom ? "after asking room" : "before asking room");
+    kcx::ResizableBuffer buffer;
+    kcx::AdvancedWriter writer(buffer);
+    Marshal<bool>::Write(writer, true);
+    EXPECT_THROW(Marshal<std::vector<unsigned char>>::WriteInPlace(writer,
+                                                                   [&](const ByteRoom& place) -> std::size_t {
+                                                                     if (askRoom) std::fill_n(place(4096), 100, 1);
+                                                                     throw std::runtime_error("refused");
+                                                                   }),
+                 std::runtime_error);
+    EXPECT_EQ(ToHex(Contents(buffer)), ToHex(before));
+    // What is written next follows right after.
+    Marshal<bool>::Write(writer, false);
+    EXPECT_EQ(ToHex(Contents(buffer)), ToHex(Encode([](kcx::AdvancedWriter& writer) {
+                Marshal<bool>::Write(writer, true);
+                Marshal<bool>::Write(writer, false);
+              })));
+  }
+}
 
 // Reading an argument of the kind, for the error table.
 template <class T>

@@ -455,6 +455,21 @@ TEST_F(FlrScopeTest, AnUnknownTaskOfAKnownMounterFailsWithTheTasksText) {
 
 // ---- file readers -------------------------------------------------------------------------
 
+std::vector<unsigned char> LargeBlock() {
+  std::vector<unsigned char> bytes(300'000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 131 + i / 256);
+  return bytes;
+}
+
+std::string LargeBlockText() {
+  std::string text = "[";
+  for (const unsigned char byte : LargeBlock()) {
+    if (text.size() > 1) text += ',';
+    text += std::to_string(byte);
+  }
+  return text + "]";
+}
+
 TEST_F(FlrScopeTest, FileReaderReadReturnsExactlyTheBytesSentHoweverMany) {
   const struct {
     const char* name;
@@ -464,6 +479,8 @@ TEST_F(FlrScopeTest, FileReaderReadReturnsExactlyTheBytesSentHoweverMany) {
       {"AsAsked", "[0,255,10,0]", {0x00, 0xFF, 0x0A, 0x00}},
       {"FewerThanAsked", "[7]", {0x07}},
       {"None", "[]", {}},
+      // Long enough for the compact runs and a length of three 7-bit bytes.
+      {"Large", LargeBlockText(), LargeBlock()},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -526,6 +543,40 @@ TEST_F(FlrScopeTest, AnUnknownReaderOfAKnownMounterFailsWithTheReadersText) {
   ExpectFailedAfter(VELMORA_CALL(IFlrScope, CloseFileReader, kMounter.guid, kReader.guid), ReaderNotFound(), lookUps);
 }
 
+// What the library's own read of the scripted block fails with.
+std::string LibraryReadError(agentclientlib::CRestClient& client, const std::string& mounter,
+                             const std::string& reader) {
+  return agentclientlib::testing::ErrorOf([&] {
+    client.GetFileLevelRestoreScope()
+        ->GetMounter(agentclientlib::CUuid(mounter))
+        ->GetFileReader(agentclientlib::CUuid(reader))
+        ->Read(0, 4);
+  });
+}
+
+// The block is decoded straight into the answer: one the library refuses fails the call with
+// the library's own text, and no part of it is answered.
+TEST_F(FlrScopeTest, ARefusedBlockFailsWithTheLibrarysTextAndNoBytes) {
+  for (const char* answer : {"[1,2,x]", "[1,256,3]", "[1,null,3]", "[1,2", "null", "[1,2,3] 4"}) {
+    SCOPED_TRACE(answer);
+    const auto script = [&] {
+      Forget();
+      KnowMounter();
+      KnowReader();
+      AnswerText("POST", kReaderPath + "/read", 200, answer);
+    };
+    script();
+    const std::string expected = LibraryReadError(Client(), kMounter.bare, kReader.bare);
+    ASSERT_FALSE(expected.empty());
+    script();
+    const auto read =
+        VELMORA_CALL(IFlrScope, FileReaderRead, kMounter.guid, kReader.guid, std::uint64_t{0}, std::uint64_t{4});
+    EXPECT_EQ(read.code, -1);
+    EXPECT_EQ(read.message, expected);
+    EXPECT_FALSE(read.value.has_value());
+  }
+}
+
 TEST_F(FlrScopeTest, AFailingReadPassesTheBackupAgentsErrorOnUnchanged) {
   const auto script = [&] {
     KnowMounter();
@@ -533,13 +584,7 @@ TEST_F(FlrScopeTest, AFailingReadPassesTheBackupAgentsErrorOnUnchanged) {
     Answer("POST", kReaderPath + "/read", 500, kMountFailure);
   };
   script();
-  const std::string expected = agentclientlib::testing::ErrorOf([&] {
-    Client()
-        .GetFileLevelRestoreScope()
-        ->GetMounter(agentclientlib::CUuid(kMounter.bare))
-        ->GetFileReader(agentclientlib::CUuid(kReader.bare))
-        ->Read(0, 4);
-  });
+  const std::string expected = LibraryReadError(Client(), kMounter.bare, kReader.bare);
   script();
   const auto read =
       VELMORA_CALL(IFlrScope, FileReaderRead, kMounter.guid, kReader.guid, std::uint64_t{0}, std::uint64_t{4});

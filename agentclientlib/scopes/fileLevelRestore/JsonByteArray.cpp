@@ -227,7 +227,11 @@ public:
     CScanner(std::string_view json, bool compactRuns, bool wide)
         : m_text(json), m_compactRuns(compactRuns), m_wide(wide) {}
 
-    std::vector<std::uint8_t> Read() {
+    // Room for the bytes comes from `place`, asked once for the most the array can hold:
+    // exactly one byte more than its commas, or without counting them (the text is then read
+    // once) one byte per two characters of the rest of the text, which no array outgrows (an
+    // element takes a character and each further one a comma too).
+    std::size_t Read(const ByteRoom& place, bool countCommas = true) {
         SkipSpace();
         if (Literal("null")) {
             SkipSpace();
@@ -235,14 +239,12 @@ public:
             throw dto::ParsingError("The JSON body is null.", kTopLevelNull, 0);
         }
         Expect('[', "expected '[' at the start of a list of bytes");
-        // One element more than commas at the most: room for all, written in place.
-        std::vector<std::uint8_t> bytes;
+        // Room for all, written in place.
         const std::string_view rest = m_text.substr(m_at);
-        const std::size_t most = (m_wide ? CountWideCommas(rest) : CountByteArrayCommas(rest)) + 1;
-        bytes.reserve(HugePageCapacity(most));
-        AdviseHugePages(bytes.data(), bytes.capacity());
-        bytes.resize(most);
-        std::uint8_t* out = bytes.data();
+        const std::size_t most = !countCommas ? (rest.size() + 1) / 2
+                                 : (m_wide ? CountWideCommas(rest) : CountByteArrayCommas(rest)) + 1;
+        std::uint8_t* const begin = place(most);
+        std::uint8_t* out = begin;
         bool sawNull = false;
         SkipSpace();
         if (!Consume(']')) {
@@ -261,13 +263,12 @@ public:
                 break;
             }
         }
-        bytes.resize(static_cast<std::size_t>(out - bytes.data()));
         SkipSpace();
         if (m_at != m_text.size()) Fail("unexpected text after the list of bytes");
         // The whole body is read first: a malformed body is a parsing error wherever the
         // null stands.
         if (sawNull) throw std::runtime_error("Can't get value from nullptr pointer");
-        return bytes;
+        return static_cast<std::size_t>(out - begin);
     }
 
 private:
@@ -320,16 +321,35 @@ private:
     const bool m_wide;
 };
 
+// A vector of the bytes, on huge pages when it is large.
+std::vector<std::uint8_t> ReadIntoVector(CScanner scanner) {
+    std::vector<std::uint8_t> bytes;
+    const std::size_t count = scanner.Read([&bytes](std::size_t most) {
+        bytes.reserve(HugePageCapacity(most));
+        AdviseHugePages(bytes.data(), bytes.capacity());
+        bytes.resize(most);
+        return bytes.data();
+    });
+    bytes.resize(count);
+    return bytes;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> ReadJsonByteArray(std::string_view json) {
-    return CScanner(json, true, HasWideByteBlocks()).Read();
+    return ReadIntoVector(CScanner(json, true, HasWideByteBlocks()));
 }
 
-std::vector<std::uint8_t> ReadJsonByteArrayNarrow(std::string_view json) { return CScanner(json, true, false).Read(); }
+std::size_t ReadJsonByteArrayInto(std::string_view json, const ByteRoom& place) {
+    return CScanner(json, true, HasWideByteBlocks()).Read(place, false);
+}
+
+std::vector<std::uint8_t> ReadJsonByteArrayNarrow(std::string_view json) {
+    return ReadIntoVector(CScanner(json, true, false));
+}
 
 std::vector<std::uint8_t> ReadJsonByteArrayElementwise(std::string_view json) {
-    return CScanner(json, false, false).Read();
+    return ReadIntoVector(CScanner(json, false, false));
 }
 
 }  // namespace agentclientlib::internal

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "agentclientlib/scopes/fileLevelRestore/RestFlrFileReaderScope.h"
+
 namespace agentclientlib::internal {
 
 // A file block as the backup agent sends it: a JSON array of integers 0-255, one per
@@ -16,6 +18,12 @@ namespace agentclientlib::internal {
 // has it, checked at run time, else SSE2, plain code elsewhere); everything else element by
 // element.
 std::vector<std::uint8_t> ReadJsonByteArray(std::string_view json);
+
+// The same, the bytes written into the room `place` gives for the most the array can hold
+// (asked once, after the opening bracket and before any byte): one byte per two characters
+// of the text after the bracket, rounded up, so that the text is read only once. Returns how
+// many were written. On failure the room holds no block, only some of its bytes.
+std::size_t ReadJsonByteArrayInto(std::string_view json, const ByteRoom& place);
 
 // The same without the wide (AVX-512) reader, whatever the processor has.
 std::vector<std::uint8_t> ReadJsonByteArrayNarrow(std::string_view json);

@@ -1,5 +1,7 @@
 #include "agentclientlib/scopes/fileLevelRestore/RestFlrFileReaderScope.h"
 
+#include <algorithm>
+
 #include "internal/CommonDataConv.h"
 #include "scopes/fileLevelRestore/FileRestoreDtos.h"
 #include "http/RestApiClient.h"
@@ -28,15 +30,30 @@ std::uint64_t CRestFlrFileReaderScope::GetSize() {
         "GET", CRestTarget("/file-restore/mounter/{}/file-reader/{}/size").IdNoBraces(m_mounterId).IdNoBraces(m_id));
 }
 
-std::vector<std::uint8_t> CRestFlrFileReaderScope::Read(std::uint64_t offset, std::uint64_t size) {
+std::size_t IRestFlrFileReaderScope::ReadInto(std::uint64_t offset, std::uint64_t size, const ByteRoom& place) {
+    const std::vector<std::uint8_t> bytes = Read(offset, size);
+    std::copy(bytes.begin(), bytes.end(), place(bytes.size()));
+    return bytes.size();
+}
+
+std::string CRestFlrFileReaderScope::ReadText(std::uint64_t offset, std::uint64_t size) {
     auto request = std::make_shared<dto::CFlrFileReaderReadRequestDto>();
     request->offset = offset;
     request->size = size;
-    const auto response = Api().CallOk(
-        "POST", CRestTarget("/file-restore/mounter/{}/file-reader/{}/read").IdNoBraces(m_mounterId).IdNoBraces(m_id),
-        internal::SRequestBody::Json(request));
+    return Api()
+        .CallOk("POST",
+                CRestTarget("/file-restore/mounter/{}/file-reader/{}/read").IdNoBraces(m_mounterId).IdNoBraces(m_id),
+                internal::SRequestBody::Json(request))
+        .body;
+}
+
+std::vector<std::uint8_t> CRestFlrFileReaderScope::Read(std::uint64_t offset, std::uint64_t size) {
     // A block of megabytes is millions of JSON numbers: scanned straight into bytes.
-    return internal::ReadJsonByteArray(response.body);
+    return internal::ReadJsonByteArray(ReadText(offset, size));
+}
+
+std::size_t CRestFlrFileReaderScope::ReadInto(std::uint64_t offset, std::uint64_t size, const ByteRoom& place) {
+    return internal::ReadJsonByteArrayInto(ReadText(offset, size), place);
 }
 
 bool CRestFlrFileReaderScope::IsOpened() {

@@ -3,11 +3,46 @@
 #include <kcx/completion.h>
 #include <kcx/detail/io_device_interface.h>
 
-#include <string>
+#include <cstddef>
+#include <new>
+#include <vector>
 
 namespace kcx {
 
 class StreamInterface;
+
+namespace detail {
+
+// Storage of a packet buffer: from 4 MiB on (a file block in an answer) a mapping of its own
+// on whole 2 MiB pages, asked to be backed by huge pages before it is touched and given back
+// when freed; smaller storage from the heap. Growing the storage leaves new bytes as they
+// are: the buffer fills them itself.
+void* AllocateBufferStorage(std::size_t bytes);
+void FreeBufferStorage(void* storage, std::size_t bytes) noexcept;
+
+template <class T>
+struct BufferStorageAllocator {
+    using value_type = T;
+
+    BufferStorageAllocator() noexcept = default;
+    template <class U>
+    BufferStorageAllocator(const BufferStorageAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateBufferStorage(n * sizeof(T))); }
+    void deallocate(T* storage, std::size_t n) noexcept { FreeBufferStorage(storage, n * sizeof(T)); }
+    template <class U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(static_cast<Args&&>(args)...);
+    }
+
+    friend bool operator==(const BufferStorageAllocator&, const BufferStorageAllocator&) noexcept { return true; }
+};
+
+}  // namespace detail
 
 // The packet buffer of every framework layer. Content starts at the start
 // offset; the bytes before it are head room into which lower layers write
@@ -29,6 +64,10 @@ public:
 
     // Cuts the content to `size` (not above the current size).
     void Truncate(std::size_t size);
+    // Grows the content by `count` bytes at its end, moves the position past them and returns
+    // where they start, for a producer that writes in place rather than copying in. The bytes
+    // are not set: the producer writes all of them or cuts the content back (Truncate).
+    std::uint8_t* Extend(std::size_t count);
     // Negative: exposes -shift bytes in front of the content (growing at the
     // front when the head room is short). Positive: drops bytes from the front.
     // The position keeps pointing at the same byte.
@@ -57,7 +96,7 @@ private:
     void EnsureSize(std::size_t size);
 
     std::size_t startOffset_;
-    std::string storage_;
+    std::vector<char, detail::BufferStorageAllocator<char>> storage_;
     std::size_t position_ = 0;
 };
 

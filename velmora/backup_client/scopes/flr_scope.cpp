@@ -154,6 +154,14 @@ std::vector<unsigned char> FlrScope::FileReaderRead(common::Guid mounterId, comm
   return Reader(mounterId, readerId)->Read(offset, size);
 }
 
+std::size_t FlrScope::FileReaderReadInto(common::Guid mounterId, common::Guid readerId, std::uint64_t offset,
+                                         std::uint64_t size, const std::function<std::uint8_t*(std::size_t)>& place) {
+  // Recorded as the method it serves.
+  COMMON_LOG_AS(kFlrScopeLog, "FileReaderRead", ::common::log_level::kInfo, "Mounter id: {}, reader id {}",
+                mounterId.ToString(), readerId.ToString());
+  return Reader(mounterId, readerId)->ReadInto(offset, size, place);
+}
+
 std::uint64_t FlrScope::FileReaderGetSize(common::Guid mounterId, common::Guid readerId) {
   COMMON_LOG_INFO(kFlrScopeLog, "Mounter id: {}, reader id {}", mounterId.ToString(), readerId.ToString());
   return Reader(mounterId, readerId)->GetSize();

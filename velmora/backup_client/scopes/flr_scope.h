@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +24,7 @@ namespace velmora::backup_client {
 // File-level restore from a backup on the backup agent. Mounters, file readers, restore tasks
 // and search handles live in the backup agent: every call names them by identifier and looks
 // them up anew (the mounter first), so nothing is kept here between calls.
-class FlrScope final : public communication::contracts::IFlrScope {
+class FlrScope final : public communication::contracts::IFlrScope, public communication::contracts::IFlrBlockReader {
  public:
   FlrScope(const std::shared_ptr<agentclientlib::CRestFileLevelRestoreScope>& fileLevelRestoreScope,
            const std::shared_ptr<agentclientlib::CRestSearchScope>& searchScope);
@@ -53,6 +55,8 @@ class FlrScope final : public communication::contracts::IFlrScope {
   // The bytes exactly as the backup agent sends them, however many.
   std::vector<unsigned char> FileReaderRead(common::Guid mounterId, common::Guid readerId, std::uint64_t offset,
                                             std::uint64_t size) override;
+  std::size_t FileReaderReadInto(common::Guid mounterId, common::Guid readerId, std::uint64_t offset,
+                                 std::uint64_t size, const std::function<std::uint8_t*(std::size_t)>& place) override;
   std::uint64_t FileReaderGetSize(common::Guid mounterId, common::Guid readerId) override;
   bool FileReaderIsOpened(common::Guid mounterId, common::Guid readerId) override;
   void CloseFileReader(common::Guid mounterId, common::Guid readerId) override;

@@ -38,6 +38,26 @@ void AdjustMethodTable(kcx::MethodTable<IJobScope>& table) {
                    &IJobScope::Start));
 }
 
+// A file block is decoded straight into the answer where the scope can do so.
+void AdjustMethodTable(kcx::MethodTable<IFlrScope>& table) {
+  table.insert_or_assign("FileReaderRead", [plain = MakeInvoker(&IFlrScope::FileReaderRead)](
+                                              IFlrScope* self, kcx::AdvancedReader& reader, kcx::AdvancedWriter& writer) {
+    auto* blockReader = dynamic_cast<IFlrBlockReader*>(self);
+    if (blockReader == nullptr) {
+      plain(self, reader, writer);
+      return;
+    }
+    // In the order they travel, all before the read.
+    const common::Guid mounterId = Marshal<common::Guid>::Read(reader);
+    const common::Guid readerId = Marshal<common::Guid>::Read(reader);
+    const std::uint64_t offset = Marshal<std::uint64_t>::Read(reader);
+    const std::uint64_t size = Marshal<std::uint64_t>::Read(reader);
+    Marshal<std::vector<unsigned char>>::WriteInPlace(writer, [&](const ByteRoom& place) {
+      return blockReader->FileReaderReadInto(mounterId, readerId, offset, size, place);
+    });
+  });
+}
+
 template <class I>
 void RegisterOne(kcx::ContractRepository& repository, std::shared_ptr<I> scope) {
   repository.Replace<I, I>(kcx::Contract::Type::Stateless,

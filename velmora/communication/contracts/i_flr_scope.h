@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,5 +49,19 @@ namespace velmora::communication::contracts {
 
 // File-level restore: mount, browse, read files, restore tasks, index search.
 VELMORA_CONTRACT_INTERFACE(IFlrScope, VELMORA_IFLRSCOPE_METHODS)
+
+// A file-level restore scope that can also write a file block's bytes straight where the
+// answer is built (a block is megabytes): FileReaderRead is then served by this instead.
+class IFlrBlockReader {
+ public:
+  // The bytes FileReaderRead would return, written into the room `place` gives (asked once
+  // for the most, before any byte); returns how many were written.
+  virtual std::size_t FileReaderReadInto(::common::Guid mounterId, ::common::Guid readerId, std::uint64_t offset,
+                                         std::uint64_t size,
+                                         const std::function<std::uint8_t*(std::size_t)>& place) = 0;
+
+ protected:
+  ~IFlrBlockReader() = default;
+};
 
 }  // namespace velmora::communication::contracts

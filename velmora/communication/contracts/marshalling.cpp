@@ -1,9 +1,11 @@
 #include "communication/contracts/marshalling.h"
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
+#include "kcx/resizable_buffer.h"
 #include "kcx/types/guid.h"
 
 namespace velmora::communication::contracts {
@@ -165,6 +167,71 @@ void Marshal<std::vector<unsigned char>>::Write(kcx::AdvancedWriter& writer, con
   writer.Write7BitEncodedUInt64(value.size());
   if (!value.empty()) {
     writer.WriteBytes(value.data(), value.size());
+  }
+}
+
+namespace {
+
+std::size_t EncodedLengthSize(std::uint64_t value) {
+  std::size_t size = 1;
+  for (; value >= 0x80; value >>= 7) ++size;
+  return size;
+}
+
+}  // namespace
+
+void Marshal<std::vector<unsigned char>>::WriteInPlace(kcx::AdvancedWriter& writer,
+                                                       const std::function<std::size_t(const ByteRoom&)>& fill) {
+  auto* buffer = dynamic_cast<kcx::ResizableBuffer*>(&writer.GetDevice());
+  if (buffer == nullptr || buffer->GetPosition() != buffer->GetSize()) {
+    // Not at the end of a buffer that can grow in place: gathered first, then written.
+    std::vector<unsigned char> bytes;
+    bytes.resize(fill([&bytes](std::size_t most) {
+      bytes.resize(most);
+      return bytes.data();
+    }));
+    Write(writer, bytes);
+    return;
+  }
+  const std::size_t start = buffer->GetSize();
+  std::size_t lengthAt = 0;
+  std::size_t most = 0;
+  bool asked = false;
+  try {
+    const std::size_t count = fill([&](std::size_t room) {
+      // The length is written as the most and put right once the count is known.
+      writer.WriteCtrlField(false, TypeCode::Array, true);
+      writer.WriteCtrlField(false, TypeCode::UnsignedInt8, false);
+      lengthAt = buffer->GetSize();
+      writer.Write7BitEncodedUInt64(room);
+      most = room;
+      asked = true;
+      return buffer->Extend(room);
+    });
+    if (!asked || count > most) {
+      if (count != 0) throw std::logic_error("More bytes written than there was room for.");
+      buffer->Truncate(start);
+      Write(writer, {});
+      return;
+    }
+    if (count > std::numeric_limits<std::uint32_t>::max()) {
+      kcx::detail::ThrowArrayTooLong();
+    }
+    if (count != most) {
+      const std::size_t oldSize = EncodedLengthSize(most);
+      const std::size_t newSize = EncodedLengthSize(count);
+      std::uint8_t* data = buffer->GetData();
+      if (newSize != oldSize) {
+        std::memmove(data + lengthAt + newSize, data + lengthAt + oldSize, count);
+      }
+      buffer->SetPosition(lengthAt);
+      writer.Write7BitEncodedUInt64(count);
+      buffer->Truncate(lengthAt + newSize + count);
+      buffer->SetPosition(buffer->GetSize());
+    }
+  } catch (...) {
+    buffer->Truncate(start);
+    throw;
   }
 }
 

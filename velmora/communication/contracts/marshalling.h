@@ -13,7 +13,9 @@
 // no type identifier on the wire, both sides know the type from the method.
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,10 +98,18 @@ struct Marshal<std::vector<std::string>> {
   static void Write(kcx::AdvancedWriter& writer, const std::vector<std::string>& value);
 };
 
+// Room for bytes written in place: called with the most that will be written, it returns
+// where they go.
+using ByteRoom = std::function<std::uint8_t*(std::size_t most)>;
+
 template <>
 struct Marshal<std::vector<unsigned char>> {
   static std::vector<unsigned char> Read(kcx::AdvancedReader& reader);
   static void Write(kcx::AdvancedWriter& writer, const std::vector<unsigned char>& value);
+  // The same array, its bytes written by `fill` straight into the writer's buffer: `fill`
+  // asks the room it is given once (or not at all for no bytes) and returns how many bytes it
+  // wrote. A `fill` that throws leaves nothing of the array in the buffer.
+  static void WriteInPlace(kcx::AdvancedWriter& writer, const std::function<std::size_t(const ByteRoom&)>& fill);
 };
 
 namespace detail {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,10 @@
 #include "agentclientlib/types/Uuid.h"
 
 namespace agentclientlib {
+
+// Where a block's bytes go when the caller holds the memory: called with the most bytes that
+// will be written, it returns room for that many.
+using ByteRoom = std::function<std::uint8_t*(std::size_t most)>;
 
 // A file that the backup agent holds open for reading inside a mount. Every call but the
 // two identifiers asks the backup agent; only status 200 succeeds.
@@ -23,6 +29,9 @@ public:
     // The bytes the backup agent sends from `offset`, as many as it sends (not checked
     // against `size`).
     virtual std::vector<std::uint8_t> Read(std::uint64_t offset, std::uint64_t size) = 0;
+    // The same bytes written straight into the room `place` gives (asked once, before any
+    // byte is written); returns how many were written. On failure the room holds no block.
+    virtual std::size_t ReadInto(std::uint64_t offset, std::uint64_t size, const ByteRoom& place);
     virtual bool IsOpened() = 0;
     virtual void Close() = 0;
 };
@@ -38,10 +47,15 @@ public:
     std::string GetPath() override;
     std::uint64_t GetSize() override;
     std::vector<std::uint8_t> Read(std::uint64_t offset, std::uint64_t size) override;
+    // The block's text is decoded into the room at once: no bytes of its own in between.
+    std::size_t ReadInto(std::uint64_t offset, std::uint64_t size, const ByteRoom& place) override;
     bool IsOpened() override;
     void Close() override;
 
 private:
+    // The block as the backup agent answers it: a JSON array of byte values.
+    std::string ReadText(std::uint64_t offset, std::uint64_t size);
+
     CUuid m_id;
     CUuid m_mounterId;
 };
