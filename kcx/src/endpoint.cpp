@@ -450,6 +450,8 @@ void Endpoint::Serve(MethodInvokePacketV4& packet, const std::shared_ptr<NonBloc
     }
 
     // The answer (a file block can be megabytes) leaves as the stream packet itself, not copied.
+    // Only a failure is reported and the stream is closed at once (the packet keeps its place on
+    // the channel), so that an answer written whole from this thread does not wake the I/O thread.
     stream->WriteBufferAsync(
         MethodInvokeResult::Marshal(std::move(result)),
         [stream, contractName = packet.contract, method = packet.method](boost::future<std::size_t> written) {
@@ -460,11 +462,12 @@ void Endpoint::Serve(MethodInvokePacketV4& packet, const std::shared_ptr<NonBloc
                         "exception occurred while sending invoke result for {}::{}.\n{}", contractName, method,
                         DiagnosticText(e));
             }
-            try {
-                stream->Close();
-            } catch (const std::exception&) {
-            }
-        });
+        },
+        SendReport::kFailureOnly);
+    try {
+        stream->Close();
+    } catch (const std::exception&) {
+    }
 }
 
 }  // namespace kcx

@@ -192,6 +192,29 @@ void NonBlockingVirtualStream::WriteBufferAsync(ResizableBuffer buffer, Handler 
     StartWrite(nullptr, count, &buffer, std::move(handler));
 }
 
+void NonBlockingVirtualStream::WriteBufferAsync(ResizableBuffer buffer, Handler handler, SendReport report) {
+    if (report == SendReport::kAlways || GetWriteTimeoutNs() != 0) {
+        WriteBufferAsync(std::move(buffer), std::move(handler));
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    if (!Admit(handler, IsTooBig(buffer.GetSize()), (state_ & kDisposedByPeer) != 0, pendingWrite_ != nullptr)) {
+        return;
+    }
+    KCX_LOG(GetLogger(), log_level::kTrace, GetName(), "sending read response (count:{})", buffer.GetSize());
+    auto onFailure = [handler](boost::future<void> result) {
+        if (result.has_exception()) {
+            detail::CompleteWithError<size_t>(handler, result.get_exception_ptr());
+        }
+    };
+    try {
+        SendReadResponse(std::move(buffer), false, std::move(onFailure), SendReport::kFailureOnly);
+    } catch (const std::exception&) {
+        detail::PostCompleteWithError<size_t>(GetServant()->GetIoContext(), std::move(handler),
+                                              detail::CurrentErrorPtr());
+    }
+}
+
 void NonBlockingVirtualStream::StartWrite(const void* data, size_t count, ResizableBuffer* whole, Handler handler) {
     std::lock_guard lock(mutex_);
     if (!Admit(handler, IsTooBig(count), (state_ & kDisposedByPeer) != 0, pendingWrite_ != nullptr)) {

@@ -167,7 +167,7 @@ void VirtualStreamBase::SendReadResponse(IoDeviceInterface& source, size_t count
         VirtualStreamPacket(streamId_, Opcode::ReadResponse, sendSequence_++, std::move(payload)), std::move(handler));
 }
 
-void VirtualStreamBase::SendReadResponse(ResizableBuffer payload, bool last, SendHandler handler) {
+void VirtualStreamBase::SendReadResponse(ResizableBuffer payload, bool last, SendHandler handler, SendReport report) {
     if (payload.GetSize() > static_cast<size_t>(INT32_MAX)) {
         KCX_THROW(std::invalid_argument("The count is too big."));
     }
@@ -176,7 +176,8 @@ void VirtualStreamBase::SendReadResponse(ResizableBuffer payload, bool last, Sen
     const uint8_t endFlag = last ? 1 : 0;
     payload.Write(&endFlag, 1);
     dispatcher_->SendPacketAsync(
-        VirtualStreamPacket(streamId_, Opcode::ReadResponse, sendSequence_++, std::move(payload)), std::move(handler));
+        VirtualStreamPacket(streamId_, Opcode::ReadResponse, sendSequence_++, std::move(payload)), std::move(handler),
+        report);
 }
 
 void VirtualStreamBase::SendReject(Opcode rejected, SendHandler handler) {

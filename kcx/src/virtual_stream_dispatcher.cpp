@@ -79,9 +79,9 @@ bool VirtualStreamDispatcher::IsRegistered(int32_t id) const {
 }
 
 void VirtualStreamDispatcher::SendPacketAsync(VirtualStreamPacket packet,
-                                              std::function<void(boost::future<void>)> handler) {
+                                              std::function<void(boost::future<void>)> handler, SendReport report) {
     ChannelPacket channelPacket(packetType_, packet.Marshal());
-    channelDispatcher_->SendPacketAsync(std::move(channelPacket), std::move(handler));
+    channelDispatcher_->SendPacketAsync(std::move(channelPacket), std::move(handler), report);
 }
 
 int32_t VirtualStreamDispatcher::NextStreamId() {

@@ -53,14 +53,15 @@ TEST(GuidTest, EmptyIsAllZero) {
 }
 
 TEST(GuidTest, NewGuidIsRandomVersionFour) {
+    // Across more than one page of the random source.
     std::set<Guid> seen;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 600; ++i) {
         const auto text = ToString(Guid::NewGuid());
         EXPECT_EQ(text[14], '4') << text;
         EXPECT_NE(std::string("89ab").find(text[19]), std::string::npos) << text;
         seen.insert(Guid::Parse(text));
     }
-    EXPECT_EQ(seen.size(), 100u);
+    EXPECT_EQ(seen.size(), 600u);
 }
 
 TEST(GuidTest, ByteArrayIsTheWireForm) {

@@ -208,6 +208,65 @@ TEST_F(NonBlockingStreamTest, BufferWriteLeavesAsTheSameResponseWithOrWithoutHea
     }
 }
 
+ResizableBuffer BufferOf(std::string_view text) {
+    ResizableBuffer buffer(text.size(), 16);
+    buffer.Write(text.data(), text.size());
+    return buffer;
+}
+
+// A served answer: written reporting only a failure, then the stream closed at once. The write
+// is not pending, so the next write and the close need not wait for it; the responses still
+// leave in order, and a success is never reported. With a write time-out the write is reported
+// as any other, since its timer needs the completion.
+TEST_F(NonBlockingStreamTest, FailureOnlyBufferWriteIsNotPendingAndKeepsItsPlace) {
+    HandlerProbe<size_t> answer;
+    stream->WriteBufferAsync(BufferOf("hello"), answer.MakeHandler(), SendReport::kFailureOnly);
+    HandlerProbe<size_t> next;
+    stream->WriteAsync("abc", 3, next.MakeHandler());
+    ASSERT_TRUE(next.WaitForCalls(1));
+    EXPECT_EQ(next.Get(), 3u);
+    stream->WriteBufferAsync(BufferOf("last"), answer.MakeHandler(), SendReport::kFailureOnly);
+    stream->suppressDispose = true;
+    stream->Close();
+    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kStreamId, 1, 0, ReadResponse("hello")));
+    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kStreamId, 1, 1, ReadResponse("abc")));
+    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-kStreamId, 1, 2, ReadResponse("last")));
+    EXPECT_TRUE(pair.peer->IsQuiet());
+    EXPECT_EQ(answer.CallCount(), 0u);
+
+    auto timed = std::make_shared<NonBlockingVirtualStream>(7, streams);
+    timed->Open();
+    timed->SetWriteTimeout(10'000);
+    HandlerProbe<size_t> reported;
+    timed->WriteBufferAsync(BufferOf("hi"), reported.MakeHandler(), SendReport::kFailureOnly);
+    EXPECT_EQ(PeerReceives(), StreamPacketBytes(-7, 1, 0, ReadResponse("hi")));
+    ASSERT_TRUE(reported.WaitForCalls(1));
+    EXPECT_EQ(reported.Get(), 2u);
+}
+
+// What such a write still hears: a refusal by the stream, and a send the channel fails.
+TEST_F(NonBlockingStreamTest, FailureOnlyBufferWriteReportsRefusalsAndFailures) {
+    PeerSends(3);
+    // The peer's Dispose has arrived once the stream is no longer registered.
+    for (int i = 0; i < 2000 && streams->IsRegistered(kStreamId); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    HandlerProbe<size_t> disposed;
+    stream->WriteBufferAsync(BufferOf("x"), disposed.MakeHandler(), SendReport::kFailureOnly);
+    ASSERT_TRUE(disposed.WaitForCalls(1));
+    EXPECT_EQ(ErrorText(disposed.GetCalls()[0].error), "I/O stream disposed");
+
+    auto other = std::make_shared<NonBlockingVirtualStream>(7, streams);
+    other->Open();
+    pair.end->dispatcher->Stop();
+    HandlerProbe<size_t> failed;
+    other->WriteBufferAsync(BufferOf("y"), failed.MakeHandler(), SendReport::kFailureOnly);
+    ASSERT_TRUE(failed.WaitForCalls(1));
+    EXPECT_EQ(ErrorText(failed.GetCalls()[0].error), "The channel is not active.");
+    EXPECT_NE(failed.GetCalls()[0].thread, std::this_thread::get_id());
+    EXPECT_TRUE(pair.peer->IsQuiet());
+}
+
 TEST_F(NonBlockingStreamTest, OnlyTheExactRestOfTheFirstResponseIsHandedOverWhole) {
     char head[3] = {};
     PeerSends(1, ReadResponse("abcdefgh"));

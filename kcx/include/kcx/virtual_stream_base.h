@@ -13,6 +13,7 @@
 #include <boost/thread/future.hpp>
 
 #include <kcx/abstract_stream.h>
+#include <kcx/channel_interface.h>
 #include <kcx/virtual_stream_packet.h>
 
 namespace kcx {
@@ -83,7 +84,8 @@ public:
     void SendReadRequest(size_t count, SendHandler handler);
     void SendReadResponse(IoDeviceInterface& source, size_t count, bool last, SendHandler handler);
     // The whole of `payload` as the response, its end flag put into the head room in front.
-    void SendReadResponse(ResizableBuffer payload, bool last, SendHandler handler);
+    void SendReadResponse(ResizableBuffer payload, bool last, SendHandler handler,
+                          SendReport report = SendReport::kAlways);
     void SendReject(VirtualStreamPacket::Opcode rejected, SendHandler handler);
     void SendDispose(SendHandler handler);
 

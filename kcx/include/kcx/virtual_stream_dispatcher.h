@@ -10,6 +10,7 @@
 
 #include <boost/thread/future.hpp>
 
+#include <kcx/channel_interface.h>
 #include <kcx/channel_packet.h>
 #include <kcx/virtual_stream_packet.h>
 
@@ -46,8 +47,10 @@ public:
     void UnregisterStream(int32_t id);
     bool IsRegistered(int32_t id) const;
 
-    // The handler, if any, is completed later by the channel's send, never inside this call.
-    void SendPacketAsync(VirtualStreamPacket packet, std::function<void(boost::future<void>)> handler);
+    // The handler, if any, is completed later by the channel's send, never inside this call; with
+    // kFailureOnly it may not hear of a success.
+    void SendPacketAsync(VirtualStreamPacket packet, std::function<void(boost::future<void>)> handler,
+                         SendReport report = SendReport::kAlways);
 
     // A positive id for a stream created on this side (2 first, wrapping to 1 after INT32_MAX);
     // never one that is registered at the time of the call.

@@ -2,12 +2,16 @@
 
 #include <kcx/exceptions.h>
 
-#include <boost/uuid/random_generator.hpp>
-#include <boost/uuid/uuid.hpp>
+#include <pthread.h>
+#include <sys/random.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <stdexcept>
+#include <system_error>
 
 namespace kcx::types {
 
@@ -25,6 +29,47 @@ int HexValue(char c) {
     }
     return -1;
 }
+
+// Bytes of the system's random source, fetched a page at a time: a proxy, and so an identifier,
+// is made for every call, and one system call per identifier cost more than the rest of it.
+// A forked child starts with a fresh page, so that it never repeats its parent's bytes.
+std::atomic<unsigned> forkGeneration{0};
+[[maybe_unused]] const int kForkHandler = pthread_atfork(nullptr, nullptr, [] { forkGeneration.fetch_add(1); });
+
+class RandomPage {
+public:
+    void Take(unsigned char* out, std::size_t count) {
+        const unsigned generation = forkGeneration.load(std::memory_order_relaxed);
+        if (generation != generation_ || sizeof(bytes_) - used_ < count) {
+            Refill();
+            generation_ = generation;
+        }
+        std::memcpy(out, bytes_ + used_, count);
+        // What was handed out does not stay behind.
+        std::memset(bytes_ + used_, 0, count);
+        used_ += count;
+    }
+
+private:
+    void Refill() {
+        std::size_t got = 0;
+        while (got < sizeof(bytes_)) {
+            const ssize_t n = ::getrandom(bytes_ + got, sizeof(bytes_) - got, 0);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                KCX_THROW(std::system_error(errno, std::generic_category(), "getrandom"));
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        used_ = 0;
+    }
+
+    unsigned char bytes_[4096];
+    std::size_t used_ = sizeof(bytes_);
+    unsigned generation_ = 0;
+};
 
 [[noreturn]] void ThrowInvalid() { KCX_THROW(std::runtime_error("invalid uuid string")); }
 
@@ -45,12 +90,12 @@ const Guid& Guid::Empty() {
 }
 
 Guid Guid::NewGuid() {
-    // boost's generator reads the system's random source and sets the
-    // version-4 and RFC 4122 variant bits.
-    thread_local boost::uuids::random_generator generator;
-    const auto uuid = generator();
+    thread_local RandomPage page;
     Bytes bytes{};
-    std::copy(uuid.begin(), uuid.end(), bytes.begin());
+    page.Take(bytes.data(), bytes.size());
+    // Version 4 (random), RFC 4122 variant.
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
     return Guid(bytes);
 }
 
