@@ -6,8 +6,9 @@
 // the service forwards an event; the time runs until the management agent has the event.
 // The floor: the same frame written by the same server, read by a bare websocket client of
 // the HTTP layer and its bytes forwarded over a socketpair, until they are read at the far
-// end. Reported: latency median and 99th percentile of both, and events per second of both
-// under a steady stream.
+// end. Reported: latency median and 99th percentile of both, each event sent when the relay
+// is idle (the previous event's answer is back at the service), and events per second of
+// both under a steady stream, where the events follow each other without waiting.
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>
@@ -225,6 +226,10 @@ struct RelayRig {
   std::shared_ptr<velmora::backup_client::RestEventProcessor> processor;
   std::unique_ptr<ForwardingClient> bare;
   std::size_t relayed = 0;
+  // Events whose OnEvent call has returned on the listener's thread.
+  std::mutex answeredMutex;
+  std::condition_variable answeredChanged;
+  std::size_t answered = 0;
 
   RelayRig() {
     const std::string path = directory.File("agent.sock");
@@ -244,7 +249,17 @@ struct RelayRig {
                                                            std::make_shared<velmora::backup_client::BackupLogWriter>());
     auto* endpointOwner = service.get();
     processor = std::make_shared<velmora::backup_client::RestEventProcessor>(
-        [endpointOwner](const agent::DTO::Backup::Event& event) {
+        [this, endpointOwner](const agent::DTO::Backup::Event& event) {
+          struct Count {
+            RelayRig* rig;
+            ~Count() {
+              {
+                std::lock_guard lock(rig->answeredMutex);
+                ++rig->answered;
+              }
+              rig->answeredChanged.notify_all();
+            }
+          } count{this};
           velmora::communication::contracts::IEventHandler proxy(endpointOwner->GetEndpoint());
           proxy.OnEvent(event);
         });
@@ -273,6 +288,14 @@ struct RelayRig {
     }
   }
 
+  // Waits until the listener has the answer of every event relayed so far.
+  void WaitIdle() {
+    std::unique_lock lock(answeredMutex);
+    if (!answeredChanged.wait_for(lock, 20s, [&] { return answered >= relayed; })) {
+      throw std::runtime_error("the relayed events were not answered");
+    }
+  }
+
   void Forward(std::string_view frame, int count) {
     for (int i = 0; i < count; ++i) {
       server.Send(1, frame);
@@ -286,8 +309,9 @@ void BM_EventRelay(benchmark::State& state) {
   const std::string frame = TextFrame(kEventText);
   rig.Relay(frame, 1);
   rig.Forward(frame, 1);
+  rig.WaitIdle();
   velmora::bench::SideBySide(
-      state, [&] { rig.Relay(frame, 1); }, [&] { rig.Forward(frame, 1); });
+      state, [&] { rig.Relay(frame, 1); }, [&] { rig.Forward(frame, 1); }, [&] { rig.WaitIdle(); });
 
   // A steady stream: the frames written back to back on a thread of their own.
   auto rate = [&](auto&& write, auto&& wait) {
@@ -309,6 +333,7 @@ void BM_EventRelay(benchmark::State& state) {
                                             throw std::runtime_error("the events did not arrive");
                                           }
                                         });
+  rig.WaitIdle();
   state.counters["floor_events_per_s"] =
       rate([&] { rig.server.Send(1, frame); }, [&] { rig.bare->Receive(kEventText.size() * kStreamEvents); });
 }

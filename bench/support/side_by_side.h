@@ -45,14 +45,17 @@ std::chrono::steady_clock::duration Time(Work&& work) {
 
 // Runs `figure` and `floor` alternately, once each per iteration, and sets the counters
 // median_us, p99_us, floor_median_us, floor_p99_us, ratio (median over floor median) and
-// p99_over_median.
-template <class Figure, class Floor>
-void SideBySide(benchmark::State& state, Figure&& figure, Floor&& floor) {
+// p99_over_median. `settle`, untimed, runs after each of them: it waits until what the last
+// one started has ended, so that neither is timed while the other's tail still runs.
+template <class Figure, class Floor, class Settle>
+void SideBySide(benchmark::State& state, Figure&& figure, Floor&& floor, Settle&& settle) {
   Samples measured;
   Samples base;
   for (auto _ : state) {
     measured.Add(Time(figure));
+    settle();
     base.Add(Time(floor));
+    settle();
   }
   const double median = measured.Percentile(0.5);
   const double p99 = measured.Percentile(0.99);
@@ -63,6 +66,11 @@ void SideBySide(benchmark::State& state, Figure&& figure, Floor&& floor) {
   state.counters["floor_p99_us"] = base.Percentile(0.99) / 1000;
   state.counters["ratio"] = floorMedian > 0 ? median / floorMedian : 0;
   state.counters["p99_over_median"] = median > 0 ? p99 / median : 0;
+}
+
+template <class Figure, class Floor>
+void SideBySide(benchmark::State& state, Figure&& figure, Floor&& floor) {
+  SideBySide(state, figure, floor, [] {});
 }
 
 }  // namespace velmora::bench
