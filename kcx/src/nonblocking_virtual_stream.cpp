@@ -187,14 +187,10 @@ void NonBlockingVirtualStream::WriteAsync(const void* data, size_t count, Handle
     StartWrite(data, count, nullptr, std::move(handler));
 }
 
-void NonBlockingVirtualStream::WriteBufferAsync(ResizableBuffer buffer, Handler handler) {
-    const size_t count = buffer.GetSize();
-    StartWrite(nullptr, count, &buffer, std::move(handler));
-}
-
 void NonBlockingVirtualStream::WriteBufferAsync(ResizableBuffer buffer, Handler handler, SendReport report) {
     if (report == SendReport::kAlways || GetWriteTimeoutNs() != 0) {
-        WriteBufferAsync(std::move(buffer), std::move(handler));
+        const size_t count = buffer.GetSize();
+        StartWrite(nullptr, count, &buffer, std::move(handler));
         return;
     }
     std::lock_guard lock(mutex_);

@@ -31,12 +31,11 @@ public:
     void WriteAsync(const void* data, size_t count, Handler handler) override;
     // As WriteAsync of the buffer's content, which leaves as the read response itself instead of
     // being copied into one: the response's headers go into its head room.
-    void WriteBufferAsync(ResizableBuffer buffer, Handler handler);
-    // As above; with kFailureOnly (and no write time-out set) the handler hears only of a failure
+    // With kFailureOnly (and no write time-out set) the handler hears only of a failure
     // or a refusal, and the write is not pending on the stream: a later write or a Close need not
     // wait for it, its packet keeps its place on the channel. A packet that leaves whole at once
     // from the calling thread then needs no hand-off to the I/O thread.
-    void WriteBufferAsync(ResizableBuffer buffer, Handler handler, SendReport report);
+    void WriteBufferAsync(ResizableBuffer buffer, Handler handler, SendReport report = SendReport::kAlways);
     // When the next `count` bytes to read are exactly the rest of the first queued response and
     // no read is pending, hands over that response's buffer (content from position 0) instead of
     // copying them out; otherwise nothing.

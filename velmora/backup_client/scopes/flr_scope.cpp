@@ -155,7 +155,7 @@ std::vector<unsigned char> FlrScope::FileReaderRead(common::Guid mounterId, comm
 }
 
 std::size_t FlrScope::FileReaderReadInto(common::Guid mounterId, common::Guid readerId, std::uint64_t offset,
-                                         std::uint64_t size, const std::function<std::uint8_t*(std::size_t)>& place) {
+                                         std::uint64_t size, const communication::contracts::ByteRoom& place) {
   // Recorded as the method it serves.
   COMMON_LOG_AS(kFlrScopeLog, "FileReaderRead", ::common::log_level::kInfo, "Mounter id: {}, reader id {}",
                 mounterId.ToString(), readerId.ToString());

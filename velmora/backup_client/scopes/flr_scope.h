@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,7 +55,7 @@ class FlrScope final : public communication::contracts::IFlrScope, public commun
   std::vector<unsigned char> FileReaderRead(common::Guid mounterId, common::Guid readerId, std::uint64_t offset,
                                             std::uint64_t size) override;
   std::size_t FileReaderReadInto(common::Guid mounterId, common::Guid readerId, std::uint64_t offset,
-                                 std::uint64_t size, const std::function<std::uint8_t*(std::size_t)>& place) override;
+                                 std::uint64_t size, const communication::contracts::ByteRoom& place) override;
   std::uint64_t FileReaderGetSize(common::Guid mounterId, common::Guid readerId) override;
   bool FileReaderIsOpened(common::Guid mounterId, common::Guid readerId) override;
   void CloseFileReader(common::Guid mounterId, common::Guid readerId) override;

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "backup/SearchData.pb.h"
 #include "common/types/guid.h"
 #include "communication/contracts/contract_methods.h"
+#include "communication/contracts/marshalling.h"
 
 // name, result, (arguments)
 #define VELMORA_IFLRSCOPE_METHODS(METHOD)                                                                             \
@@ -57,8 +57,7 @@ class IFlrBlockReader {
   // The bytes FileReaderRead would return, written into the room `place` gives (asked once
   // for the most, before any byte); returns how many were written.
   virtual std::size_t FileReaderReadInto(::common::Guid mounterId, ::common::Guid readerId, std::uint64_t offset,
-                                         std::uint64_t size,
-                                         const std::function<std::uint8_t*(std::size_t)>& place) = 0;
+                                         std::uint64_t size, const ByteRoom& place) = 0;
 
  protected:
   ~IFlrBlockReader() = default;
