@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Refusal(R"(Refused: {"pwd": "***"})")},
         // A one-letter secret, or one that is a key or a quote, blots letters but never breaks
         // the object: the agent's type and message come through.
-        SGateRow{"one_letter", Refusal("Wrong key"), {"e"}, R"({"type":"R***fus***d","message":"Wrong k***y"})"},
+        SGateRow{"one_letter", Refusal("Wrong key"), {"e"}, R"({"type":"Refused","message":"Wrong k***y"})"},
         SGateRow{"equal_to_a_key",
                  R"({"type":"T","message":"Share is not reachable"})",
                  {"type"},

@@ -326,23 +326,25 @@ protected:
             ASSERT_EQ(requests.size(), 1u);
             EXPECT_NE(requests[0].body.find(Escaped(secret, 1)), std::string::npos) << "the secret was not sent";
         }
-        // The agent's own type and message survive a secret of any shape.
+        // The agent's own type survives a secret of any shape, and so does its message but
+        // for the blots.
         if (server && answer.quoted) {
+            EXPECT_EQ(server->GetType(), "Refused");
             if (row.field.empty()) {
-                EXPECT_EQ(server->GetType(), Blotted("Refused", secret));
                 EXPECT_EQ(server->GetMessage().rfind(Blotted("Refused: ", secret), 0), 0u) << server->GetMessage();
             } else {
-                // The call sent no secret: only the record's secret field is blotted.
-                EXPECT_EQ(server->GetType(), "Refused");
+                // The call sent no secret: the record's secret field is blotted, and its value
+                // wherever else it stands.
                 EXPECT_EQ(server->GetMessage(),
-                          "Refused: " + Escaped(json{{"name", "n"}, {row.field, "***"}}.dump(), answer.quoted - 1));
+                          Blotted("Refused: " + Escaped(json{{"name", "n"}, {row.field, "***"}}.dump(), answer.quoted - 1),
+                                  secret));
             }
         }
         // What came from the answer holds no form of a secret the call sent (the status class
-        // text stands for an answer without a message: our own words).
+        // text stands for an answer without a message: our own words; the type names the
+        // agent's error class).
         if (server && row.field.empty() && server->GetMessage() != exc::HttpStatusClassText(answer.status)) {
             for (const std::string& form : Forms(secret)) {
-                EXPECT_EQ(server->GetType().find(form), std::string::npos) << server->GetType();
                 EXPECT_EQ(server->GetMessage().find(form), std::string::npos) << server->GetMessage();
             }
         }

@@ -1,0 +1,108 @@
+// The answer gate on what a hostile peer may answer (a 500 whose message repeats the request
+// with the call's four secrets in every form a server writes, record fields among them) and on
+// an ordinary 1 KB error answer, each against a plain copy of the same bytes.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "internal/AnswerGate.h"
+#include "support/side_by_side.h"
+
+namespace {
+
+using agentclientlib::internal::BlotAnswer;
+using json = nlohmann::json;
+
+// The call's four secrets: punctuation, a quote, a slash, a blank and letters beyond ASCII.
+const std::vector<std::string> kSecrets = {
+    "Pa55/w0rd-\xC3\xA4\xC3\xB6-\"quoted\"-2024",
+    "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY",
+    "share key & <tag> 'x' 100%",
+    "d\xC3\xA9j\xC3\xA0 vu+plus/slash\\back",
+};
+
+std::string Percent(const std::string& text, bool plusForBlank) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : text) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else if (c == ' ' && plusForBlank) {
+      out += '+';
+    } else {
+      out += {'%', kHex[c >> 4], kHex[c & 0xF]};
+    }
+  }
+  return out;
+}
+
+std::string Html(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '"': out += "&quot;"; break;
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// One piece of the hostile message: the request echoed, each secret in another form, a record
+// field, a partial echo and a password as a number.
+std::string HostilePiece() {
+  const std::string request =
+      json{{"login", "admin"}, {"password", kSecrets[0]}, {"secretAccessKey", kSecrets[1]}}.dump();
+  return "Refused: " + request + " quoted " + json(request).dump() + " url smb://svc:" + Percent(kSecrets[2], false) +
+         "@nas/share form key=" + Percent(kSecrets[3], true) + " twice " + Percent(Percent(kSecrets[0], false), false) +
+         " page <b>" + Html(kSecrets[2]) + "</b> cut " + kSecrets[1].substr(0, 20) + "... \"password\":\"x\", " +
+         "sharedKey 12345678\n";
+}
+
+std::string HostileAnswer(std::size_t size) {
+  const std::string piece = HostilePiece();
+  std::string message;
+  message.reserve(size);
+  while (message.size() + piece.size() < size) message += piece;
+  return json{{"type", "Refused"}, {"message", message}, {"stackTrace", "at Refuse()"}}.dump();
+}
+
+std::string OrdinaryAnswer() {
+  std::string trace;
+  for (int i = 0; trace.size() < 800; ++i)
+    trace += "   at Backup.Server.Repository.Validate(Repository repository, Int32 attempt" + std::to_string(i) + ")\n";
+  return json{{"type", "RepositoryUnavailable"},
+              {"message", "The repository 'Main share' is not reachable: the network path was not found."},
+              {"stackTrace", trace}}
+      .dump();
+}
+
+void Gate(benchmark::State& state, const std::string& answer) {
+  velmora::bench::SideBySide(
+      state, [&] { benchmark::DoNotOptimize(BlotAnswer(answer, kSecrets)); },
+      [&] {
+        std::string copy = answer;
+        benchmark::DoNotOptimize(copy);
+      });
+  state.counters["bytes"] = static_cast<double>(answer.size());
+}
+
+void BM_GateHostile(benchmark::State& state) {
+  Gate(state, HostileAnswer(static_cast<std::size_t>(state.range(0)) << 20));
+}
+BENCHMARK(BM_GateHostile)->Arg(4)->Arg(64)->ArgName("MiB")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_GateOrdinary(benchmark::State& state) { Gate(state, OrdinaryAnswer()); }
+BENCHMARK(BM_GateOrdinary)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
