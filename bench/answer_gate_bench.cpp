@@ -56,15 +56,19 @@ std::string Html(const std::string& text) {
   return out;
 }
 
-// One piece of the hostile message: the request echoed, each secret in another form, a record
-// field, a partial echo and a password as a number.
+// One piece of the hostile message: the request echoed (every secret in it, as the peer's JSON
+// writer escapes it inside the message), a secret in each of the other forms servers write,
+// a partial echo, and record fields.
 std::string HostilePiece() {
-  const std::string request =
-      json{{"login", "admin"}, {"password", kSecrets[0]}, {"secretAccessKey", kSecrets[1]}}.dump();
-  return "Refused: " + request + " quoted " + json(request).dump() + " url smb://svc:" + Percent(kSecrets[2], false) +
-         "@nas/share form key=" + Percent(kSecrets[3], true) + " twice " + Percent(Percent(kSecrets[0], false), false) +
-         " page <b>" + Html(kSecrets[2]) + "</b> cut " + kSecrets[1].substr(0, 20) + "... \"password\":\"x\", " +
-         "sharedKey 12345678\n";
+  const std::string request = json{{"login", "admin"},
+                                   {"password", kSecrets[0]},
+                                   {"secretAccessKey", kSecrets[1]},
+                                   {"sharedKey", kSecrets[2]},
+                                   {"secret", kSecrets[3]}}
+                                  .dump();
+  return "Refused: " + request + " url smb://svc:" + Percent(kSecrets[2], false) + "@nas/share form key=" +
+         Percent(kSecrets[3], true) + " twice " + Percent(Percent(kSecrets[0], false), false) + " page <b>" +
+         Html(kSecrets[2]) + "</b> cut " + kSecrets[1].substr(0, 20) + "... \"password\":\"x\", number 12345678\n";
 }
 
 std::string HostileAnswer(std::size_t size) {

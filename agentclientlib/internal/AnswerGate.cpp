@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -57,10 +58,14 @@ struct SSpan {
 // A unit of a level's text: a byte, with the bytes of the answer it stands for.
 struct SByteUnit {
     unsigned char byte;
-    bool decoded;  // it came out of an escape of the level below
+    // 0: passed through the level below as it was; otherwise it came out of an escape there
+    // (kDecoded with the escape's family), or is a byte of the answer itself (kDecoded alone).
+    std::uint8_t decoded;
     Offset begin;
     Offset end;
 };
+
+constexpr std::uint8_t kDecoded = 0x80;
 
 struct SPoint {
     std::uint32_t point;
@@ -79,12 +84,12 @@ public:
         const unsigned char byte = unit.byte;
         if (m_need == 0) {
             if (byte < 0x80) {
-                Point({byte, unit.decoded, unit.begin, unit.end}, emit);
+                Point({byte, unit.decoded != 0, unit.begin, unit.end}, emit);
                 return;
             }
             const int more = byte >= 0xF0 && byte <= 0xF4 ? 3 : byte >= 0xE0 && byte <= 0xEF ? 2 : byte >= 0xC2 && byte <= 0xDF ? 1 : 0;
             if (more == 0) {
-                Point({kStrayByte + byte, unit.decoded, unit.begin, unit.end}, emit);
+                Point({kStrayByte + byte, unit.decoded != 0, unit.begin, unit.end}, emit);
                 return;
             }
             m_code = byte & (0x3F >> more);
@@ -107,7 +112,7 @@ public:
             return;
         }
         bool decoded = false;
-        for (std::uint8_t i = 0; i < m_have; ++i) decoded |= m_units[i].decoded;
+        for (std::uint8_t i = 0; i < m_have; ++i) decoded |= m_units[i].decoded != 0;
         Point({m_code, decoded, m_units[0].begin, unit.end}, emit);
         m_have = 0;
     }
@@ -119,11 +124,7 @@ public:
         m_held = false;
     }
 
-    // What it holds comes from the level below it: nothing of it was decoded by this one.
-    void ForgetDecoded() {
-        for (std::uint8_t i = 0; i < m_have; ++i) m_units[i].decoded = false;
-        m_high.decoded = false;
-    }
+    bool Idle() const { return m_need == 0 && !m_held; }
 
 private:
     template <class Emit>
@@ -151,7 +152,7 @@ private:
         m_have = 0;
         m_need = 0;
         for (std::uint8_t i = 0; i < have; ++i)
-            Point({kStrayByte + m_units[i].byte, m_units[i].decoded, m_units[i].begin, m_units[i].end}, emit);
+            Point({kStrayByte + m_units[i].byte, m_units[i].decoded != 0, m_units[i].begin, m_units[i].end}, emit);
     }
 
     std::uint32_t m_code = 0;
@@ -176,12 +177,20 @@ std::vector<std::uint32_t> PointsOf(std::string_view text) {
 // ---- the runs of the secrets ----------------------------------------------------------
 
 // Every run of kRunLength code points of each secret, and each secret shorter than that
-// whole, by their polynomial hash (the hash a level keeps of what it read, so that the run
-// ending at any point is looked up at once).
+// whole, by their polynomial hash: the hash a level keeps of all it read gives the hash of the
+// run ending at any point at once.
 class CRunTable {
 public:
-    // Each form of the secret: as given and as its own escapes read (a secret that holds
-    // "%41" or "&amp;" as characters stands in an answer decoded along with its quoting).
+    CRunTable() {
+        m_filter.assign(std::size_t{1} << kFilterBits, 0);
+        m_slots.assign(16, SRun{});
+        m_mask = 15;
+        m_powers[0] = 1;
+        for (std::size_t i = 1; i <= kRunLength; ++i) m_powers[i] = m_powers[i - 1] * kHashBase;
+    }
+
+    // The secret as given and as its own escapes read: a secret that holds "%41" or "&amp;"
+    // as characters stands in an answer decoded along with the answer's quoting.
     void AddSecret(const std::string& secret) {
         std::vector<std::string> forms{secret};
         static constexpr unsigned kFamilies[] = {kAllEscapes, kBackslashEscapes, kPercentEscapes, kHtmlReferences};
@@ -194,38 +203,37 @@ public:
         for (const std::string& form : forms) AddForm(form);
     }
 
-    void Finish() {
-        std::size_t capacity = 16;
-        while (capacity < m_runs.size() * 2) capacity *= 2;
-        m_slots.assign(capacity, SRun{});
-        m_mask = capacity - 1;
-        for (const SRun& run : m_runs) Insert(run);
-        m_runs.clear();
-        m_runs.shrink_to_fit();
-        std::sort(m_lengths.begin(), m_lengths.end(), std::greater<>());
-        m_powers[0] = 1;
-        for (std::size_t i = 1; i <= kRunLength; ++i) m_powers[i] = m_powers[i - 1] * kHashBase;
-    }
-
     bool Empty() const { return m_lengths.empty(); }
     // Longest first: kRunLength, then the lengths of the shorter secrets.
     const std::vector<std::uint8_t>& Lengths() const { return m_lengths; }
     std::uint64_t Power(std::size_t length) const { return m_powers[length]; }
 
-    // Whether the `length` code points before `end` in the ring, whose hash is `hash`, are a
-    // run of a secret.
+    // A first look at the `length` code points whose hash is mixed (Mixed) to `mixed`, that
+    // most points which end no run fail.
+    bool MayHold(std::uint64_t mixed) const {
+        return (m_filter[mixed >> (64 - kFilterBits)] & (std::uint64_t{1} << (mixed & 63))) != 0;
+    }
+
+    // Where the `length` code points before `end` in the ring, whose hash is `hash`, stand
+    // in a secret (PointAt); kNowhere when they are no run of one.
     template <class Ring>
-    bool Holds(std::uint64_t hash, std::size_t length, const Ring& ring, std::uint64_t end) const {
-        for (std::size_t slot = SlotOf(hash, length);; slot = (slot + 1) & m_mask) {
+    [[gnu::noinline]] std::uint32_t Look(std::uint64_t mixed, std::uint64_t hash, std::size_t length, const Ring& ring,
+                                         std::uint64_t end) const {
+        for (std::size_t slot = static_cast<std::size_t>(mixed >> 6) & m_mask;; slot = (slot + 1) & m_mask) {
             const SRun& run = m_slots[slot];
-            if (run.length == 0) return false;
+            if (run.length == 0) return kNowhere;
             if (run.hash != hash || run.length != length) continue;
             bool same = true;
             for (std::size_t i = 0; i < length && same; ++i)
                 same = ring[(end - length + i) & (kRingSize - 1)].point == m_points[run.at + i];
-            if (same) return true;
+            if (same) return run.at;
         }
     }
+
+    // The code points of the secrets, each followed by kNowhere.
+    std::uint32_t PointAt(std::uint32_t at) const { return m_points[at]; }
+
+    static constexpr std::uint32_t kNowhere = 0xFFFFFFFF;
 
 private:
     struct SRun {
@@ -239,29 +247,46 @@ private:
         if (points.empty()) return;
         const auto base = static_cast<std::uint32_t>(m_points.size());
         m_points.insert(m_points.end(), points.begin(), points.end());
+        m_points.push_back(kNowhere);
         const std::size_t length = std::min(points.size(), kRunLength);
-        if (std::find(m_lengths.begin(), m_lengths.end(), length) == m_lengths.end())
+        if (std::find(m_lengths.begin(), m_lengths.end(), length) == m_lengths.end()) {
             m_lengths.push_back(static_cast<std::uint8_t>(length));
+            std::sort(m_lengths.begin(), m_lengths.end(), std::greater<>());
+        }
         for (std::size_t at = 0; at + length <= points.size(); ++at) {
             std::uint64_t hash = 0;
             for (std::size_t i = 0; i < length; ++i) hash = hash * kHashBase + points[at + i] + 1;
-            m_runs.push_back(SRun{hash, base + static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(length)});
+            Insert(SRun{hash, base + static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(length)});
         }
     }
 
-    std::size_t SlotOf(std::uint64_t hash, std::size_t length) const {
+public:
+    // Bits for the slot (from bit 6 up), the filter word (the top bits) and its bit (the low 6).
+    static std::uint64_t Mixed(std::uint64_t hash, std::size_t length) {
         std::uint64_t x = hash ^ (length * 0xD6E8FEB86659FD93ull);
         x ^= x >> 32;
         x *= 0x9E3779B97F4A7C15ull;
-        x ^= x >> 29;
-        return static_cast<std::size_t>(x) & m_mask;
+        return x ^ (x >> 29);
     }
 
+private:
+
     void Insert(const SRun& run) {
-        for (std::size_t slot = SlotOf(run.hash, run.length);; slot = (slot + 1) & m_mask) {
+        if ((m_used + 1) * 2 > m_slots.size()) {
+            std::vector<SRun> old(m_slots.size() * 2);
+            old.swap(m_slots);
+            m_mask = m_slots.size() - 1;
+            m_used = 0;
+            for (const SRun& kept : old)
+                if (kept.length != 0) Insert(kept);
+        }
+        const std::uint64_t mixed = Mixed(run.hash, run.length);
+        for (std::size_t slot = static_cast<std::size_t>(mixed >> 6) & m_mask;; slot = (slot + 1) & m_mask) {
             SRun& here = m_slots[slot];
             if (here.length == 0) {
                 here = run;
+                ++m_used;
+                m_filter[mixed >> (64 - kFilterBits)] |= std::uint64_t{1} << (mixed & 63);
                 return;
             }
             if (here.hash == run.hash && here.length == run.length &&
@@ -271,25 +296,88 @@ private:
         }
     }
 
+    // A first look that most points which end no run fail: one bit of 2^16 per run.
+    static constexpr unsigned kFilterBits = 10;
+    std::vector<std::uint64_t> m_filter;
     std::vector<std::uint32_t> m_points;
-    std::vector<SRun> m_runs;  // until Finish
     std::vector<SRun> m_slots;
     std::size_t m_mask = 0;
+    std::size_t m_used = 0;
     std::vector<std::uint8_t> m_lengths;
     std::uint64_t m_powers[kRunLength + 1] = {};
 };
 
+// The text with its escapes decoded until none is left (or the levels run out).
+std::string FullyDecoded(std::string text) {
+    for (std::size_t level = 0; level < kMaxLevels; ++level) {
+        std::string decoded = DecodeEscapes(text);
+        if (decoded == text) break;
+        text = std::move(decoded);
+    }
+    return text;
+}
+
+// The values of secret fields an answer holds: secrets too, wherever else they stand in it.
+class CFoundValues {
+public:
+    // `all`: the table the first reading looks in, which takes the values found as well.
+    CFoundValues(const std::vector<std::string>& secrets, CRunTable& all) : m_all(all) {
+        for (const std::string& secret : secrets) m_known.push_back(FullyDecoded(secret));
+    }
+
+    // Adds the value as the answer writes it, unless it is known; whether it was added.
+    bool Add(std::string_view written) {
+        if (m_added == kMaxFoundValues || written.size() > kMaxFoundValueSize) return false;
+        // A peer that repeats one record writes the same value many times.
+        if (!m_seen.insert(std::string(written)).second) return false;
+        std::string value = FullyDecoded(std::string(written));
+        if (value.empty() || value == kSecretBlot || std::find(m_known.begin(), m_known.end(), value) != m_known.end())
+            return false;
+        m_runs.AddSecret(value);
+        m_all.AddSecret(value);
+        m_known.push_back(std::move(value));
+        ++m_added;
+        return true;
+    }
+
+    bool Empty() const { return m_added == 0; }
+    const CRunTable& Runs() const { return m_runs; }
+
+private:
+    std::vector<std::string> m_known;
+    std::unordered_set<std::string> m_seen;
+    CRunTable m_runs;
+    CRunTable& m_all;
+    std::size_t m_added = 0;
+};
+
 // ---- reading an answer through its escapes ------------------------------------------
 
-// The answer is read as a stack of levels: level 0 is its bytes, level n+1 what level n reads
-// with its escapes decoded (all families at once). A level exists from the first escape the
-// one below it decodes; until then it would only see the same text again. Each level looks
-// for runs of the secrets (only those that hold a character it decoded: the others its lower
-// level found) and for secret fields written as JSON, and notes the bytes of the answer that
-// they cover.
+// The answer is read as a tree of levels: level 0 is its bytes, a level below another what
+// that one reads with its escapes decoded (all families at once). Each level looks for runs of
+// the secrets and for secret fields written as JSON, and notes the bytes of the answer they
+// cover. The answer is read a chunk at a time, each level reading what its parent passed on.
+//
+// A level only finds what holds a character its parent decoded: whatever else it would find,
+// the parent found already. So a level starts at the first escape decoded by its parent, and
+// one that read nothing decoded for a while, with nothing half read, lies dormant from the next
+// chunk on. A level that starts (again) first reads the last kReplayed characters its parent
+// passed on before the escape: all it needs to know of its text before it (a run, a key, an
+// escape begun).
+//
+// Decoding every family at once decodes the escapes of layers further in along with those of
+// the outermost one. A character decoded early that way may form an escape with one decoded
+// from another family: in a JSON text quoted in HTML quoted in JSON ("\\&quot;") that escape
+// is real; next to a backslash written as %5C in a URL quoted twice in JSON it is not. A level
+// reads both ways when that happens: its first child with such escapes decoded, its second
+// (from the first such escape, while it has something to find) with them left as they are.
 class CAnswerReader {
 public:
-    CAnswerReader(std::string_view text, const CRunTable& runs) : m_text(text), m_runs(runs) {
+    // With `found`, the values of secret fields are added to it as they are read and looked
+    // for from then on; FoundBefore() tells up to where a second reading must look for them.
+    // Without `records`, no field is looked for (that second reading).
+    CAnswerReader(std::string_view text, const CRunTable& runs, CFoundValues* found, bool records)
+        : m_text(text), m_runs(runs), m_found(found), m_records(records) {
         m_levels.reserve(kMaxLevels);
         m_levels.emplace_back();
     }
@@ -297,14 +385,25 @@ public:
     void Read() {
         const auto* bytes = reinterpret_cast<const unsigned char*>(m_text.data());
         const auto size = static_cast<Offset>(m_text.size());
-        // Every point of the answer itself is looked at: all count as decoded here.
-        for (Offset i = 0; i < size; ++i) Push(0, SByteUnit{bytes[i], true, i, i + 1});
-        Finish(0);
+        for (Offset from = 0; from < size; from = m_readTo) {
+            m_readTo = static_cast<Offset>(std::min<std::size_t>(size, std::size_t{from} + kChunk));
+            SleepQuietLevels();
+            ReadLevel(0, nullptr, m_readTo - from, [&](std::size_t i) {
+                const auto at = static_cast<Offset>(from + i);
+                return SByteUnit{bytes[at], kDecoded, at, at + 1};
+            });
+            for (std::size_t index = 1; index < m_levels.size(); ++index)
+                if (m_levels[index].active) ReadInput(index);
+        }
+        for (std::size_t index = 0; index < m_levels.size(); ++index) {
+            if (!m_levels[index].active) continue;
+            if (index > 0) ReadInput(index);
+            Finish(index);
+        }
     }
 
     // The bytes to blot, in order, none overlapping or touching another.
     std::vector<SSpan> Spans() const {
-        const auto byBegin = [](const SSpan& a, const SSpan& b) { return a.begin < b.begin; };
         std::vector<SSpan> all;
         std::size_t total = 0;
         for (const SLevel& level : m_levels) total += level.spans.size();
@@ -312,9 +411,24 @@ public:
         for (const SLevel& level : m_levels) {
             const auto middle = static_cast<std::ptrdiff_t>(all.size());
             all.insert(all.end(), level.spans.begin(), level.spans.end());
-            if (!m_unsorted) std::inplace_merge(all.begin(), all.begin() + middle, all.end(), byBegin);
+            if (!std::is_sorted(all.begin() + middle, all.end(), ByBegin)) std::sort(all.begin() + middle, all.end(), ByBegin);
+            std::inplace_merge(all.begin(), all.begin() + middle, all.end(), ByBegin);
         }
-        if (m_unsorted) std::sort(all.begin(), all.end(), byBegin);
+        return Coalesced(all);
+    }
+
+    // Runs of the values found that end before here were not looked for.
+    Offset FoundBefore() const { return m_foundBefore; }
+
+    static std::vector<SSpan> Merged(std::vector<SSpan> all) {
+        std::sort(all.begin(), all.end(), ByBegin);
+        return Coalesced(all);
+    }
+
+private:
+    static bool ByBegin(const SSpan& a, const SSpan& b) { return a.begin < b.begin; }
+
+    static std::vector<SSpan> Coalesced(const std::vector<SSpan>& all) {
         std::vector<SSpan> merged;
         merged.reserve(all.size());
         for (const SSpan& span : all) {
@@ -326,27 +440,39 @@ public:
         return merged;
     }
 
-    // Where the values of secret fields stand in the answer.
-    const std::vector<SSpan>& FieldValues() const { return m_values; }
+    static constexpr std::size_t kChunk = 512;
+    // Points a level reads after the last one decoded by its parent before it may lie dormant:
+    // at least kKept units, all passed on as they were.
+    static constexpr std::uint64_t kQuietPoints = 64;
+    // Characters a level that starts reads first: enough for a run, a key with its quotes and
+    // an escape begun before the one decoded.
+    static constexpr std::size_t kReplayed = 32;
+    static constexpr std::size_t kKept = kReplayed + kMaxEscapeLength;
+    static constexpr std::size_t kNoLevel = static_cast<std::size_t>(-1);
 
-private:
     enum class ERecord : std::uint8_t { Idle, AfterKey, AfterColon, InString, InNumber };
 
-    // What a level knows of its text so far; copied whole to begin the level above it.
-    struct SState {
-        // The escape being read, for the level above.
-        std::uint8_t pending = 0;
-        SByteUnit escape[kMaxEscapeLength] = {};
+    // What a level knows of its text so far.
+    struct SCore {
         CUtf8Reader utf8;
-        // The points read, with the hash of all of them.
-        std::uint64_t hash = 0;
-        std::uint64_t points = 0;
-        std::uint64_t lastDecoded = 0;  // 1 + index of the last point that came out of an escape
+        std::uint64_t hash = 0;         // of all points read
+        std::uint64_t points = 0;       // read so far
+        std::uint64_t lastDecoded = 0;  // 1 + index of the last point its parent decoded
+        // Where the next point stands in a secret when the run before it goes on.
+        std::uint32_t runGoesOn = CRunTable::kNowhere;
         // A secret field written as JSON.
         ERecord record = ERecord::Idle;
         bool escaped = false;
         Offset valueBegin = 0;
         Offset valueEnd = 0;
+    };
+
+    // The escape a level is reading for one of its children.
+    struct SDecoder {
+        CEscapeReader reader;
+        std::uint8_t pending = 0;  // units read
+        std::uint8_t family = 0;   // of the escapes of the parent that decoded them
+        SByteUnit units[kMaxEscapeLength] = {};
     };
 
     struct SRingPoint {
@@ -355,126 +481,299 @@ private:
         Offset end;
         std::uint64_t hash;  // of every point read up to this one
     };
+    using Ring = std::array<SRingPoint, kRingSize>;
 
     struct SLevel {
-        SState state;
-        SState beforeEscape;  // the state when the escape being read began
-        SState beforeUnit;
-        std::array<SRingPoint, kRingSize> ring{};
+        SCore core;
+        // For the first child (escapes of mixed families decoded), and for the second (left
+        // as they are) while it reads.
+        SDecoder decoders[2];
+        bool secondReads = false;
+        std::size_t children[2] = {kNoLevel, kNoLevel};
+        bool active = true;
+        Ring ring{};
         std::vector<SSpan> spans;
+        // What the parent passed on in this chunk.
+        std::vector<SByteUnit> input;
+        std::size_t inputSize = 0;
+        // The last units read before, oldest first.
+        std::array<SByteUnit, kKept> kept{};
+        std::size_t keptSize = 0;
+        // To read first when it starts (again).
+        bool starts = false;
+        std::array<SByteUnit, kReplayed> replay{};
+        std::size_t replaySize = 0;
+        // Where it is reading: its units and the index of the unit being read.
+        const SByteUnit* units = nullptr;
+        std::size_t at = 0;
     };
 
-    void Push(std::size_t index, const SByteUnit& unit) {
-        SLevel& level = m_levels[index];
-        // The top level keeps its state from before each character that may begin an escape:
-        // if the escape is decoded, the level above begins with it.
-        const bool mayBegin = index + 1 == m_levels.size() && index + 1 < kMaxLevels && BeginsEscape(unit.byte);
-        if (mayBegin) level.beforeUnit = level.state;
-        level.state.utf8.Push(unit, [&](const SPoint& point) { OnPoint(level, point); });
-        Decode(index, unit, mayBegin ? &level.beforeUnit : nullptr);
+    // Levels that read nothing decoded for a while fall dormant, children before their parents,
+    // so that a level never reads on below a dormant one.
+    void SleepQuietLevels() {
+        for (std::size_t index = m_levels.size(); index-- > 1;) {
+            SLevel& level = m_levels[index];
+            if (!level.active || Active(level.children[0]) || Active(level.children[1])) continue;
+            const SCore& core = level.core;
+            if (core.points - core.lastDecoded < kQuietPoints || Reading(level.decoders[0]) ||
+                core.record != ERecord::Idle || core.runGoesOn != CRunTable::kNowhere)
+                continue;
+            level.active = false;
+            SLevel& parent = m_levels[m_parents[index]];
+            if (parent.children[1] == index) parent.secondReads = false;
+        }
     }
 
-    // Passes the unit on to the level above, decoding the escapes it begins or ends.
-    void Decode(std::size_t index, const SByteUnit& unit, const SState* before) {
-        SState& state = m_levels[index].state;
-        if (state.pending == 0) {
-            if (!BeginsEscape(unit.byte)) {
-                Emit(index, SByteUnit{unit.byte, false, unit.begin, unit.end});
-                return;
-            }
-            if (before != nullptr) m_levels[index].beforeEscape = *before;
-            state.escape[0] = unit;
-            state.pending = 1;
+    bool Active(std::size_t index) const { return index != kNoLevel && m_levels[index].active; }
+    static bool Reading(const SDecoder& decoder) { return decoder.pending != 0; }
+
+    void ReadInput(std::size_t index) {
+        SLevel& level = m_levels[index];
+        if (level.starts) {
+            level.starts = false;
+            level.core = SCore{};
+            level.decoders[0].pending = 0;
+            level.secondReads = false;
+            level.keptSize = 0;
+            ReadUnits(index, level.replay.data(), level.replaySize);
+        }
+        ReadUnits(index, level.input.data(), level.inputSize);
+        level.inputSize = 0;
+    }
+
+    void ReadUnits(std::size_t index, const SByteUnit* units, std::size_t count) {
+        ReadLevel(index, units, count, [units](std::size_t i) { return units[i]; });
+        SLevel& level = m_levels[index];
+        // Keep the last kKept of what was read.
+        if (count >= kKept) {
+            std::copy(units + count - kKept, units + count, level.kept.begin());
+            level.keptSize = kKept;
             return;
         }
-        state.escape[state.pending++] = unit;
-        for (;;) {
-            unsigned char bytes[kMaxEscapeLength];
-            for (std::uint8_t i = 0; i < state.pending; ++i) bytes[i] = state.escape[i].byte;
-            const SEscape escape = ReadEscape(bytes, state.pending);
-            if (escape.kind == SEscape::EKind::Prefix) return;
-            if (escape.kind == SEscape::EKind::Complete) {
-                const Offset begin = state.escape[0].begin;
-                const Offset end = state.escape[state.pending - 1].end;
-                state.pending = 0;
-                for (std::uint8_t i = 0; i < escape.count; ++i) Emit(index, SByteUnit{escape.bytes[i], true, begin, end});
+        const std::size_t keep = std::min(level.keptSize, kKept - count);
+        std::copy(level.kept.begin() + (level.keptSize - keep), level.kept.begin() + level.keptSize, level.kept.begin());
+        std::copy(units, units + count, level.kept.begin() + keep);
+        level.keptSize = keep + count;
+    }
+
+    template <class Source>
+    void ReadLevel(std::size_t index, const SByteUnit* units, std::size_t count, Source&& unitAt) {
+        SLevel& level = m_levels[index];
+        level.units = units;
+        for (std::size_t i = 0; i < count; ++i) {
+            const SByteUnit unit = unitAt(i);
+            level.at = i;
+            SCore& core = level.core;
+            if (Simple(level, unit)) {
+                // A character that ends no escape, field or multibyte character: remembered, and
+                // a run ending with it looked for.
+                const std::uint32_t canonical = Canonical(unit.byte);
+                core.hash = core.hash * kHashBase + canonical + 1;
+                level.ring[core.points & (kRingSize - 1)] = SRingPoint{canonical, unit.begin, unit.end, core.hash};
+                ++core.points;
+                if (unit.decoded) core.lastDecoded = core.points;
+                Runs(level, canonical);
+                Pass(index, 0, SByteUnit{unit.byte, 0, unit.begin, unit.end});
+                continue;
+            }
+            if (unit.byte < 0x80 && core.utf8.Idle()) {
+                OnPoint(level, SPoint{unit.byte, unit.decoded != 0, unit.begin, unit.end});
+            } else {
+                core.utf8.Push(unit, [&](const SPoint& point) { OnPoint(level, point); });
+            }
+            Decode(index, unit);
+        }
+    }
+
+    static bool Simple(const SLevel& level, const SByteUnit& unit) {
+        return unit.byte < 0x80 && unit.byte != '"' && !BeginsEscape(unit.byte) && !Reading(level.decoders[0]) &&
+               !level.secondReads && level.core.record == ERecord::Idle && level.core.utf8.Idle();
+    }
+
+    static std::uint8_t FamilyOf(unsigned char begins) {
+        return begins == '\\' ? kBackslashEscapes : begins == '%' ? kPercentEscapes : kHtmlReferences;
+    }
+
+    // The unit, for each child: one that may begin or end an escape is read as one.
+    void Decode(std::size_t index, const SByteUnit& unit) {
+        SLevel& level = m_levels[index];
+        const SDecoder& first = level.decoders[0];
+        const std::uint8_t family = unit.decoded & ~kDecoded;
+        // An escape of characters decoded from different families: read the other way too.
+        if (!level.secondReads && Reading(first) && family != 0 && first.family != 0 && family != first.family &&
+            m_levels.size() < kMaxLevels) {
+            level.decoders[1] = first;
+            level.secondReads = true;
+            StartChild(index, 1, first.pending + 1u);
+        }
+        DecodeFor(index, 0, unit);
+        if (level.secondReads) DecodeFor(index, 1, unit);
+    }
+
+    void DecodeFor(std::size_t index, std::size_t child, const SByteUnit& unit) {
+        SLevel& level = m_levels[index];
+        SDecoder& decoder = level.decoders[child];
+        const std::uint8_t family = unit.decoded & ~kDecoded;
+        if (decoder.pending == 0) {
+            if (!BeginsEscape(unit.byte)) {
+                Pass(index, child, SByteUnit{unit.byte, 0, unit.begin, unit.end});
                 return;
             }
-            // No escape: its first character stands for itself; the next one that may begin
-            // an escape is the unit just read (no escape holds one of '\\', '%', '&' inside
-            // it but "\\", which is whole at once).
-            std::uint8_t from = 1;
-            while (from < state.pending && !BeginsEscape(state.escape[from].byte)) ++from;
-            for (std::uint8_t i = 0; i < from; ++i)
-                Emit(index, SByteUnit{state.escape[i].byte, false, state.escape[i].begin, state.escape[i].end});
-            std::copy(state.escape + from, state.escape + state.pending, state.escape);
-            state.pending = static_cast<std::uint8_t>(state.pending - from);
-            if (state.pending == 0) return;
-            if (before != nullptr) m_levels[index].beforeEscape = *before;
+            decoder.reader.Begin(unit.byte);
+            decoder.family = family;
+            decoder.units[decoder.pending++] = unit;
+            return;
+        }
+        decoder.units[decoder.pending++] = unit;
+        const bool mixed = family != 0 && decoder.family != 0 && family != decoder.family;
+        if (family != 0) decoder.family = family;
+        const SEscape escape = mixed && child == 1 ? SEscape{} : decoder.reader.Next(unit.byte);
+        if (escape.kind == SEscape::EKind::Prefix) return;
+        if (escape.kind == SEscape::EKind::Complete) {
+            const Offset begin = decoder.units[0].begin;
+            const Offset end = decoder.units[decoder.pending - 1].end;
+            const auto decoded = static_cast<std::uint8_t>(kDecoded | FamilyOf(decoder.units[0].byte));
+            if (child == 0 && !Active(level.children[0]) && m_levels.size() < kMaxLevels)
+                StartChild(index, 0, decoder.pending);
+            decoder.pending = 0;
+            for (std::uint8_t i = 0; i < escape.count; ++i)
+                Pass(index, child, SByteUnit{escape.bytes[i], decoded, begin, end});
+            return;
+        }
+        // No escape: what was read stands for itself, but the unit just read, which may begin
+        // another (no escape holds one of '\\', '%', '&' but as its first character).
+        const std::uint8_t read = static_cast<std::uint8_t>(decoder.pending - 1);
+        decoder.pending = 0;
+        for (std::uint8_t i = 0; i < read; ++i)
+            Pass(index, child, SByteUnit{decoder.units[i].byte, 0, decoder.units[i].begin, decoder.units[i].end});
+        if (BeginsEscape(unit.byte)) {
+            decoder.reader.Begin(unit.byte);
+            decoder.family = family;
+            decoder.units[decoder.pending++] = unit;
+        } else {
+            Pass(index, child, SByteUnit{unit.byte, 0, unit.begin, unit.end});
         }
     }
 
-    // A unit of the text of level index + 1.
-    void Emit(std::size_t index, const SByteUnit& unit) {
-        if (index + 1 == m_levels.size()) {
-            // Until the level below decodes something, the level above would read its text again.
-            if (!unit.decoded || index + 1 == kMaxLevels) return;
-            SLevel& below = m_levels[index];
-            SLevel& above = m_levels.emplace_back();
-            above.state = below.beforeEscape;
-            above.ring = below.ring;
-            above.state.lastDecoded = 0;
-            above.state.utf8.ForgetDecoded();
-            for (std::uint8_t i = 0; i < above.state.pending; ++i) above.state.escape[i].decoded = false;
-        }
-        Push(index + 1, unit);
+    // A unit of the text of a child, which reads it unless it lies dormant.
+    [[gnu::always_inline]] void Pass(std::size_t index, std::size_t child, const SByteUnit& unit) {
+        const std::size_t to = m_levels[index].children[child];
+        if (to == kNoLevel || !m_levels[to].active) return;
+        // Decoding never makes more units than it reads: a chunk's room (with the ends of
+        // escapes cut short at the end of the text) always suffices.
+        SLevel& level = m_levels[to];
+        level.input[level.inputSize++] = unit;
     }
 
+    // The child starts (again) at an escape of `length` units that this level read up to the
+    // one being read: it first reads the characters passed on to it before the escape.
+    void StartChild(std::size_t index, std::size_t child, std::size_t length) {
+        if (m_levels[index].children[child] == kNoLevel) {
+            m_levels[index].children[child] = m_levels.size();
+            m_parents.push_back(index);
+            m_levels.emplace_back().input.resize(std::min(kChunk, m_text.size()) + kMaxEscapeLength);
+        }
+        SLevel& parent = m_levels[index];
+        SLevel& level = m_levels[parent.children[child]];
+        level.active = true;
+        level.starts = true;
+        level.replaySize = 0;
+        const std::size_t first = parent.children[0];
+        if (child == 1 && Active(first)) {
+            // What the first child was passed: the second read the same up to here.
+            const SLevel& same = m_levels[first];
+            const std::size_t known = same.keptSize + same.inputSize;
+            for (std::size_t k = known > kReplayed ? known - kReplayed : 0; k < known; ++k) {
+                SByteUnit unit = k < same.keptSize ? same.kept[k] : same.input[k - same.keptSize];
+                unit.decoded = 0;
+                level.replay[level.replaySize++] = unit;
+            }
+        } else if (index == 0) {
+            // Nothing decoded before the escape: the bytes of the answer were passed on.
+            const Offset escape = parent.decoders[child == 1 ? 1 : 0].units[0].begin;
+            for (Offset at = escape > kReplayed ? static_cast<Offset>(escape - kReplayed) : 0; at < escape; ++at)
+                level.replay[level.replaySize++] = SByteUnit{static_cast<unsigned char>(m_text[at]), 0, at, at + 1};
+        } else {
+            // Nothing decoded before the escape: the units this level read were passed on, those
+            // kept from before, then its units up to the one being read, which ends the escape.
+            const std::size_t escape = parent.keptSize + parent.at + 1 - length;
+            for (std::size_t k = escape > kReplayed ? escape - kReplayed : 0; k < escape; ++k) {
+                SByteUnit unit = k < parent.keptSize ? parent.kept[k] : parent.units[k - parent.keptSize];
+                unit.decoded = 0;
+                level.replay[level.replaySize++] = unit;
+            }
+        }
+    }
+
+    // The end of the text: an escape cut short stands for its characters, a secret field cut
+    // short runs to the end.
     void Finish(std::size_t index) {
         SLevel& level = m_levels[index];
-        SState& state = level.state;
-        // An escape cut short by the end of the text is its characters.
-        const std::uint8_t pending = state.pending;
-        state.pending = 0;
-        for (std::uint8_t i = 0; i < pending; ++i)
-            Emit(index, SByteUnit{state.escape[i].byte, false, state.escape[i].begin, state.escape[i].end});
-        state.utf8.Flush([&](const SPoint& point) { OnPoint(level, point); });
-        // A secret field cut short: its value runs to the end.
-        if (state.record == ERecord::InString) Value(level, state.valueBegin, static_cast<Offset>(m_text.size()));
-        if (state.record == ERecord::InNumber) Value(level, state.valueBegin, state.valueEnd);
-        state.record = ERecord::Idle;
-        if (index + 1 < m_levels.size()) Finish(index + 1);
+        for (std::size_t child = 0; child < (level.secondReads ? 2u : 1u); ++child) {
+            SDecoder& decoder = level.decoders[child];
+            const std::uint8_t pending = decoder.pending;
+            decoder.pending = 0;
+            for (std::uint8_t i = 0; i < pending; ++i)
+                Pass(index, child,
+                     SByteUnit{decoder.units[i].byte, 0, decoder.units[i].begin, decoder.units[i].end});
+        }
+        SCore& core = level.core;
+        core.utf8.Flush([&](const SPoint& point) { OnPoint(level, point); });
+        if (core.record == ERecord::InString) Value(level, core.valueBegin, static_cast<Offset>(m_text.size()));
+        if (core.record == ERecord::InNumber) Value(level, core.valueBegin, core.valueEnd);
+        core.record = ERecord::Idle;
     }
 
-    void OnPoint(SLevel& level, const SPoint& point) {
-        SState& state = level.state;
+    [[gnu::always_inline]] void OnPoint(SLevel& level, const SPoint& point) {
+        SCore& core = level.core;
         const std::uint32_t canonical = Canonical(point.point);
-        state.hash = state.hash * kHashBase + canonical + 1;
-        level.ring[state.points & (kRingSize - 1)] = SRingPoint{canonical, point.begin, point.end, state.hash};
-        ++state.points;
-        if (point.decoded) state.lastDecoded = state.points;
-        Match(level);
-        Record(level, point);
+        core.hash = core.hash * kHashBase + canonical + 1;
+        level.ring[core.points & (kRingSize - 1)] = SRingPoint{canonical, point.begin, point.end, core.hash};
+        ++core.points;
+        if (point.decoded) core.lastDecoded = core.points;
+        Runs(level, canonical);
+        if (m_records && (core.record != ERecord::Idle || point.point == '"')) Record(level, point);
     }
 
-    void Match(SLevel& level) {
-        const SState& state = level.state;
+    // The runs of secrets that end with the point just read.
+    [[gnu::always_inline]] void Runs(SLevel& level, std::uint32_t canonical) {
+        SCore& core = level.core;
+        if (core.runGoesOn != CRunTable::kNowhere) {
+            if (m_runs.PointAt(core.runGoesOn) == canonical) {
+                // A run of a secret that goes on: one more run, without looking it up.
+                ++core.runGoesOn;
+                BlotRun(level, kRunLength);
+                return;
+            }
+            core.runGoesOn = CRunTable::kNowhere;
+        }
+        // A run without a point decoded here was looked for in the level below.
+        if (core.points - core.lastDecoded >= kRunLength) return;
         for (const std::uint8_t length : m_runs.Lengths()) {
-            // A run without a point decoded here was looked for in the level below.
-            if (state.points < length || state.points - state.lastDecoded >= length) continue;
-            const std::uint64_t before = state.points > length ? level.ring[(state.points - 1 - length) & (kRingSize - 1)].hash : 0;
-            const std::uint64_t hash = state.hash - before * m_runs.Power(length);
-            if (m_runs.Holds(hash, length, level.ring, state.points)) {
-                Blot(level, level.ring[(state.points - length) & (kRingSize - 1)].begin,
-                     level.ring[(state.points - 1) & (kRingSize - 1)].end);
+            if (core.points < length || core.points - core.lastDecoded >= length) continue;
+            const std::uint64_t before =
+                core.points > length ? level.ring[(core.points - 1 - length) & (kRingSize - 1)].hash : 0;
+            const std::uint64_t hash = core.hash - before * m_runs.Power(length);
+            const std::uint64_t mixed = CRunTable::Mixed(hash, length);
+            if (!m_runs.MayHold(mixed)) continue;
+            const std::uint32_t at = m_runs.Look(mixed, hash, length, level.ring, core.points);
+            if (at != CRunTable::kNowhere) {
+                if (length == kRunLength) core.runGoesOn = at + length;
+                BlotRun(level, length);
                 return;
             }
         }
+    }
+
+    // The last `length` points are a run of a secret.
+    static void BlotRun(SLevel& level, std::size_t length) {
+        const std::uint64_t points = level.core.points;
+        Blot(level, level.ring[(points - length) & (kRingSize - 1)].begin, level.ring[(points - 1) & (kRingSize - 1)].end);
     }
 
     // Whether the point just read closes the key of a secret field ("password").
-    bool ClosesSecretKey(const SLevel& level) const {
-        const std::uint64_t points = level.state.points;
+    static bool ClosesSecretKey(const SLevel& level) {
+        const std::uint64_t points = level.core.points;
         for (const std::string_view key : kSecretFields) {
             if (points < key.size() + 2) continue;
             const std::uint64_t first = points - 1 - key.size();
@@ -492,47 +791,47 @@ private:
         return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
     }
 
-    void Record(SLevel& level, const SPoint& point) {
-        SState& state = level.state;
+    [[gnu::noinline]] void Record(SLevel& level, const SPoint& point) {
+        SCore& core = level.core;
         const std::uint32_t c = point.point;
-        switch (state.record) {
+        switch (core.record) {
             case ERecord::Idle:
-                if (c == '"' && ClosesSecretKey(level)) state.record = ERecord::AfterKey;
+                if (c == '"' && ClosesSecretKey(level)) core.record = ERecord::AfterKey;
                 return;
             case ERecord::AfterKey:
-                if (c == ':') state.record = ERecord::AfterColon;
-                else if (!IsBlank(c)) state.record = ERecord::Idle;
+                if (c == ':') core.record = ERecord::AfterColon;
+                else if (!IsBlank(c)) core.record = ERecord::Idle;
                 return;
             case ERecord::AfterColon:
                 if (c == '"') {
-                    state.record = ERecord::InString;
-                    state.escaped = false;
-                    state.valueBegin = point.end;
+                    core.record = ERecord::InString;
+                    core.escaped = false;
+                    core.valueBegin = point.end;
                 } else if ((c >= '0' && c <= '9') || c == '-') {
-                    state.record = ERecord::InNumber;
-                    state.valueBegin = point.begin;
-                    state.valueEnd = point.end;
+                    core.record = ERecord::InNumber;
+                    core.valueBegin = point.begin;
+                    core.valueEnd = point.end;
                 } else if (!IsBlank(c)) {
-                    state.record = ERecord::Idle;
+                    core.record = ERecord::Idle;
                 }
                 return;
             case ERecord::InString:
-                if (state.escaped) {
-                    state.escaped = false;
+                if (core.escaped) {
+                    core.escaped = false;
                 } else if (c == '\\') {
-                    state.escaped = true;
+                    core.escaped = true;
                 } else if (c == '"') {
-                    state.record = ERecord::Idle;
-                    Value(level, state.valueBegin, point.begin);
+                    core.record = ERecord::Idle;
+                    Value(level, core.valueBegin, point.begin);
                 }
                 return;
             case ERecord::InNumber:
                 if (InNumber(c)) {
-                    state.valueEnd = point.end;
+                    core.valueEnd = point.end;
                     return;
                 }
-                state.record = ERecord::Idle;
-                Value(level, state.valueBegin, state.valueEnd);
+                core.record = ERecord::Idle;
+                Value(level, core.valueBegin, core.valueEnd);
                 Record(level, point);
                 return;
         }
@@ -541,15 +840,16 @@ private:
     void Value(SLevel& level, Offset begin, Offset end) {
         if (begin >= end) return;
         Blot(level, begin, end);
-        m_values.push_back(SSpan{begin, end});
+        // From here on the value is looked for too; before here, a second reading looks.
+        if (m_found != nullptr && m_found->Add(m_text.substr(begin, end - begin))) m_foundBefore = m_readTo;
     }
 
-    // Spans end where the point just read ends, so each level's come in order of their ends.
-    void Blot(SLevel& level, Offset begin, Offset end) {
+    // A level's spans mostly come in order (each ends where the point just read ends); the
+    // few that do not are put in order when all are merged.
+    static void Blot(SLevel& level, Offset begin, Offset end) {
         std::vector<SSpan>& spans = level.spans;
-        if (!spans.empty() && end < spans.back().begin) {
-            m_unsorted = true;
-            spans.push_back(SSpan{begin, end});
+        if (!spans.empty() && spans.back().begin <= begin && spans.back().end >= begin) {
+            spans.back().end = std::max(spans.back().end, end);
             return;
         }
         while (!spans.empty() && spans.back().end >= begin && spans.back().begin <= end) {
@@ -562,14 +862,20 @@ private:
 
     std::string_view m_text;
     const CRunTable& m_runs;
+    CFoundValues* m_found;
+    const bool m_records;
     std::vector<SLevel> m_levels;
-    std::vector<SSpan> m_values;
-    bool m_unsorted = false;
+    std::vector<std::size_t> m_parents{kNoLevel};
+    Offset m_readTo = 0;    // the end of the chunk being read
+    Offset m_foundBefore = 0;
 };
 
 // ---- writing the answer out with its blots ------------------------------------------
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Room for a blotted answer of about the answer's size.
+void Reserve(std::string& out, std::size_t size) { out.reserve(size); }
 
 // Whether the spans, in order, touch [begin, end); `next` moves on past what lies before.
 class CSpanCursor {
@@ -578,6 +884,11 @@ public:
     bool Touches(std::size_t begin, std::size_t end) {
         while (m_next < m_spans.size() && m_spans[m_next].end <= begin) ++m_next;
         return m_next < m_spans.size() && m_spans[m_next].begin < end;
+    }
+    // Where the first span that touches [begin, end) begins (begin at the earliest); end if none.
+    std::size_t NextTouching(std::size_t begin, std::size_t end) {
+        if (!Touches(begin, end)) return end;
+        return std::max<std::size_t>(begin, m_spans[m_next].begin);
     }
 
 private:
@@ -593,7 +904,7 @@ public:
 
     bool Write(std::string& out) {
         m_out = &out;
-        out.reserve(m_text.size());
+        Reserve(out, m_text.size());
         enum class EExpect { Value, ValueOrClose, Key, KeyOrClose, Colon, CommaOrClose, End };
         EExpect expect = EExpect::Value;
         std::vector<char> open;
@@ -745,20 +1056,42 @@ private:
             return true;
         }
         *m_out += '"';
-        bool blotting = false;
-        for (std::size_t unit = open + 1; unit < close;) {
-            const std::size_t length = std::min(UnitLength(unit), close - unit);
-            if (m_cursor.Touches(unit, unit + length)) {
-                if (!blotting) m_out->append(kSecretBlot);
-                blotting = true;
-            } else {
-                m_out->append(m_text.substr(unit, length));
-                blotting = false;
+        for (std::size_t at = open + 1; at < close;) {
+            const std::size_t blot = m_cursor.NextTouching(at, close);
+            if (blot == close) {
+                m_out->append(m_text.substr(at, close - at));
+                break;
             }
-            unit += length;
+            // What stands before the blot, to the start of the character or escape it begins in.
+            const std::size_t begin = UnitStart(at, blot);
+            m_out->append(m_text.substr(at, begin - at));
+            m_out->append(kSecretBlot);
+            at = begin;
+            while (at < close) {
+                const std::size_t length = std::min(UnitLength(at), close - at);
+                if (!m_cursor.Touches(at, at + length)) break;
+                at += length;
+            }
         }
         *m_out += '"';
         return true;
+    }
+
+    // The start of the character or escape that holds `inside`, reading from `from` (a start).
+    std::size_t UnitStart(std::size_t from, std::size_t inside) const {
+        const char* text = m_text.data();
+        for (std::size_t at = from;;) {
+            const void* found = std::memchr(text + at, '\\', inside - at);
+            if (found == nullptr) break;
+            const auto escape = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+            const std::size_t end = escape + UnitLength(escape);
+            if (end > inside) return escape;
+            at = end;
+            if (at >= inside) return inside;
+        }
+        std::size_t start = inside;
+        for (int i = 0; i < 3 && start > from && IsContinuation(static_cast<unsigned char>(text[start])); ++i) --start;
+        return start;
     }
 
     bool Number() {
@@ -817,7 +1150,7 @@ private:
 // Any other text written out with each span blotted, its ends moved to whole characters.
 std::string WriteText(std::string_view text, const std::vector<SSpan>& spans) {
     std::string out;
-    out.reserve(text.size());
+    Reserve(out, text.size());
     std::size_t at = 0;
     bool blotted = false;  // `at` ends a blot
     for (const SSpan& span : spans) {
@@ -874,7 +1207,6 @@ CAnswerGate::CAnswerGate(const std::vector<std::string>& secrets) : m_impl(std::
         m_impl->secrets.push_back(secret);
         m_impl->runs.AddSecret(secret);
     }
-    m_impl->runs.Finish();
 }
 
 CAnswerGate::~CAnswerGate() = default;
@@ -886,27 +1218,20 @@ std::string CAnswerGate::Blot(std::string_view text) const {
     // Far beyond what an answer may be: nothing of it is looked at, so nothing is handed on.
     if (text.size() >= std::numeric_limits<Offset>::max())
         return "[" + std::to_string(text.size()) + " bytes left out]";
-    CAnswerReader reader(text, m_impl->runs);
+    CRunTable runs = m_impl->runs;
+    CFoundValues found(m_impl->secrets, runs);
+    CAnswerReader reader(text, runs, &found, true);
     reader.Read();
-    // The values of secret fields found in the answer are secrets too, wherever else they stand.
-    std::vector<std::string> found;
-    for (const SSpan& value : reader.FieldValues()) {
-        if (found.size() == kMaxFoundValues) break;
-        const std::string_view foundValue = text.substr(value.begin, value.end - value.begin);
-        if (foundValue.size() > kMaxFoundValueSize || foundValue == kSecretBlot) continue;
-        if (std::find(m_impl->secrets.begin(), m_impl->secrets.end(), foundValue) != m_impl->secrets.end() ||
-            std::find(found.begin(), found.end(), foundValue) != found.end())
-            continue;
-        found.emplace_back(foundValue);
+    std::vector<SSpan> spans = reader.Spans();
+    if (reader.FoundBefore() > 0) {
+        // The values of secret fields found were looked for only from where each was found.
+        CAnswerReader before(text.substr(0, reader.FoundBefore()), found.Runs(), nullptr, false);
+        before.Read();
+        std::vector<SSpan> more = before.Spans();
+        spans.insert(spans.end(), more.begin(), more.end());
+        spans = CAnswerReader::Merged(std::move(spans));
     }
-    if (found.empty()) return Write(text, reader.Spans());
-    CRunTable runs;
-    for (const std::string& secret : m_impl->secrets) runs.AddSecret(secret);
-    for (const std::string& value : found) runs.AddSecret(value);
-    runs.Finish();
-    CAnswerReader again(text, runs);
-    again.Read();
-    return Write(text, again.Spans());
+    return Write(text, spans);
 }
 
 std::string CAnswerGate::Pass(std::string_view text) const { return CutAnswerText(Blot(text)); }

@@ -8,8 +8,8 @@ namespace {
 
 using EKind = SEscape::EKind;
 
-SEscape Need() { return SEscape{EKind::Prefix}; }
-SEscape None() { return SEscape{EKind::Invalid}; }
+constexpr SEscape kPrefix{EKind::Prefix};
+constexpr SEscape kInvalid{EKind::Invalid};
 
 // A complete escape of `length` characters standing for `code`, written as UTF-8. Surrogates
 // are written as their three bytes, so that a pair escaped as two \u escapes can be joined
@@ -39,98 +39,148 @@ SEscape Character(std::size_t length, std::uint32_t code) {
     return escape;
 }
 
-// `digits` hexadecimal digits from text[from] make the escape.
-SEscape HexDigits(const unsigned char* text, std::size_t size, std::size_t from, std::size_t digits) {
-    std::uint32_t code = 0;
-    for (std::size_t i = from; i < from + digits; ++i) {
-        if (i >= size) return Need();
-        const int value = HexDigitValue(text[i]);
-        if (value < 0) return None();
-        code = code * 16 + static_cast<std::uint32_t>(value);
-    }
-    return Character(from + digits, code);
+SEscape Byte(std::size_t length, std::uint32_t code) {
+    SEscape escape{EKind::Complete, static_cast<std::uint8_t>(length), 1};
+    escape.bytes[0] = static_cast<unsigned char>(code);
+    return escape;
 }
 
-// "&#" then 1-7 decimal or "x" and 1-6 hexadecimal digits, then ";": a character other than
-// NUL and the surrogates.
-SEscape NumericReference(const unsigned char* text, std::size_t size) {
-    std::size_t at = 2;
-    if (at >= size) return Need();
-    const bool hex = text[at] == 'x' || text[at] == 'X';
-    if (hex) ++at;
-    const std::size_t first = at;
-    const std::size_t maxDigits = hex ? 6 : 7;
-    std::uint32_t code = 0;
-    for (;; ++at) {
-        if (at >= size) return Need();
-        const int value = hex ? HexDigitValue(text[at]) : (text[at] >= '0' && text[at] <= '9' ? text[at] - '0' : -1);
-        if (value < 0) break;
-        if (at - first == maxDigits) return None();
-        code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(value);
-    }
-    if (at == first || text[at] != ';') return None();
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return None();
-    return Character(at + 1, code);
-}
+// The named references, after their '&'.
+struct SName {
+    std::string_view name;
+    char character;
+};
+constexpr SName kNames[] = {{"quot;", '"'}, {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"apos;", '\''}};
+constexpr std::uint8_t kAllNames = (1u << (sizeof(kNames) / sizeof(kNames[0]))) - 1;
 
-SEscape NamedReference(const unsigned char* text, std::size_t size) {
-    struct SName {
-        std::string_view name;  // after '&'
-        char character;
-    };
-    static constexpr SName kNames[] = {{"quot;", '"'}, {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"apos;", '\''}};
-    bool mayFollow = false;
-    for (const SName& entry : kNames) {
-        std::size_t k = 0;
-        while (k < entry.name.size() && 1 + k < size && text[1 + k] == static_cast<unsigned char>(entry.name[k])) ++k;
-        if (k == entry.name.size()) return Character(1 + k, static_cast<unsigned char>(entry.character));
-        if (1 + k == size) mayFollow = true;
-    }
-    return mayFollow ? Need() : None();
-}
+bool IsDecimal(unsigned char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-SEscape ReadEscape(const unsigned char* text, std::size_t size, unsigned families) noexcept {
-    switch (text[0]) {
+bool CEscapeReader::Begin(unsigned char c, unsigned families) noexcept {
+    m_length = 1;
+    m_code = 0;
+    switch (c) {
         case '\\':
-            if ((families & kBackslashEscapes) == 0) return None();
-            if (size < 2) return Need();
-            switch (text[1]) {
+            m_state = EState::Backslash;
+            return (families & kBackslashEscapes) != 0;
+        case '%':
+            m_state = EState::Percent;
+            return (families & kPercentEscapes) != 0;
+        case '&':
+            m_state = EState::Ampersand;
+            return (families & kHtmlReferences) != 0;
+        default:
+            return false;
+    }
+}
+
+SEscape CEscapeReader::Next(unsigned char c) noexcept {
+    ++m_length;
+    switch (m_state) {
+        case EState::Backslash:
+            switch (c) {
                 case '"':
                 case '\\':
                 case '/':
                 case '\'':
-                    return Character(2, text[1]);
+                    return Character(m_length, c);
                 case 'b':
-                    return Character(2, '\b');
+                    return Character(m_length, '\b');
                 case 'f':
-                    return Character(2, '\f');
+                    return Character(m_length, '\f');
                 case 'n':
-                    return Character(2, '\n');
+                    return Character(m_length, '\n');
                 case 'r':
-                    return Character(2, '\r');
+                    return Character(m_length, '\r');
                 case 't':
-                    return Character(2, '\t');
+                    return Character(m_length, '\t');
                 case 'u':
-                    return HexDigits(text, size, 2, 4);
+                    m_state = EState::Hex;
+                    m_need = 4;
+                    m_byte = false;
+                    return kPrefix;
                 case 'x':
-                    return HexDigits(text, size, 2, 2);
+                    m_state = EState::Hex;
+                    m_need = 2;
+                    m_byte = true;
+                    return kPrefix;
                 default:
-                    return None();
+                    return kInvalid;
             }
-        case '%':
-            if ((families & kPercentEscapes) == 0) return None();
-            if (size < 2) return Need();
-            if (text[1] == 'u' || text[1] == 'U') return HexDigits(text, size, 2, 4);
-            return HexDigits(text, size, 1, 2);
-        case '&':
-            if ((families & kHtmlReferences) == 0) return None();
-            if (size < 2) return Need();
-            return text[1] == '#' ? NumericReference(text, size) : NamedReference(text, size);
-        default:
-            return None();
+        case EState::Percent: {
+            m_state = EState::Hex;
+            if (c == 'u' || c == 'U') {
+                m_need = 4;
+                m_byte = false;
+                return kPrefix;
+            }
+            m_need = 2;
+            m_byte = true;
+            [[fallthrough]];
+        }
+        case EState::Hex: {
+            const int value = HexDigitValue(c);
+            if (value < 0) return kInvalid;
+            m_code = m_code * 16 + static_cast<std::uint32_t>(value);
+            if (--m_need != 0) return kPrefix;
+            return m_byte ? Byte(m_length, m_code) : Character(m_length, m_code);
+        }
+        case EState::Ampersand:
+            if (c == '#') {
+                m_state = EState::Numeric;
+                return kPrefix;
+            }
+            m_state = EState::Named;
+            m_names = kAllNames;
+            [[fallthrough]];
+        case EState::Named: {
+            // The characters after '&' read so far, this one included.
+            const std::size_t at = m_length - 2;
+            std::uint8_t left = 0;
+            for (std::size_t i = 0; i < sizeof(kNames) / sizeof(kNames[0]); ++i) {
+                if ((m_names & (1u << i)) == 0 || kNames[i].name[at] != static_cast<char>(c)) continue;
+                if (at + 1 == kNames[i].name.size()) return Character(m_length, static_cast<unsigned char>(kNames[i].character));
+                left = static_cast<std::uint8_t>(left | (1u << i));
+            }
+            m_names = left;
+            return left != 0 ? kPrefix : kInvalid;
+        }
+        case EState::Numeric:
+            m_digits = 0;
+            if (c == 'x' || c == 'X') {
+                m_state = EState::HexNumber;
+                return kPrefix;
+            }
+            m_state = EState::Decimal;
+            [[fallthrough]];
+        case EState::Decimal:
+        case EState::HexNumber: {
+            const bool hex = m_state == EState::HexNumber;
+            if (c == ';') {
+                // A character other than NUL and the surrogates.
+                if (m_digits == 0 || m_code == 0 || m_code > 0x10FFFF || (m_code >= 0xD800 && m_code <= 0xDFFF))
+                    return kInvalid;
+                return Character(m_length, m_code);
+            }
+            const int value = hex ? HexDigitValue(c) : (IsDecimal(c) ? c - '0' : -1);
+            if (value < 0 || m_digits == (hex ? 6 : 7)) return kInvalid;
+            ++m_digits;
+            m_code = m_code * (hex ? 16 : 10) + static_cast<std::uint32_t>(value);
+            return kPrefix;
+        }
     }
+    return kInvalid;
+}
+
+SEscape ReadEscape(const unsigned char* text, std::size_t size, unsigned families) noexcept {
+    CEscapeReader reader;
+    if (size == 0 || !reader.Begin(text[0], families)) return kInvalid;
+    for (std::size_t i = 1; i < size; ++i) {
+        const SEscape escape = reader.Next(text[i]);
+        if (escape.kind != EKind::Prefix) return escape;
+    }
+    return kPrefix;
 }
 
 std::string DecodeEscapes(std::string_view text, unsigned families) {

@@ -22,12 +22,13 @@ enum EEscapeFamily : unsigned {
 // Whether `c` can begin an escape of any family.
 constexpr bool BeginsEscape(unsigned char c) noexcept { return c == '\\' || c == '%' || c == '&'; }
 
-// The longest escape: "&#x10FFFF;" or "&#1114111;".
+// The longest escape: "&#x10FFFF;" or "&#1114111;". No escape holds one of '\\', '%', '&' but
+// as its first character (and "\\" as its second, which ends it).
 inline constexpr std::size_t kMaxEscapeLength = 10;
 
 struct SEscape {
     enum class EKind : std::uint8_t {
-        Prefix,    // the text ends before it can tell: an escape may follow
+        Prefix,    // more characters may make an escape
         Invalid,   // no escape begins here
         Complete,  // an escape of `length` characters standing for `bytes`
     };
@@ -37,7 +38,27 @@ struct SEscape {
     unsigned char bytes[4] = {};  // UTF-8; a UTF-16 surrogate from \uD83D as its three bytes
 };
 
-// What begins at text[0] (one of '\\', '%', '&') within the `size` characters given.
+// Reads an escape a character at a time, as a stream of text goes by.
+class CEscapeReader {
+public:
+    // Whether `c` begins an escape of `families`; if it does, the reader has read it.
+    bool Begin(unsigned char c, unsigned families = kAllEscapes) noexcept;
+    // The escape with the next character read.
+    SEscape Next(unsigned char c) noexcept;
+
+private:
+    enum class EState : std::uint8_t { Backslash, Percent, Hex, Ampersand, Numeric, Decimal, HexNumber, Named };
+    EState m_state = EState::Backslash;
+    std::uint8_t m_length = 0;  // characters read
+    std::uint8_t m_need = 0;    // hexadecimal digits still to come
+    std::uint8_t m_digits = 0;  // of a numeric reference
+    std::uint8_t m_names = 0;   // the named references still possible, one bit each
+    bool m_byte = false;        // %HH and \xHH stand for a byte, the others for a character
+    std::uint32_t m_code = 0;
+};
+
+// What begins at text[0] within the `size` characters given: a whole escape, the beginning of
+// one that the text cuts short, or none.
 SEscape ReadEscape(const unsigned char* text, std::size_t size, unsigned families = kAllEscapes) noexcept;
 
 // The text with every escape of `families` in it replaced by its character, once: an escape
