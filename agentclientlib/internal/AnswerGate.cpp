@@ -440,10 +440,10 @@ private:
         return merged;
     }
 
-    static constexpr std::size_t kChunk = 512;
+    static constexpr std::size_t kChunk = 128;
     // Points a level reads after the last one decoded by its parent before it may lie dormant:
     // at least kKept units, all passed on as they were.
-    static constexpr std::uint64_t kQuietPoints = 64;
+    static constexpr std::uint64_t kQuietPoints = 48;
     // Characters a level that starts reads first: enough for a run, a key with its quotes and
     // an escape begun before the one decoded.
     static constexpr std::size_t kReplayed = 32;
@@ -465,6 +465,7 @@ private:
         bool escaped = false;
         Offset valueBegin = 0;
         Offset valueEnd = 0;
+        std::uint64_t recordFrom = 0;  // the point of the field's opening quote
     };
 
     // The escape a level is reading for one of its children.
@@ -560,34 +561,62 @@ private:
     void ReadLevel(std::size_t index, const SByteUnit* units, std::size_t count, Source&& unitAt) {
         SLevel& level = m_levels[index];
         level.units = units;
+        SCore& core = level.core;
+        // The first child's input, while it reads, and whether what this level is in the midst
+        // of lets a plain character through the short way.
+        SLevel* out = Reader(level.children[0]);
+        bool plain = Plain(level);
         for (std::size_t i = 0; i < count; ++i) {
             const SByteUnit unit = unitAt(i);
-            level.at = i;
-            SCore& core = level.core;
-            if (Simple(level, unit)) {
-                // A character that ends no escape, field or multibyte character: remembered, and
-                // a run ending with it looked for.
+            if (plain && kPlainByte[unit.byte]) {
+                // A character that begins no escape and no multibyte character, in the midst of
+                // neither: remembered, a run ending with it looked for, passed on as it is.
                 const std::uint32_t canonical = Canonical(unit.byte);
                 core.hash = core.hash * kHashBase + canonical + 1;
                 level.ring[core.points & (kRingSize - 1)] = SRingPoint{canonical, unit.begin, unit.end, core.hash};
                 ++core.points;
                 if (unit.decoded) core.lastDecoded = core.points;
-                Runs(level, canonical);
-                Pass(index, 0, SByteUnit{unit.byte, 0, unit.begin, unit.end});
+                if (core.runGoesOn != CRunTable::kNowhere || core.points - core.lastDecoded < kRunLength)
+                    Runs(level, canonical);
+                if (out != nullptr) out->input[out->inputSize++] = SByteUnit{unit.byte, 0, unit.begin, unit.end};
+                // A quote after the last letter of a secret field's name may close its key.
+                if (unit.byte == '"' && m_records && MayEndKey(level)) {
+                    Record(level, SPoint{unit.byte, unit.decoded != 0, unit.begin, unit.end});
+                    plain = Plain(level);
+                }
                 continue;
             }
+            level.at = i;
             if (unit.byte < 0x80 && core.utf8.Idle()) {
                 OnPoint(level, SPoint{unit.byte, unit.decoded != 0, unit.begin, unit.end});
             } else {
                 core.utf8.Push(unit, [&](const SPoint& point) { OnPoint(level, point); });
             }
             Decode(index, unit);
+            out = Reader(level.children[0]);
+            plain = Plain(level);
         }
     }
 
-    static bool Simple(const SLevel& level, const SByteUnit& unit) {
-        return unit.byte < 0x80 && unit.byte != '"' && !BeginsEscape(unit.byte) && !Reading(level.decoders[0]) &&
-               !level.secondReads && level.core.record == ERecord::Idle && level.core.utf8.Idle();
+    SLevel* Reader(std::size_t index) { return index != kNoLevel && m_levels[index].active ? &m_levels[index] : nullptr; }
+
+    static bool Plain(const SLevel& level) {
+        return !Reading(level.decoders[0]) && !level.secondReads && level.core.record == ERecord::Idle &&
+               level.core.utf8.Idle();
+    }
+
+    // ASCII but the characters that begin an escape.
+    static constexpr std::array<bool, 256> kPlainByte = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0; c < 0x80; ++c) plain[c] = !BeginsEscape(static_cast<unsigned char>(c));
+        return plain;
+    }();
+
+    // Whether the point before the quote just read ends the name of a secret field.
+    static bool MayEndKey(const SLevel& level) {
+        if (level.core.points < 2) return false;
+        const std::uint32_t last = level.ring[(level.core.points - 2) & (kRingSize - 1)].point;
+        return last == 'd' || last == 't' || last == 'y';
     }
 
     static std::uint8_t FamilyOf(unsigned char begins) {
@@ -598,6 +627,10 @@ private:
     void Decode(std::size_t index, const SByteUnit& unit) {
         SLevel& level = m_levels[index];
         const SDecoder& first = level.decoders[0];
+        if (!level.secondReads && first.pending == 0 && !BeginsEscape(unit.byte)) {
+            Pass(index, 0, SByteUnit{unit.byte, 0, unit.begin, unit.end});
+            return;
+        }
         const std::uint8_t family = unit.decoded & ~kDecoded;
         // An escape of characters decoded from different families: read the other way too.
         if (!level.secondReads && Reading(first) && family != 0 && first.family != 0 && family != first.family &&
@@ -680,11 +713,14 @@ private:
         level.replaySize = 0;
         const std::size_t first = parent.children[0];
         if (child == 1 && Active(first)) {
-            // What the first child was passed: the second read the same up to here.
+            // What the first child was passed (after what it is to read first, when it starts):
+            // the second read the same up to here.
             const SLevel& same = m_levels[first];
-            const std::size_t known = same.keptSize + same.inputSize;
+            const SByteUnit* before = same.starts ? same.replay.data() : same.kept.data();
+            const std::size_t beforeSize = same.starts ? same.replaySize : same.keptSize;
+            const std::size_t known = beforeSize + same.inputSize;
             for (std::size_t k = known > kReplayed ? known - kReplayed : 0; k < known; ++k) {
-                SByteUnit unit = k < same.keptSize ? same.kept[k] : same.input[k - same.keptSize];
+                SByteUnit unit = k < beforeSize ? before[k] : same.input[k - beforeSize];
                 unit.decoded = 0;
                 level.replay[level.replaySize++] = unit;
             }
@@ -771,8 +807,9 @@ private:
         Blot(level, level.ring[(points - length) & (kRingSize - 1)].begin, level.ring[(points - 1) & (kRingSize - 1)].end);
     }
 
-    // Whether the point just read closes the key of a secret field ("password").
-    static bool ClosesSecretKey(const SLevel& level) {
+    // The length of the name of the secret field ("password") whose key the point just read
+    // closes; 0 if it closes none.
+    static std::size_t ClosesSecretKey(const SLevel& level) {
         const std::uint64_t points = level.core.points;
         for (const std::string_view key : kSecretFields) {
             if (points < key.size() + 2) continue;
@@ -781,9 +818,9 @@ private:
             bool same = true;
             for (std::size_t i = 0; i < key.size() && same; ++i)
                 same = level.ring[(first + i) & (kRingSize - 1)].point == static_cast<unsigned char>(key[i]);
-            if (same) return true;
+            if (same) return key.size();
         }
-        return false;
+        return 0;
     }
 
     static bool IsBlank(std::uint32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -796,7 +833,11 @@ private:
         const std::uint32_t c = point.point;
         switch (core.record) {
             case ERecord::Idle:
-                if (c == '"' && ClosesSecretKey(level)) core.record = ERecord::AfterKey;
+                if (c != '"') return;
+                if (const std::size_t name = ClosesSecretKey(level); name != 0) {
+                    core.record = ERecord::AfterKey;
+                    core.recordFrom = core.points - 2 - name;
+                }
                 return;
             case ERecord::AfterKey:
                 if (c == ':') core.record = ERecord::AfterColon;
@@ -838,7 +879,8 @@ private:
     }
 
     void Value(SLevel& level, Offset begin, Offset end) {
-        if (begin >= end) return;
+        // A field of which nothing was decoded here: the parent found it.
+        if (begin >= end || level.core.lastDecoded <= level.core.recordFrom) return;
         Blot(level, begin, end);
         // From here on the value is looked for too; before here, a second reading looks.
         if (m_found != nullptr && m_found->Add(m_text.substr(begin, end - begin))) m_foundBefore = m_readTo;
