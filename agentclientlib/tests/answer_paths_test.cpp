@@ -157,7 +157,8 @@ TEST_F(AnswerPathsTest, LoginSecretEchoedInALaterRefusalIsBlotted) {
     const std::string page = "<html><body><p>secret file held " + Replaced(kLoginSecret, " ", "&#32;") +
                              "</p><a href=\"/retry?s=" + FormEncoded(kLoginSecret) + "\">retry</a></body></html>";
     const std::string bodies[] = {
-        json{{"type", "Internal"}, {"message", "secret file held " + kLoginSecret}, {"stackTrace", kLoginSecret}}.dump(),
+        json{{"type", "Internal"}, {"message", "secret file held " + kLoginSecret}, {"stackTrace", kLoginSecret}}
+            .dump(),
         page};
     for (const std::string& body : bodies) {
         SCOPED_TRACE(body);
@@ -238,19 +239,20 @@ std::vector<std::string> ValidationTexts(const std::vector<std::shared_ptr<SBack
 }
 
 // "%S%" stands for the secret as it stands in a JSON string.
-const std::string kValidation =
-    R"([{"info":"checked with %S%","warn":"weak: %S%","error":{"type":"EncryptionRefused",)"
-    R"json("message":"password %S% refused","stackTrace":"at Check(\"%S%\")"}}])json";
+const std::string kValidation = R"([{"info":"checked with %S%","warn":"weak: %S%","error":{"type":"EncryptionRefused",)"
+                                R"json("message":"password %S% refused","stackTrace":"at Check(\"%S%\")"}}])json";
 const std::string kCertificate = R"({"error":"untrusted by %S%","issuerName":"CN=%S%","subjectName":"CN=%S% portal",)"
                                  R"("version":"3 %S%","fingerprint":"AB:%S%"})";
 const std::string kLogLine = R"({"severity":"Err","updateUsn":1,"timestampUtc":2,"lastTimestampUtc":3,)"
                              R"("cookie":{"uuidStr":"{00000000-0000-0000-0000-000000000000}"},"text":"failed: %S%"})";
-const std::string kUnitCert = R"({"info":)" + kCertificate + R"(,"isAccepted":false})";
+const json kUnitCert = {{"info", json::parse(kCertificate)}, {"isAccepted", false}};
 const std::string kUnits =
-    R"({"smbNetworkShareUnits":[],"backupServerUnits":[],"nimbrelUnits":[{"base":{"base":{"name":"N"},)"
-    R"("creds":{"login":"u","domain":null,"password":null}},"cert":)" + kUnitCert + R"(,"error":"expired %S%"}],)"
-    R"("objectStorageProviderCredsUnits":[],"objectStorageRepoUnits":[{"base":{"name":"R"},"cert":)" + kUnitCert +
-    R"(,"endpoint":"https://s3.local"}],"jobUnits":[],"aapUnits":[]})";
+    json{{"nimbrelUnits", json::array({json{{"base", {{"base", {{"name", "N"}}}, {"creds", {{"login", "u"}}}}},
+                                            {"cert", kUnitCert},
+                                            {"error", "expired %S%"}}})},
+         {"objectStorageRepoUnits",
+          json::array({json{{"base", {{"name", "R"}}}, {"cert", kUnitCert}, {"endpoint", "https://s3.local"}}})}}
+        .dump();
 
 using TextsCall = std::function<std::vector<std::string>(CRestClient&, const std::string& sent)>;
 
@@ -302,14 +304,20 @@ const std::vector<SAcceptedPath> kAcceptedPaths = {
      false},
     {"provider_create_certificate", "POST", "/nimbrel", 200,
      R"({"type":"CertificateError","cloudProvider":null,"certError":)" + kCertificate + "}",
-     [](CRestClient& c, const std::string& s) { return CertificateTexts(c.GetNimbrelScope()->Create(Provider(s)).certError); },
+     [](CRestClient& c, const std::string& s) {
+         return CertificateTexts(c.GetNimbrelScope()->Create(Provider(s)).certError);
+     },
      true},
     {"provider_update_certificate", "PUT", "/nimbrel", 200,
      R"({"type":"CertificateError","cloudProvider":null,"certError":)" + kCertificate + "}",
-     [](CRestClient& c, const std::string& s) { return CertificateTexts(c.GetNimbrelScope()->Update(Provider(s)).certError); },
+     [](CRestClient& c, const std::string& s) {
+         return CertificateTexts(c.GetNimbrelScope()->Update(Provider(s)).certError);
+     },
      true},
     {"provider_test_connection", "POST", "/nimbrel/test-connection", 200, kCertificate,
-     [](CRestClient& c, const std::string& s) { return CertificateTexts(c.GetNimbrelScope()->TestConnection(Provider(s))); },
+     [](CRestClient& c, const std::string& s) {
+         return CertificateTexts(c.GetNimbrelScope()->TestConnection(Provider(s)));
+     },
      true},
     {"s3_test_connection", "POST", "/object-storage/s3/test-connection", 200,
      R"({"type":"CertificateError","certInfo":)" + kCertificate + "}",
@@ -374,7 +382,8 @@ const std::vector<SAcceptedPath> kAcceptedPaths = {
     {"config_unit_errors", "GET", "/config/units-to-fill", 200, kUnits,
      [](CRestClient& c, const std::string&) {
          const auto units = c.GetConfigScope()->GetUnitsToFill("");
-         if (units.nimbrelUnits.size() != 1 || units.objectStorageRepoUnits.size() != 1) return std::vector<std::string>{};
+         if (units.nimbrelUnits.size() != 1 || units.objectStorageRepoUnits.size() != 1)
+             return std::vector<std::string>{};
          const auto& cloud = units.nimbrelUnits[0];
          const auto& repo = units.objectStorageRepoUnits[0];
          return std::vector<std::string>{cloud.error ? *cloud.error : "", cloud.cert->info->error,
@@ -453,7 +462,8 @@ TEST_F(AnswerPathsTest, LongRefusalTextsAreCutAndTheTypeSurvives) {
     const std::size_t size = 4 * 1024 * 1024;
     const std::string message(size, 'm');
     const std::string trace(size / 2, 't');
-    AnswerText("GET", "/backup-jobs", 500, json{{"type", "Internal"}, {"message", message}, {"stackTrace", trace}}.dump());
+    AnswerText("GET", "/backup-jobs", 500,
+               json{{"type", "Internal"}, {"message", message}, {"stackTrace", trace}}.dump());
     try {
         Client().GetBackupJobScope()->FindAll(EFindAllSort::No, false);
         FAIL() << "not refused";
@@ -502,7 +512,9 @@ const std::vector<SIdAnswer> kIdAnswers = {
      [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->Create(Provider(s)); }},
     // A bare identifier string.
     {"mounter_id", "POST", "/file-restore/mount", R"("%S%")",
-     [](CRestClient& c, const std::string&) { c.GetFileLevelRestoreScope()->MountOib(SFlrMountOibRequest{kId, ""}); }},
+     [](CRestClient& c, const std::string&) {
+         c.GetFileLevelRestoreScope()->MountOib(SFlrMountOibRequest{kId, ""});
+     }},
     {"search_handle_id", "POST", "/search/start-index-search", R"("%S%")",
      [](CRestClient& c, const std::string&) { c.GetSearchScope()->StartIndexSearch(SIndexSearchRequest{}); }},
 };

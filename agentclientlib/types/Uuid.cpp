@@ -76,7 +76,8 @@ CUuid internal::UuidFromAnswer(const std::string& text) {
     try {
         unsigned char bytes[16];
         if (!ParseText(text, bytes)) {
-            const std::string named = text.empty() ? std::string() : "a text of " + std::to_string(text.size()) + " bytes";
+            const std::string named =
+                text.empty() ? std::string() : "a text of " + std::to_string(text.size()) + " bytes";
             throw std::invalid_argument("Failed to convert [" + named + "] to UUID.");
         }
         CUuid::Bytes value;

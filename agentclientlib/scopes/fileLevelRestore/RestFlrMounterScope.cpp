@@ -41,7 +41,8 @@ std::uint64_t CRestFlrMounterScope::GetLastActivitySecs() {
 }
 
 std::vector<SFlrFailedMountpoint> CRestFlrMounterScope::GetFailedMountpoints() {
-    const auto answer = Api().CallOk("GET", CRestTarget("/file-restore/mounter/{}/failed-mountpoints").IdNoBraces(m_id));
+    const auto answer =
+        Api().CallOk("GET", CRestTarget("/file-restore/mounter/{}/failed-mountpoints").IdNoBraces(m_id));
     auto failed = ConvertAll(CRestApiClient::Read<dto::Vector<dto::Object<dto::CFlrFailedMountpointDto>>>(answer));
     // Why a mount failed is an error text for a user.
     const auto gate = Api().GateOf(answer);

@@ -28,8 +28,9 @@ SFlrRestoreTaskStats CRestFlrRestoreTaskScope::GetStats(std::uint64_t usn, std::
 }
 
 std::vector<SFlrRestoreTaskError> CRestFlrRestoreTaskScope::GetErrors() {
-    const auto answer = Api().CallOk(
-        "GET", CRestTarget("/file-restore/mounter/{}/restore-task/{}/results").IdNoBraces(m_mounterId).IdNoBraces(m_id));
+    const auto answer = Api().CallOk("GET", CRestTarget("/file-restore/mounter/{}/restore-task/{}/results")
+                                                .IdNoBraces(m_mounterId)
+                                                .IdNoBraces(m_id));
     auto errors = internal::FromDtoRecordList(
         CRestApiClient::Read<dto::Vector<dto::Object<dto::CFlrRestoreTaskErrorDto>>>(answer),
         [](const auto& error) { return CFileRestoreDataConv::FromDto(error); });
