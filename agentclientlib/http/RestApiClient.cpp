@@ -128,7 +128,7 @@ void CRestApiClient::RequireOk(const SRestAnswer& answer) const {
 }
 
 exc::CRestServerError CRestApiClient::ErrorOf(const SRestAnswer& answer) const {
-    return MakeRestServerError(answer.status, answer.body, GateOf(answer), &m_clientData->GetLogger());
+    return MakeRestServerErrorThrough(GateOf(answer), answer.status, answer.body, &m_clientData->GetLogger());
 }
 
 CAnswerGate CRestApiClient::GateOf(const SRestAnswer& answer) const {

@@ -16,8 +16,8 @@ void CutTexts(dto::CRestServerErrorDto& error) {
 
 }  // namespace
 
-exc::CRestServerError MakeRestServerError(int status, const std::string& answer, const CAnswerGate& gate,
-                                          const CLogger* logger) {
+exc::CRestServerError MakeRestServerErrorThrough(const CAnswerGate& gate, int status, const std::string& answer,
+                                                 const CLogger* logger) {
     // The whole body first: what the error is made of is read from the blotted text only.
     const std::string body = gate.Blot(answer);
     std::shared_ptr<exc::CRestServerError> error;
@@ -37,7 +37,7 @@ exc::CRestServerError MakeRestServerError(int status, const std::string& answer,
 
 exc::CRestServerError MakeRestServerError(int status, const std::string& answer,
                                           const std::vector<std::string>& secrets, const CLogger* logger) {
-    return MakeRestServerError(status, answer, CAnswerGate(secrets), logger);
+    return MakeRestServerErrorThrough(CAnswerGate(secrets), status, answer, logger);
 }
 
 std::shared_ptr<exc::CRestServerError> MakeRestServerErrorPtr(

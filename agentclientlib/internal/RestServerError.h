@@ -19,9 +19,9 @@ class CAnswerGate;
 // trace are each cut to kMaxAnswerText; the error type stays as the agent wrote it. An empty
 // message is replaced by the status class text. Logs the error (one line; two when the body
 // was unreadable). `logger` is never null.
-exc::CRestServerError MakeRestServerError(int status, const std::string& body, const CAnswerGate& gate,
-                                          const CLogger* logger);
-// The same with the gate of these secrets.
+exc::CRestServerError MakeRestServerErrorThrough(const CAnswerGate& gate, int status, const std::string& body,
+                                                 const CLogger* logger);
+// The same through the gate of these secrets.
 exc::CRestServerError MakeRestServerError(int status, const std::string& body,
                                           const std::vector<std::string>& secrets, const CLogger* logger);
 
