@@ -1,6 +1,5 @@
 #include "http/RestApiClient.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -134,10 +133,9 @@ exc::CRestServerError CRestApiClient::ErrorOf(const SRestAnswer& answer) const {
 CAnswerGate CRestApiClient::GateOf(const SRestAnswer& answer) const {
     std::vector<std::string> secrets = answer.secrets;
     if (!answer.sentJson.empty()) CollectSecretFields(answer.sentJson, secrets);
-    if (!answer.token.empty()) secrets.push_back(answer.token);
-    for (std::string& secret : m_clientData->GetSessionSecrets()) {
-        if (std::find(secrets.begin(), secrets.end(), secret) == secrets.end()) secrets.push_back(std::move(secret));
-    }
+    secrets.push_back(answer.token);
+    for (std::string& secret : m_clientData->GetSessionSecrets()) secrets.push_back(std::move(secret));
+    // Empty texts and repeats are no secrets of their own: the gate skips them.
     return CAnswerGate(secrets);
 }
 
