@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "http/HttpRequestExecutor.h"
+#include "internal/AnswerGate.h"
 
 namespace agentclientlib::internal {
 
@@ -32,10 +33,22 @@ std::string CRestClientData::GetSessionId() const {
     return m_sessionId;
 }
 
-void CRestClientData::SetSession(const std::string& token, const std::string& sessionId) {
+void CRestClientData::SetSession(const std::string& token, const std::string& sessionId,
+                                 const std::string& loginSecret) {
     std::lock_guard lock(m_sessionMutex);
     m_token = token;
     m_sessionId = sessionId;
+    m_loginSecret = loginSecret;
 }
+
+std::vector<std::string> CRestClientData::GetSessionSecrets() const {
+    std::vector<std::string> secrets;
+    std::lock_guard lock(m_sessionMutex);
+    if (!m_token.empty()) secrets.push_back(m_token);
+    if (!m_loginSecret.empty()) secrets.push_back(m_loginSecret);
+    return secrets;
+}
+
+CAnswerGate CRestClientData::SessionGate() const { return CAnswerGate(GetSessionSecrets()); }
 
 }  // namespace agentclientlib::internal

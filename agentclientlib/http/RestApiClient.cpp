@@ -104,15 +104,20 @@ SRestAnswer CRestApiClient::Call(std::string_view method, const CRestTarget& tar
     http::SHttpRequest request;
     request.method = std::string(method);
     request.target = target.Str();
-    if (auth == EAuth::Bearer) request.headers.push_back({"Authorization", "Bearer " + m_clientData->GetToken()});
     SRestAnswer answer;
+    if (auth == EAuth::Bearer) {
+        // Read once: the answer may quote the token this request carried even after a
+        // relogin has replaced it.
+        answer.token = m_clientData->GetToken();
+        request.headers.push_back({"Authorization", "Bearer " + answer.token});
+    }
     if (body) {
         request.body = std::move(body->bytes);
         request.contentType = std::move(body->contentType);
         answer.secrets = std::move(body->secrets);
     }
     static_cast<http::SHttpResponse&>(answer) = m_executor->Execute(request);
-    // Kept for the error path only, which looks for the secret fields in it.
+    // Kept for the gate only, which looks for the secret fields in it.
     if (request.body && request.contentType == "application/json") answer.sentJson = std::move(*request.body);
     return answer;
 }
@@ -122,9 +127,16 @@ void CRestApiClient::RequireOk(const SRestAnswer& answer) const {
 }
 
 exc::CRestServerError CRestApiClient::ErrorOf(const SRestAnswer& answer) const {
+    return MakeRestServerErrorThrough(GateOf(answer), answer.status, answer.body, &m_clientData->GetLogger());
+}
+
+CAnswerGate CRestApiClient::GateOf(const SRestAnswer& answer) const {
     std::vector<std::string> secrets = answer.secrets;
     if (!answer.sentJson.empty()) CollectSecretFields(answer.sentJson, secrets);
-    return MakeRestServerError(answer.status, answer.body, secrets, &m_clientData->GetLogger());
+    secrets.push_back(answer.token);
+    for (std::string& secret : m_clientData->GetSessionSecrets()) secrets.push_back(std::move(secret));
+    // Empty texts and repeats are no secrets of their own: the gate skips them.
+    return CAnswerGate(secrets);
 }
 
 SRestAnswer CRestApiClient::CallOk(std::string_view method, const CRestTarget& target, EAuth auth,
@@ -138,14 +150,13 @@ SRestAnswer CRestApiClient::CallOk(std::string_view method, const CRestTarget& t
     return CallOk(method, target, EAuth::Bearer, std::nullopt);
 }
 
-std::optional<http::SHttpResponse> CRestApiClient::CallOkOrNotFound(std::string_view method,
-                                                                    const CRestTarget& target) const {
+std::optional<SRestAnswer> CRestApiClient::CallOkOrNotFound(std::string_view method,
+                                                            const CRestTarget& target) const {
     return CallOkOrNotFound(method, target, std::nullopt);
 }
 
-std::optional<http::SHttpResponse> CRestApiClient::CallOkOrNotFound(std::string_view method,
-                                                                    const CRestTarget& target,
-                                                                    std::optional<SRequestBody> body) const {
+std::optional<SRestAnswer> CRestApiClient::CallOkOrNotFound(std::string_view method, const CRestTarget& target,
+                                                            std::optional<SRequestBody> body) const {
     auto response = Call(method, target, EAuth::Bearer, std::move(body));
     if (response.status == 404) return std::nullopt;
     RequireOk(response);

@@ -12,6 +12,7 @@
 #include "internal/dto/DtoMapping.h"
 #include "agentclientlib/types/Uuid.h"
 #include "http/HttpRequestExecutor.h"
+#include "internal/AnswerGate.h"
 
 namespace agentclientlib::internal {
 
@@ -95,11 +96,12 @@ struct SRequestBody {
     static SRequestBody RawText(std::string text);
 };
 
-// The answer to one call, with what of the request its error path needs: the request's
-// secrets, so that an answer which becomes an error can be shown without them.
+// The answer to one call, with what of the request the call's gate needs (GateOf): the
+// request's secrets, so that the answer's texts can be shown without them.
 struct SRestAnswer : http::SHttpResponse {
     std::vector<std::string> secrets;  // marked with WithSecret
     std::string sentJson;              // the JSON body sent; its secret fields are secrets too
+    std::string token;                 // the bearer token the request carried; empty: none
 };
 
 // What every REST scope does with a call: build the request on the client's executor,
@@ -118,9 +120,15 @@ public:
     // Throws ErrorOf(answer) unless its status is exactly 200.
     void RequireOk(const SRestAnswer& answer) const;
 
-    // The server error an answer stands for, built from the answer with the call's secrets
-    // blotted out, and logged. Every answer that becomes an error goes through here.
+    // The server error an answer stands for, built from the answer through GateOf, and
+    // logged. Every answer that becomes an error goes through here.
     exc::CRestServerError ErrorOf(const SRestAnswer& answer) const;
+
+    // The gate of the call that brought the answer: what the request carried (the texts
+    // marked WithSecret, the secret fields of its JSON body, its bearer token) and the
+    // session's secrets (token and login secret as they stand now). Every text of an answer
+    // that becomes an error text or a log record passes it; a 200 answer's too (PassTexts).
+    CAnswerGate GateOf(const SRestAnswer& answer) const;
 
     // Call + RequireOk.
     SRestAnswer CallOk(std::string_view method, const CRestTarget& target, EAuth auth,
@@ -136,9 +144,9 @@ public:
 
     // The answer on 200; nothing on 404 (the resource does not exist); the server error
     // for every other status. Bearer authorisation.
-    std::optional<http::SHttpResponse> CallOkOrNotFound(std::string_view method, const CRestTarget& target,
-                                                        std::optional<SRequestBody> body) const;
-    std::optional<http::SHttpResponse> CallOkOrNotFound(std::string_view method, const CRestTarget& target) const;
+    std::optional<SRestAnswer> CallOkOrNotFound(std::string_view method, const CRestTarget& target,
+                                                std::optional<SRequestBody> body) const;
+    std::optional<SRestAnswer> CallOkOrNotFound(std::string_view method, const CRestTarget& target) const;
 
     // One bearer call whose 200 answer is read whole as W: a data object, a list, a bare
     // JSON string, number or enum name. A body that does not read as W (JSON null where an
@@ -173,7 +181,7 @@ public:
 
 private:
     template <class W>
-    static std::optional<W> ReadFound(const std::optional<http::SHttpResponse>& response) {
+    static std::optional<W> ReadFound(const std::optional<SRestAnswer>& response) {
         if (!response) return std::nullopt;
         return Read<W>(*response);
     }

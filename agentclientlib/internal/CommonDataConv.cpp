@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "internal/AnswerId.h"
 #include "internal/DataConvHelpers.h"
 
 namespace agentclientlib::internal {
@@ -34,7 +35,7 @@ dto::Object<dto::CBooleanDto> CCommonDataConv::ToDtoPtr(const std::shared_ptr<bo
 
 CUuid CCommonDataConv::FromDto(const dto::Object<dto::CUuidDto>& dto) {
     if (!dto) return CUuid();
-    return CUuid(FromDtoString(dto->uuidStr));
+    return UuidFromAnswer(FromDtoString(dto->uuidStr));
 }
 
 std::shared_ptr<CUuid> CCommonDataConv::FromDtoPtr(const dto::Object<dto::CUuidDto>& dto) {

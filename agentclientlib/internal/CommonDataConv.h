@@ -30,7 +30,8 @@ public:
     static dto::Object<dto::CBooleanDto> ToDto(bool value);
     static dto::Object<dto::CBooleanDto> ToDtoPtr(const std::shared_ptr<bool>& value);
 
-    // null object -> nil identifier; null uuidStr is parsed as "" (and fails)
+    // null object -> nil identifier; null uuidStr is parsed as "" (and fails); parsed as an
+    // answer's identifier (UuidFromAnswer: the error does not quote the text)
     static CUuid FromDto(const dto::Object<dto::CUuidDto>& dto);
     static std::shared_ptr<CUuid> FromDtoPtr(const dto::Object<dto::CUuidDto>& dto);
     // uuidStr is always the braced lower-case form

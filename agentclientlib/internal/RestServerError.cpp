@@ -5,21 +5,39 @@
 
 namespace agentclientlib::internal {
 
-exc::CRestServerError MakeRestServerError(int status, const std::string& answer,
-                                          const std::vector<std::string>& secrets, const CLogger* logger) {
-    const std::string body = BlotAnswer(answer, secrets);
+namespace {
+
+// The texts an error carries from an answer, each cut to what an error text may hold. The
+// type is left alone: it names the agent's error class, and callers tell errors apart by it.
+void CutTexts(dto::CRestServerErrorDto& error) {
+    if (error.message) error.message = CutAnswerText(std::move(*error.message));
+    if (error.stackTrace) error.stackTrace = CutAnswerText(std::move(*error.stackTrace));
+}
+
+}  // namespace
+
+exc::CRestServerError MakeRestServerErrorThrough(const CAnswerGate& gate, int status, const std::string& answer,
+                                                 const CLogger* logger) {
+    // The whole body first: what the error is made of is read from the blotted text only.
+    const std::string body = gate.Blot(answer);
     std::shared_ptr<exc::CRestServerError> error;
     try {
-        error = MakeRestServerErrorPtr(dto::Deserialize<dto::Object<dto::CRestServerErrorDto>>(body),
-                                       status);
+        auto dto = dto::Deserialize<dto::Object<dto::CRestServerErrorDto>>(body);
+        if (dto) CutTexts(*dto);
+        error = MakeRestServerErrorPtr(dto, status);
     } catch (const std::exception& e) {
         logger->LogErrorWithException("Failed to process error response from server.", e);
         auto raw = std::make_shared<dto::CRestServerErrorDto>();
-        raw->message = body;
+        raw->message = CutAnswerText(body);
         error = MakeRestServerErrorPtr(raw, status);
     }
     logger->LogException(*error);
     return *error;
+}
+
+exc::CRestServerError MakeRestServerError(int status, const std::string& answer,
+                                          const std::vector<std::string>& secrets, const CLogger* logger) {
+    return MakeRestServerErrorThrough(CAnswerGate(secrets), status, answer, logger);
 }
 
 std::shared_ptr<exc::CRestServerError> MakeRestServerErrorPtr(

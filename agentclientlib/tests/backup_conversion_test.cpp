@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         SReadRow{"StateBeforeTimes", R"({"encryptionState":null})", nullptr, "DTO shouldn't be null.",
                  kStateNullTrace},
         SReadRow{"IdBeforeState", R"({"encryptionState":null,"jobId":{"uuidStr":"job"}})", nullptr,
-                 "Failed to convert [job] to UUID.", "--tr:Failed to convert string to UUID."},
+                 "Failed to convert [a text of 3 bytes] to UUID.", "--tr:Failed to convert string to UUID."},
         SReadRow{"NullIdTextFails", std::string(R"({"backupGroupId":{"uuidStr":null},)") + kTimes + "}", nullptr,
                  "Failed to convert [] to UUID.", "--tr:Failed to convert string to UUID."}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -55,7 +55,7 @@ TEST(ShortInfoConversionTest, AbsentAndNullMembers) {
     EXPECT_EQ(FirstTwoLines(ErrorOf([] { Read<dto::CBackupJobShortInfoDto>(R"({"mode":null})"); })),
               "DTO shouldn't be null.\n--tr:Failed to convert backup job mode from DTO to inner type.");
     EXPECT_EQ(MessageOf([] { Read<dto::CBackupJobShortInfoDto>(R"({"id":{"uuidStr":"no id"}})"); }),
-              "Failed to convert [no id] to UUID.");
+              "Failed to convert [a text of 5 bytes] to UUID.");
     EXPECT_FALSE(Conv::FromDto(dto::Object<dto::CBackupJobShortInfoDto>()));
     SBackupJobShortInfo out;
     EXPECT_EQ(ErrorOf([&] { Conv::FromDto(dto::Object<dto::CBackupJobShortInfoDto>(), out); }),

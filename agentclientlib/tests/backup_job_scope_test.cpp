@@ -287,7 +287,7 @@ TEST_F(BackupJobScopeSpecialTest, HasJobsFailsCleanlyAndTheConnectionStaysUsable
 TEST_F(BackupJobScopeSpecialTest, AnswerWithAnIdentifierThatIsNone) {
     AnswerText("GET", "/backup-job/x/id", 200, R"({"uuidStr":"nope"})");
     EXPECT_EQ(samples::MessageOf([&] { Client().GetBackupJobScope()->FindIdByName("x"); }),
-              "Failed to convert [nope] to UUID.");
+              "Failed to convert [a text of 4 bytes] to UUID.");
 }
 
 // Arguments the conversion refuses fail before anything is sent.

@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kUuidTrace},
         SReadRow{"EmptyIdTextFails", R"({"id":{}})", nullptr, "Failed to convert [] to UUID.", kUuidTrace},
         SReadRow{"BadServerIdFails", R"({"serverId":{"uuidStr":"srv"}})", nullptr,
-                 "Failed to convert [srv] to UUID.", kUuidTrace},
+                 "Failed to convert [a text of 3 bytes] to UUID.", kUuidTrace},
         SReadRow{"NullNameFails", R"({"name":null})", nullptr, kNullText},
         SReadRow{"NullOriginalNameFails", R"({"originalName":null})", nullptr, kNullText},
         SReadRow{"NullLocationFails", R"({"location":null})", nullptr, kNullText},

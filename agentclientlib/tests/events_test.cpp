@@ -287,6 +287,43 @@ TEST_F(EventsTest, ReconnectWithoutPerformersConnectsButDoesNotSubscribe) {
     EXPECT_TRUE(agent.WsCommands().empty());
 }
 
+// An event's texts pass the session's gate before any performer, log record or exception text
+// sees them: a message that quotes the bearer token or the login secret shows neither. The
+// keys stay as they came.
+TEST_F(EventsTest, EventTextsPassTheSessionGate) {
+    const std::string secret = "L0gin-s3cr3t-0f-th3-ev3nts";
+    agent.Config({{"secret", secret}});
+    client->Login();
+    const std::string token = Token();
+    auto performer = std::make_shared<CRecordingPerformer>();
+    performer->onEvent = [](const CRestEvent::Ptr& event) {
+        if (event->GetEventData().type.rfind("Boom", 0) == 0) throw std::runtime_error("performer failed");
+    };
+    client->GetEventsScope()->AddEventPerformer(performer);
+    ASSERT_EQ(agent.WsSend(Event("Job " + token, {{"JobId", secret}, {"Username", "admin " + token}})), 1);
+    SendMarker({performer});
+
+    const auto event = performer->Events().at(0);
+    EXPECT_EQ(event->GetEventData().type, "Job ***");
+    EXPECT_EQ(event->GetDataValue("JobId"), "***");
+    EXPECT_EQ(event->GetDataValue("Username"), "admin ***");
+    try {
+        event->GetDataValue("SessionId");
+        FAIL() << "no failure";
+    } catch (const exc::CRestApiException& e) {
+        EXPECT_NE(std::string(e.what()).find("--tr:Failed to get value of key [SessionId] for event [Job ***]"),
+                  std::string::npos)
+            << e.what();
+    }
+
+    ASSERT_EQ(agent.WsSend(Event("Boom " + secret)), 1);
+    EXPECT_TRUE(WaitUntil([&] { return log->Contains("Failed to spread event [Boom ***]"); }));
+    for (const std::string& line : log->Texts()) {
+        EXPECT_EQ(line.find(token), std::string::npos) << line;
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
+}
+
 // A performer that fails ends the stream of that connection; the shutdown event follows.
 TEST_F(EventsTest, FailingPerformerEndsTheStream) {
     auto failing = std::make_shared<CRecordingPerformer>("Boom");

@@ -67,7 +67,7 @@ TEST_F(FlrScopeTest, MountOibFailures) {
         Flr().MountOib({kOib, ""});
         ADD_FAILURE() << "accepted";
     } catch (const exc::CRestApiException& e) {
-        EXPECT_EQ(e.GetMessage(), "Failed to convert [mount-1] to UUID.");
+        EXPECT_EQ(e.GetMessage(), "Failed to convert [a text of 7 bytes] to UUID.");
     }
     Forget();
     EXPECT_THROW(Flr().MountOib({kOib, std::string("/mnt\0x", 6)}), std::invalid_argument);

@@ -95,7 +95,7 @@ TEST(PointConversion, BadIdentifierText) {
         Convert(R"({"backupId":{"uuidStr":"not-an-id"}})");
         ADD_FAILURE() << "accepted";
     } catch (const exc::CRestApiException& e) {
-        EXPECT_EQ(e.GetMessage(), "Failed to convert [not-an-id] to UUID.");
+        EXPECT_EQ(e.GetMessage(), "Failed to convert [a text of 9 bytes] to UUID.");
     }
 }
 

@@ -149,7 +149,7 @@ TEST_F(PointScopeTest, ExportFailures) {
         scope->Export(kId, "x");
         ADD_FAILURE() << "accepted";
     } catch (const exc::CRestApiException& e) {
-        EXPECT_EQ(e.GetMessage(), "Failed to convert [not-an-id] to UUID.");
+        EXPECT_EQ(e.GetMessage(), "Failed to convert [a text of 9 bytes] to UUID.");
     }
     Forget();
     EXPECT_THROW(scope->Export(kId, std::string("a\0b", 3)), std::invalid_argument);

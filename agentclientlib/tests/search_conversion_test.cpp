@@ -120,7 +120,7 @@ TEST(SearchConv, HitFailuresAreThoseOfTheIdentifierAndFileTypeConversions) {
         ReadHit(R"({"oibId":{"uuidStr":"not-an-id"}})");
         ADD_FAILURE() << "no failure";
     } catch (const exc::CRestApiException& e) {
-        EXPECT_NE(std::string(e.what()).find("Failed to convert [not-an-id] to UUID."), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("Failed to convert [a text of 9 bytes] to UUID."), std::string::npos)
             << e.what();
     }
     EXPECT_THROW(ReadHit(R"({"fileType":"file"})"), dto::ParsingError);

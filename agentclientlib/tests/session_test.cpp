@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "authSessionId is required"},
         SAnswerCase{"NoSessionId", R"({"secretKeyPath":"%SECRET%"})", "authSessionId is required"},
         SAnswerCase{"SessionIdNoIdentifier", R"({"authSessionId":{"uuidStr":"x"},"secretKeyPath":"%SECRET%"})",
-                    "Failed to convert [x] to UUID."},
+                    "Failed to convert [a text of 1 bytes] to UUID."},
         SAnswerCase{"NegativeTimeout", "{" + kId + R"(,"secretKeyPath":"%SECRET%","timeoutMinutes":-1})",
                     "--tr:Failed to create session."},
         SAnswerCase{"NotAnObject", "[]", "--tr:Failed to create session."},

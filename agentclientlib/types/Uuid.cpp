@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "agentclientlib/exc/RestExceptions.h"
+#include "internal/AnswerId.h"
 #include "internal/HexDigit.h"
 
 namespace agentclientlib {
@@ -49,21 +50,40 @@ bool ParseBare(std::string_view text, unsigned char (&bytes)[16]) noexcept {
     return true;
 }
 
+// The text braced or bare.
+bool ParseText(std::string_view text, unsigned char (&bytes)[16]) noexcept {
+    // At most one brace goes at each end, each end on its own.
+    if (text.size() > 1) {
+        if (text.front() == '{') text.remove_prefix(1);
+        if (!text.empty() && text.back() == '}') text.remove_suffix(1);
+    }
+    return ParseBare(text, bytes);
+}
+
 }  // namespace
 
 CUuid::CUuid(const std::string& text) {
     uuid_clear(m_value);
     try {
-        std::string_view bare = text;
-        // At most one brace goes at each end, each end on its own.
-        if (bare.size() > 1) {
-            if (bare.front() == '{') bare.remove_prefix(1);
-            if (!bare.empty() && bare.back() == '}') bare.remove_suffix(1);
-        }
-        if (!ParseBare(bare, m_value))
-            throw std::invalid_argument("Failed to convert [" + text + "] to UUID.");
+        if (!ParseText(text, m_value)) throw std::invalid_argument("Failed to convert [" + text + "] to UUID.");
     } catch (const std::exception& e) {
         uuid_clear(m_value);
+        AGENTCLIENTLIB_RETHROW_WITH_TRACE(e, "Failed to convert string to UUID.");
+    }
+}
+
+CUuid internal::UuidFromAnswer(const std::string& text) {
+    try {
+        unsigned char bytes[16];
+        if (!ParseText(text, bytes)) {
+            const std::string named =
+                text.empty() ? std::string() : "a text of " + std::to_string(text.size()) + " bytes";
+            throw std::invalid_argument("Failed to convert [" + named + "] to UUID.");
+        }
+        CUuid::Bytes value;
+        std::memcpy(value.data(), bytes, value.size());
+        return CUuid::FromBytes(value);
+    } catch (const std::exception& e) {
         AGENTCLIENTLIB_RETHROW_WITH_TRACE(e, "Failed to convert string to UUID.");
     }
 }

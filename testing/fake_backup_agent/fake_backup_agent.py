@@ -15,18 +15,34 @@ Stop:    SIGTERM or SIGINT.
 
 import argparse
 import asyncio
+import html
 import itertools
 import json
 import os
+import re
 import shutil
 import signal
 import struct
 import tempfile
+import urllib.parse
 import uuid
 
 from aiohttp import WSMsgType, web
 
 CONTROL_PREFIX = "/_control/"
+
+# The forms of the request an "echo_in" template can write back, as a peer's error page or
+# message would: the body as it came, JSON-quoted (without the outer quotes), as HTML text,
+# percent-encoded as a URL or as a form, and the bearer token the request carried.
+ECHO_FORMS = {
+    "body": lambda body, token: body,
+    "body_json": lambda body, token: json.dumps(body)[1:-1],
+    "body_html": lambda body, token: html.escape(body),
+    "body_percent": lambda body, token: urllib.parse.quote(body, safe=""),
+    "body_form": lambda body, token: urllib.parse.quote_plus(body),
+    "token": lambda body, token: token,
+}
+ECHO_PLACEHOLDER = re.compile(r"\{(" + "|".join(ECHO_FORMS) + r")\}")
 
 
 def braced(u):
@@ -160,20 +176,28 @@ class FakeAgent:
                 await resp.write_eof()
                 return resp
             if "status" in rule:
-                return web.Response(status=int(rule["status"]), body=self.scripted_body(rule, body),
+                return web.Response(status=int(rule["status"]), body=self.scripted_body(rule, body, request),
                                     content_type=rule.get("content_type", "application/json"))
         return await self.serve(request, entry, body)
 
     @staticmethod
-    def scripted_body(rule, body):
+    def scripted_body(rule, body, request):
         """The body of a scripted answer.
 
         "echo": the request's own body, byte for byte.  "echo_quoted": n puts it into an
         error object's message instead, quoted n - 1 more times as a JSON string (a peer
-        quoting a request that quoted one).  "cut_after": the answer ends right after the
-        first occurrence of that text (an answer cut short).
+        quoting a request that quoted one).  "echo_in": a template whose placeholders
+        ({body}, {body_json}, {body_html}, {body_percent}, {body_form}, {token}) are
+        replaced by those forms of the request.  "cut_after": the answer ends right after
+        the first occurrence of that text (an answer cut short).
         """
-        if rule.get("echo_quoted"):
+        if "echo_in" in rule:
+            text = body.decode("utf-8", errors="replace")
+            auth = request.headers.get("Authorization", "")
+            token = auth[len("Bearer "):] if auth.startswith("Bearer ") else ""
+            answer = ECHO_PLACEHOLDER.sub(lambda m: ECHO_FORMS[m.group(1)](text, token),
+                                          rule["echo_in"]).encode("utf-8")
+        elif rule.get("echo_quoted"):
             text = body.decode("utf-8", errors="replace")
             for _ in range(int(rule["echo_quoted"]) - 1):
                 text = json.dumps(text)

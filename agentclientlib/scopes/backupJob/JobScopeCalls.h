@@ -27,11 +27,10 @@ auto ConvertAnswerList(const dto::Vector<W>& answer) {
 
 using ValidationResults = std::vector<std::shared_ptr<SBackupJobValidationResult>>;
 
-inline ValidationResults ReadValidationResults(const CRestApiClient& api, std::string_view method,
-                                               const CRestTarget& target, SRequestBody body) {
-    return ConvertAnswerList<CBackupJobDataConv>(
-        api.CallRead<dto::Vector<dto::Object<dto::CBackupJobValidationResultDto>>>(method, target, std::move(body)));
-}
+// A validation's results, their texts (info, warn, the error's message and stack trace)
+// through the call's gate: the caller hands them on as messages for a user.
+ValidationResults ReadValidationResults(const CRestApiClient& api, std::string_view method,
+                                        const CRestTarget& target, SRequestBody body);
 
 // What a job kind's unit tells CRestJobKindScope<Record>:
 //   template <> struct SJobKind<Record> {

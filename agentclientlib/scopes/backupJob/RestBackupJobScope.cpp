@@ -2,10 +2,27 @@
 
 #include <stdexcept>
 
+#include "internal/AnswerTexts.h"
 #include "internal/CommonDataConv.h"
 #include "scopes/backupJob/JobScopeCalls.h"
 
 namespace agentclientlib {
+
+namespace internal {
+
+ValidationResults ReadValidationResults(const CRestApiClient& api, std::string_view method,
+                                        const CRestTarget& target, SRequestBody body) {
+    const auto answer = api.CallOk(method, target, std::move(body));
+    auto results = ConvertAnswerList<CBackupJobDataConv>(
+        CRestApiClient::Read<dto::Vector<dto::Object<dto::CBackupJobValidationResultDto>>>(answer));
+    const auto gate = api.GateOf(answer);
+    for (auto& result : results) {
+        if (result) PassTexts(gate, result->info, result->warn, result->error);
+    }
+    return results;
+}
+
+}  // namespace internal
 
 using internal::CBackupJobDataConv;
 using internal::CCommonDataConv;
@@ -103,7 +120,9 @@ bool CRestBackupJobScope::ValidateName(const std::string& name, std::string& mes
     const auto response = Api().Call("GET", CRestTarget("/backup-job/{}/validate").Text(name),
                                       internal::CRestApiClient::EAuth::Bearer);
     if (response.status == kStatusNameRefused) {
+        // The refusal's text is the agent's: it goes to a user.
         message = CCommonDataConv::FromDtoString(internal::CRestApiClient::Read<dto::String>(response));
+        internal::PassTexts(Api().GateOf(response), message);
         return false;
     }
     Api().RequireOk(response);

@@ -1,5 +1,6 @@
 #include "agentclientlib/scopes/config/RestConfigScope.h"
 
+#include "internal/AnswerTexts.h"
 #include "internal/CommonDataConv.h"
 #include "scopes/config/ConfigDataConv.h"
 #include "http/RestApiClient.h"
@@ -7,6 +8,7 @@
 namespace agentclientlib {
 
 using internal::CConfigDataConv;
+using internal::CRestApiClient;
 using internal::CRestTarget;
 using internal::SRequestBody;
 namespace dto = internal::dto;
@@ -16,9 +18,25 @@ CRestConfigScope::CRestConfigScope(std::shared_ptr<internal::CRestClientData> cl
 
 CRestConfigScope::~CRestConfigScope() = default;
 
+namespace {
+
+// A unit's certificate error is shown to a user; its other texts are data sent back on import.
+void PassCertificateError(const internal::CAnswerGate& gate, const std::shared_ptr<SConfigUnitCertificate>& cert) {
+    if (cert && cert->info) internal::PassTexts(gate, cert->info->error);
+}
+
+}  // namespace
+
 SConfigUnitsToFill CRestConfigScope::GetUnitsToFill(const std::string& path) {
-    return CConfigDataConv::FromDto(Api().CallRead<dto::Object<dto::CConfigUnitsToFillDto>>(
-        "GET", CRestTarget("/config/units-to-fill").QueryIfNotEmpty("path", path)));
+    const auto answer = Api().CallOk("GET", CRestTarget("/config/units-to-fill").QueryIfNotEmpty("path", path));
+    auto units = CConfigDataConv::FromDto(CRestApiClient::Read<dto::Object<dto::CConfigUnitsToFillDto>>(answer));
+    const auto gate = Api().GateOf(answer);
+    for (auto& unit : units.nimbrelUnits) {
+        internal::PassTexts(gate, unit.error);
+        PassCertificateError(gate, unit.cert);
+    }
+    for (auto& unit : units.objectStorageRepoUnits) PassCertificateError(gate, unit.cert);
+    return units;
 }
 
 void CRestConfigScope::Import(const std::string& path, const SConfigUnitsToFill& units) {

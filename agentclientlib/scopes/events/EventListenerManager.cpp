@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
+#include "internal/AnswerTexts.h"
 #include "internal/CommonDataConv.h"
 #include "agentclientlib/log/Logger.h"
 #include "agentclientlib/scopes/events/RestEventPerformer.h"
@@ -84,12 +85,21 @@ struct CEventListenerManager::SState {
         }
     }
 
+    // An event's texts reach performers, log records and exception texts: they pass the
+    // session's gate once, before anything sees them. The keys are names its readers look up.
+    void PassSessionGate(SEventData& data) const {
+        const auto gate = clientData->SessionGate();
+        PassTexts(gate, data.type);
+        for (auto& entry : data.extraData) PassTexts(gate, entry.second);
+    }
+
     // One message of the stream. A message that cannot be read is skipped: one bad
     // message must not end the stream. A failing performer does end it.
     void OnMessage(std::string&& text) {
         std::shared_ptr<SEventData> data;
         try {
             data = CEventDataConv::FromDto(dto::Deserialize<dto::Object<dto::CEventDto>>(text));
+            PassSessionGate(*data);
         } catch (const std::exception& e) {
             Logger().LogErrorWithException("Skipped an event message that cannot be read.", e);
             return;

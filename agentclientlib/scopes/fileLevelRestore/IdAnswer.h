@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "internal/AnswerId.h"
 #include "internal/CommonDataConv.h"
 #include "agentclientlib/types/Uuid.h"
 
@@ -9,7 +10,7 @@ namespace agentclientlib::internal {
 
 // An identifier that the backup agent answers as a JSON string, with or without braces.
 inline CUuid IdFromAnswer(const dto::String& text) {
-    return CUuid::FromStr(CCommonDataConv::FromDtoStringRequired(text));
+    return UuidFromAnswer(CCommonDataConv::FromDtoStringRequired(text));
 }
 
 // A child scope made from the identifier of a Find answer; null when there was none.

@@ -1,5 +1,6 @@
 #include "agentclientlib/scopes/fileLevelRestore/RestFlrMounterScope.h"
 
+#include "internal/AnswerTexts.h"
 #include "internal/CommonDataConv.h"
 #include "scopes/fileLevelRestore/FileRestoreDataConv.h"
 #include "http/RestApiClient.h"
@@ -40,8 +41,13 @@ std::uint64_t CRestFlrMounterScope::GetLastActivitySecs() {
 }
 
 std::vector<SFlrFailedMountpoint> CRestFlrMounterScope::GetFailedMountpoints() {
-    return ConvertAll(Api().CallRead<dto::Vector<dto::Object<dto::CFlrFailedMountpointDto>>>(
-        "GET", CRestTarget("/file-restore/mounter/{}/failed-mountpoints").IdNoBraces(m_id)));
+    const auto answer =
+        Api().CallOk("GET", CRestTarget("/file-restore/mounter/{}/failed-mountpoints").IdNoBraces(m_id));
+    auto failed = ConvertAll(CRestApiClient::Read<dto::Vector<dto::Object<dto::CFlrFailedMountpointDto>>>(answer));
+    // Why a mount failed is an error text for a user.
+    const auto gate = Api().GateOf(answer);
+    for (auto& mountpoint : failed) internal::PassTexts(gate, mountpoint.reason);
+    return failed;
 }
 
 void CRestFlrMounterScope::Detach() {

@@ -2,6 +2,7 @@
 
 #include "scopes/fileLevelRestore/FileRestoreDataConv.h"
 #include "http/RestApiClient.h"
+#include "internal/AnswerTexts.h"
 #include "internal/DataConvHelpers.h"
 
 namespace agentclientlib {
@@ -27,10 +28,16 @@ SFlrRestoreTaskStats CRestFlrRestoreTaskScope::GetStats(std::uint64_t usn, std::
 }
 
 std::vector<SFlrRestoreTaskError> CRestFlrRestoreTaskScope::GetErrors() {
-    return internal::FromDtoRecordList(
-        Api().CallRead<dto::Vector<dto::Object<dto::CFlrRestoreTaskErrorDto>>>(
-            "GET", CRestTarget("/file-restore/mounter/{}/restore-task/{}/results").IdNoBraces(m_mounterId).IdNoBraces(m_id)),
+    const auto answer = Api().CallOk("GET", CRestTarget("/file-restore/mounter/{}/restore-task/{}/results")
+                                                .IdNoBraces(m_mounterId)
+                                                .IdNoBraces(m_id));
+    auto errors = internal::FromDtoRecordList(
+        CRestApiClient::Read<dto::Vector<dto::Object<dto::CFlrRestoreTaskErrorDto>>>(answer),
         [](const auto& error) { return CFileRestoreDataConv::FromDto(error); });
+    // A failure's reason goes to a user as the error text of its file.
+    const auto gate = Api().GateOf(answer);
+    for (auto& error : errors) internal::PassTexts(gate, error.failureReason);
+    return errors;
 }
 
 void CRestFlrRestoreTaskScope::Abort() {

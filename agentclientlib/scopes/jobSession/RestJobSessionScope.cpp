@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "internal/AnswerTexts.h"
 #include "internal/DataConvHelpers.h"
 #include "agentclientlib/scopes/enums/EnumScopes.h"
 #include "scopes/enums/EnumDataConvs.h"
@@ -227,9 +228,15 @@ std::shared_ptr<SJobSessionData> CRestJobSessionScope::GetLastByPointId(const CU
 std::shared_ptr<CRestJobSessionScope::LogMessages> CRestJobSessionScope::FindLogs(const CUuid& id) {
     const auto response = Api().CallOkOrNotFound("GET", CRestTarget("/job-session/{}/logs").IdNoBraces(id));
     if (!response) return nullptr;
-    return std::make_shared<LogMessages>(
+    auto lines = std::make_shared<LogMessages>(
         internal::FromDtoList(CRestApiClient::Read<dto::Vector<dto::Object<dto::CJobSessionLogMsgDto>>>(*response),
                               [](const auto& line) { return CJobSessionDataConv::FromDto(line); }));
+    // The lines become a session's failure message and job details, and are logged.
+    const auto gate = Api().GateOf(*response);
+    for (auto& line : *lines) {
+        if (line) internal::PassTexts(gate, line->text);
+    }
+    return lines;
 }
 
 CRestJobSessionScope::LogMessages CRestJobSessionScope::GetLogs(const CUuid& id) {

@@ -16,6 +16,7 @@
 #include "scopes/enums/EnumDataConvs.h"
 #include "agentclientlib/types/Uuid.h"
 #include "http/RestApiClient.h"
+#include "internal/AnswerGate.h"
 #include "scopes/login/LoginDtos.h"
 #include "scopes/login/SecretFile.h"
 
@@ -45,22 +46,23 @@ private:
 
 }  // namespace
 
-std::string ReadSecretFile(const std::string& path) {
+std::string ReadSecretFile(const std::string& path, std::string_view named) {
+    const std::string shown(named);
     try {
         if (path.empty()) throw std::runtime_error("The secret file path is empty.");
         CFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         if (fd.Get() < 0) {
             const int error = errno;
-            throw std::runtime_error("Failed to open the secret file [" + path + "]: " + ErrnoText(error));
+            throw std::runtime_error("Failed to open the secret file [" + shown + "]: " + ErrnoText(error));
         }
         struct stat info {};
         if (::fstat(fd.Get(), &info) != 0) {
             const int error = errno;
-            throw std::runtime_error("Failed to examine the secret file [" + path + "]: " + ErrnoText(error));
+            throw std::runtime_error("Failed to examine the secret file [" + shown + "]: " + ErrnoText(error));
         }
-        if (!S_ISREG(info.st_mode)) throw std::runtime_error("The secret file [" + path + "] is not a regular file.");
+        if (!S_ISREG(info.st_mode)) throw std::runtime_error("The secret file [" + shown + "] is not a regular file.");
         const std::string tooLarge =
-            "The secret file [" + path + "] is larger than " + std::to_string(kMaxSecretFileSize) + " bytes.";
+            "The secret file [" + shown + "] is larger than " + std::to_string(kMaxSecretFileSize) + " bytes.";
         if (static_cast<std::uint64_t>(info.st_size) > kMaxSecretFileSize) throw std::runtime_error(tooLarge);
 
         // Read one byte more than allowed, so that a file that grew meanwhile is noticed.
@@ -72,7 +74,7 @@ std::string ReadSecretFile(const std::string& path) {
             if (n < 0) {
                 const int error = errno;
                 if (error == EINTR) continue;
-                throw std::runtime_error("Failed to read the secret file [" + path + "]: " + ErrnoText(error));
+                throw std::runtime_error("Failed to read the secret file [" + shown + "]: " + ErrnoText(error));
             }
             total += static_cast<std::size_t>(n);
         }
@@ -83,6 +85,8 @@ std::string ReadSecretFile(const std::string& path) {
         AGENTCLIENTLIB_RETHROW_WITH_TRACE(e, "Failed to read file.");
     }
 }
+
+std::string ReadSecretFile(const std::string& path) { return ReadSecretFile(path, path); }
 
 namespace {
 
@@ -122,9 +126,10 @@ SRestLoginInfo CRestLoginScope::Login(const std::string& existingSessionId) {
         const Uid userId = ::geteuid();
         const std::string userName = LookUpUserName(userId);
         const auto session = CreateSession(userId, userName, existingSessionId);
-        const std::string token =
-            Authorize(userId, userName, session.authSessionId, ReadSecretFile(session.secretKeyPath));
-        GetClientData()->SetSession(token, session.authSessionId);
+        const std::string secret =
+            ReadSecretFile(session.secretKeyPath, GetClientData()->SessionGate().Pass(session.secretKeyPath));
+        const std::string token = Authorize(userId, userName, session.authSessionId, secret);
+        GetClientData()->SetSession(token, session.authSessionId, secret);
         return SRestLoginInfo{session.authSessionId, session.secretKeyPath, session.timeoutMinutes};
     } catch (const std::exception& e) {
         AGENTCLIENTLIB_RETHROW_WITH_TRACE(e, "Failed to log in.");
@@ -186,7 +191,7 @@ void CRestLoginScope::Logout() {
     const std::string sessionId = GetClientData()->GetSessionId();
     if (sessionId.empty()) throw std::runtime_error("Already logged out");
     const std::string token = CloseSession(sessionId);
-    GetClientData()->SetSession(token, std::string());
+    GetClientData()->SetSession(token, std::string(), std::string());
 }
 
 std::string CRestLoginScope::CloseSession(const std::string& sessionId) {

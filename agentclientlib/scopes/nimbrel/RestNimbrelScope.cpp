@@ -1,5 +1,6 @@
 #include "agentclientlib/scopes/nimbrel/RestNimbrelScope.h"
 
+#include "internal/AnswerTexts.h"
 #include "internal/DataConvHelpers.h"
 #include "scopes/nimbrel/NimbrelDataConv.h"
 #include "scopes/backupServer/ServerLookups.h"
@@ -8,6 +9,7 @@ namespace agentclientlib {
 
 using internal::CCommonDataConv;
 using internal::CNimbrelDataConv;
+using internal::CRestApiClient;
 using internal::CRestTarget;
 using internal::SRequestBody;
 namespace dto = internal::dto;
@@ -20,9 +22,12 @@ SRequestBody Body(const CRestNimbrelScope::Ptr& nimbrel) {
     return SRequestBody::Json(CNimbrelDataConv::ToDto(nimbrel));
 }
 
-SNimbrelEditResultData Edit(const internal::CRestApiClient& api, std::string_view method,
-                            const CRestNimbrelScope::Ptr& nimbrel) {
-    return CNimbrelDataConv::FromDto(api.CallRead<dto::Object<dto::CNimbrelEditResultDto>>(method, "/nimbrel", Body(nimbrel)));
+// A refused certificate's texts become the caller's error text and log record.
+SNimbrelEditResultData Edit(const CRestApiClient& api, std::string_view method, const CRestNimbrelScope::Ptr& nimbrel) {
+    const auto answer = api.CallOk(method, "/nimbrel", Body(nimbrel));
+    auto result = CNimbrelDataConv::FromDto(CRestApiClient::Read<dto::Object<dto::CNimbrelEditResultDto>>(answer));
+    internal::PassTexts(api.GateOf(answer), result.certError);
+    return result;
 }
 
 // Resolves the overload set for FromDtoList and FindOne.
@@ -40,8 +45,11 @@ SNimbrelEditResultData CRestNimbrelScope::Create(const Ptr& nimbrel) { return Ed
 SNimbrelEditResultData CRestNimbrelScope::Update(const Ptr& nimbrel) { return Edit(Api(), "PUT", nimbrel); }
 
 std::vector<SNimbrelRepoDeleteErrorData> CRestNimbrelScope::Delete(const CUuid& id) {
-    return CNimbrelDataConv::FromDto(Api().CallRead<dto::Object<dto::CNimbrelDeleteResultDto>>(
-        "DELETE", CRestTarget("/nimbrel/{}").IdNoBraces(id)));
+    const auto answer = Api().CallOk("DELETE", CRestTarget("/nimbrel/{}").IdNoBraces(id));
+    auto left = CNimbrelDataConv::FromDto(CRestApiClient::Read<dto::Object<dto::CNimbrelDeleteResultDto>>(answer));
+    const auto gate = Api().GateOf(answer);
+    for (auto& repository : left) internal::PassTexts(gate, repository.errMessage);
+    return left;
 }
 
 CRestNimbrelScope::Ptr CRestNimbrelScope::Find(const CUuid& id) {
@@ -70,10 +78,11 @@ std::vector<CRestNimbrelScope::Ptr> CRestNimbrelScope::FindAll() {
 }
 
 std::shared_ptr<SCloudCertificateInfoData> CRestNimbrelScope::TestConnection(const Ptr& nimbrel) {
-    return internal::FindOne<dto::Object<dto::CCloudCertificateInfoDto>>(
-        Api(), "POST", "/nimbrel/test-connection",
-        [](const dto::Object<dto::CCloudCertificateInfoDto>& dto) { return CNimbrelDataConv::FromDto(dto); },
-        Body(nimbrel));
+    const auto answer = Api().CallOkOrNotFound("POST", "/nimbrel/test-connection", Body(nimbrel));
+    if (!answer) return nullptr;
+    auto info = CNimbrelDataConv::FromDto(CRestApiClient::Read<dto::Object<dto::CCloudCertificateInfoDto>>(*answer));
+    internal::PassTexts(Api().GateOf(*answer), info);
+    return info;
 }
 
 std::vector<std::shared_ptr<SBackupRepositoryData>> CRestNimbrelScope::Resync(const CUuid& id, bool force) {

@@ -2,13 +2,17 @@
 
 #include <stdexcept>
 
+#include "internal/AnswerTexts.h"
 #include "internal/CommonDataConv.h"
 
 namespace agentclientlib::internal {
 
 SObjectStorageTestResult CallTestConnection(const CRestApiClient& api, const CRestTarget& target, SRequestBody body) {
-    return CObjectStorageDataConv::FromDto(
-        api.CallRead<dto::Object<dto::CObjectStorageTestResultDto>>("POST", target, std::move(body)));
+    const auto answer = api.CallOk("POST", target, std::move(body));
+    auto result =
+        CObjectStorageDataConv::FromDto(CRestApiClient::Read<dto::Object<dto::CObjectStorageTestResultDto>>(answer));
+    PassTexts(api.GateOf(answer), result.certInfo);
+    return result;
 }
 
 std::vector<std::string> CallGetNames(const CRestApiClient& api, const CRestTarget& target, SRequestBody body) {

@@ -14,7 +14,8 @@
 
 namespace agentclientlib::internal {
 
-// POST of a connection test; the answer is the test's outcome.
+// POST of a connection test; the answer is the test's outcome, its certificate texts through the
+// call's gate.
 SObjectStorageTestResult CallTestConnection(const CRestApiClient& api, const CRestTarget& target, SRequestBody body);
 // GET (with a body) of bucket, container or folder names; a null name reads as "".
 std::vector<std::string> CallGetNames(const CRestApiClient& api, const CRestTarget& target, SRequestBody body);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "internal/AnswerId.h"
 #include "internal/DataConvHelpers.h"
 #include "scopes/search/SearchDataConv.h"
 #include "http/RestApiClient.h"
@@ -20,7 +21,7 @@ CRestSearchScope::CRestSearchScope(std::shared_ptr<internal::CRestClientData> cl
 CRestSearchScope::~CRestSearchScope() = default;
 
 std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::MakeHandle(const std::string& idText) const {
-    return std::make_shared<CRestSearchHandleScope>(CUuid::FromStr(idText), GetClientData());
+    return std::make_shared<CRestSearchHandleScope>(internal::UuidFromAnswer(idText), GetClientData());
 }
 
 std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::StartIndexSearch(const SIndexSearchRequest& request) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "agentclientlib/log/Logger.h"
 #include "agentclientlib/types/RestConnectionInfo.h"
@@ -13,6 +14,7 @@ namespace agentclientlib::internal {
 namespace http {
 class CHttpRequestExecutor;
 }
+class CAnswerGate;
 
 // The state one REST client shares with every scope it built: where the backup agent
 // is, the request executor with its connection pool, the logger and the session.
@@ -32,10 +34,18 @@ public:
     std::shared_ptr<http::CHttpRequestExecutor> GetRequestExecutor() const;
 
     // Login and logout replace the session while other threads send requests with it,
-    // so both values are only read and written under a lock, as copies.
+    // so its values are only read and written under a lock, as copies. The login secret is
+    // the secret file's content the session was opened with (empty after a logout).
     std::string GetToken() const;
     std::string GetSessionId() const;
-    void SetSession(const std::string& token, const std::string& sessionId);
+    void SetSession(const std::string& token, const std::string& sessionId, const std::string& loginSecret);
+
+    // What of the session no text from the backup agent may carry on: the bearer token and
+    // the login secret (the non-empty ones).
+    std::vector<std::string> GetSessionSecrets() const;
+    // The gate for texts from the backup agent that no call's answer brought (event messages,
+    // the login answer's file path): the session's secrets only.
+    CAnswerGate SessionGate() const;
 
     CLogger& GetLogger() const noexcept { return *m_logger; }
     std::shared_ptr<CLogger> GetLoggerPtr() const noexcept { return m_logger; }
@@ -50,6 +60,7 @@ private:
     mutable std::mutex m_sessionMutex;
     std::string m_token;
     std::string m_sessionId;
+    std::string m_loginSecret;
 };
 
 }  // namespace agentclientlib::internal
