@@ -1,6 +1,7 @@
-// The answer gate on what a hostile peer may answer (a 500 whose message repeats the request
-// with the call's four secrets in every form a server writes, record fields among them) and on
-// an ordinary 1 KB error answer, each against a plain copy of the same bytes.
+// The answer gate on what a hostile peer may answer (a refusal whose message repeats the request
+// with the call's four secrets, record fields among them; the same with every other form of a
+// secret a server writes) and on an ordinary 1 KB error answer, each against a plain copy of
+// the same bytes.
 
 #include <cstddef>
 #include <string>
@@ -56,23 +57,31 @@ std::string Html(const std::string& text) {
   return out;
 }
 
-// One piece of the hostile message: the request echoed (every secret in it, as the peer's JSON
-// writer escapes it inside the message), a secret in each of the other forms servers write,
-// a partial echo, and record fields.
-std::string HostilePiece() {
-  const std::string request = json{{"login", "admin"},
-                                   {"password", kSecrets[0]},
-                                   {"secretAccessKey", kSecrets[1]},
-                                   {"sharedKey", kSecrets[2]},
-                                   {"secret", kSecrets[3]}}
-                                  .dump();
-  return "Refused: " + request + " url smb://svc:" + Percent(kSecrets[2], false) + "@nas/share form key=" +
+// The request of a call with its four secrets, as the call sends it.
+std::string Request() {
+  return json{{"login", "admin"},
+              {"password", kSecrets[0]},
+              {"secretAccessKey", kSecrets[1]},
+              {"sharedKey", kSecrets[2]},
+              {"secret", kSecrets[3]}}
+      .dump();
+}
+
+// What a hostile peer answers: the request echoed again and again in its refusal, and record
+// fields (the answers that cost minutes before: every echo replaced on its own, every field
+// found again).
+std::string EchoPiece() { return "Refused: " + Request() + " \"password\":\"x\",\n"; }
+
+// And the same with each secret in another form servers write besides: in a URL and a form,
+// percent-encoded twice, in an HTML page, in part, and a number.
+std::string EveryFormPiece() {
+  return "Refused: " + Request() + " url smb://svc:" + Percent(kSecrets[2], false) + "@nas/share form key=" +
          Percent(kSecrets[3], true) + " twice " + Percent(Percent(kSecrets[0], false), false) + " page <b>" +
          Html(kSecrets[2]) + "</b> cut " + kSecrets[1].substr(0, 20) + "... \"password\":\"x\", number 12345678\n";
 }
 
-std::string HostileAnswer(std::size_t size) {
-  const std::string piece = HostilePiece();
+// A refusal of `size` bytes or a little less, its message made of the piece again and again.
+std::string Refusal(const std::string& piece, std::size_t size) {
   std::string message;
   message.reserve(size);
   while (message.size() + piece.size() < size) message += piece;
@@ -100,9 +109,14 @@ void Gate(benchmark::State& state, const std::string& answer) {
 }
 
 void BM_GateHostile(benchmark::State& state) {
-  Gate(state, HostileAnswer(static_cast<std::size_t>(state.range(0)) << 20));
+  Gate(state, Refusal(EchoPiece(), static_cast<std::size_t>(state.range(0)) << 20));
 }
 BENCHMARK(BM_GateHostile)->Arg(4)->Arg(64)->ArgName("MiB")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_GateEveryForm(benchmark::State& state) {
+  Gate(state, Refusal(EveryFormPiece(), static_cast<std::size_t>(state.range(0)) << 20));
+}
+BENCHMARK(BM_GateEveryForm)->Arg(4)->ArgName("MiB")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_GateOrdinary(benchmark::State& state) { Gate(state, OrdinaryAnswer()); }
 BENCHMARK(BM_GateOrdinary)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -16,7 +16,8 @@
 
 namespace agentclientlib::internal {
 
-namespace {
+// Named, not anonymous: CAnswerGate's own data holds a run table.
+namespace gate {
 
 // Offsets into the answer: answers are capped far below 4 GiB.
 using Offset = std::uint32_t;
@@ -31,8 +32,8 @@ bool IsSecretField(std::string_view key) {
 constexpr std::size_t kRunLength = 8;
 // Decodings of decodings followed (quoting in JSON eight times over, then encoded twice...).
 constexpr std::size_t kMaxLevels = 16;
-// Code points each level remembers: enough for a run and for `"secretAccessKey"`, and for what
-// a new level takes over from the one below it while an escape is read.
+// Code points each level remembers (a power of two): enough for a run and for the key
+// `"secretAccessKey"` before the point being read.
 constexpr std::size_t kRingSize = 64;
 // Forms of one secret looked for: as given and its own decodings.
 constexpr std::size_t kMaxSecretForms = 16;
@@ -204,8 +205,18 @@ public:
     }
 
     bool Empty() const { return m_lengths.empty(); }
-    // Longest first: kRunLength, then the lengths of the shorter secrets.
-    const std::vector<std::uint8_t>& Lengths() const { return m_lengths; }
+    // Whether runs of kRunLength are looked for (a secret is as long), and the lengths of the
+    // shorter secrets, longest first.
+    bool HasRuns() const { return !m_lengths.empty() && m_lengths.front() == kRunLength; }
+    struct SLengths {
+        const std::uint8_t* first;
+        const std::uint8_t* last;
+        const std::uint8_t* begin() const { return first; }
+        const std::uint8_t* end() const { return last; }
+    };
+    SLengths ShortLengths() const {
+        return {m_lengths.data() + (HasRuns() ? 1 : 0), m_lengths.data() + m_lengths.size()};
+    }
     std::uint64_t Power(std::size_t length) const { return m_powers[length]; }
 
     // A first look at the `length` code points whose hash is mixed (Mixed) to `mixed`, that
@@ -411,7 +422,7 @@ public:
         for (const SLevel& level : m_levels) {
             const auto middle = static_cast<std::ptrdiff_t>(all.size());
             all.insert(all.end(), level.spans.begin(), level.spans.end());
-            if (!std::is_sorted(all.begin() + middle, all.end(), ByBegin)) std::sort(all.begin() + middle, all.end(), ByBegin);
+            SortNearlySorted(all.begin() + middle, all.end());
             std::inplace_merge(all.begin(), all.begin() + middle, all.end(), ByBegin);
         }
         return Coalesced(all);
@@ -426,7 +437,25 @@ public:
     }
 
 private:
-    static bool ByBegin(const SSpan& a, const SSpan& b) { return a.begin < b.begin; }
+    static constexpr auto ByBegin = [](const SSpan& a, const SSpan& b) { return a.begin < b.begin; };
+
+    // A level's spans come in order but for a few (those a level that starts again finds in
+    // what it reads first), each a few places out: put in their places one by one, unless
+    // there are more of them than that.
+    template <class Iterator>
+    static void SortNearlySorted(Iterator first, Iterator last) {
+        std::size_t moves = 0;
+        const auto budget = static_cast<std::size_t>(last - first) * 8;
+        for (Iterator at = first; at != last; ++at) {
+            for (Iterator back = at; back != first && ByBegin(*back, *(back - 1)); --back) {
+                std::iter_swap(back, back - 1);
+                if (++moves > budget) {
+                    std::sort(first, last, ByBegin);
+                    return;
+                }
+            }
+        }
+    }
 
     static std::vector<SSpan> Coalesced(const std::vector<SSpan>& all) {
         std::vector<SSpan> merged;
@@ -572,19 +601,73 @@ private:
                 // A character that begins no escape and no multibyte character, in the midst of
                 // neither: remembered, a run ending with it looked for, passed on as it is.
                 const std::uint32_t canonical = Canonical(unit.byte);
-                core.hash = core.hash * kHashBase + canonical + 1;
-                level.ring[core.points & (kRingSize - 1)] = SRingPoint{canonical, unit.begin, unit.end, core.hash};
-                ++core.points;
-                if (unit.decoded) core.lastDecoded = core.points;
-                if (core.runGoesOn != CRunTable::kNowhere || core.points - core.lastDecoded < kRunLength)
+                const std::uint64_t hash = core.hash * kHashBase + canonical + 1;
+                const std::uint64_t points = core.points + 1;
+                level.ring[core.points & (kRingSize - 1)] = SRingPoint{canonical, unit.begin, unit.end, hash};
+                core.hash = hash;
+                core.points = points;
+                if (unit.decoded) core.lastDecoded = points;
+                if (core.runGoesOn != CRunTable::kNowhere || points - core.lastDecoded < kRunLength)
                     Runs(level, canonical);
                 if (out != nullptr) out->input[out->inputSize++] = SByteUnit{unit.byte, 0, unit.begin, unit.end};
-                // A quote after the last letter of a secret field's name may close its key.
-                if (unit.byte == '"' && m_records && MayEndKey(level)) {
+                // A quote closes a secret field's value, or, after the last letter of one's name,
+                // may close its key.
+                if (unit.byte == '"' && m_records && (core.record == ERecord::InString || MayEndKey(level))) {
                     Record(level, SPoint{unit.byte, unit.decoded != 0, unit.begin, unit.end});
                     plain = Plain(level);
                 }
                 continue;
+            }
+            if (plain && unit.byte >= 0xC2 && unit.byte <= 0xDF && i + 1 < count) {
+                // A letter of two bytes, whole within the chunk.
+                const SByteUnit next = unitAt(i + 1);
+                if ((next.byte & 0xC0) == 0x80) {
+                    OnPoint(level, SPoint{(static_cast<std::uint32_t>(unit.byte & 0x1F) << 6) | (next.byte & 0x3Fu),
+                                          unit.decoded != 0 || next.decoded != 0, unit.begin, next.end});
+                    if (out != nullptr) {
+                        out->input[out->inputSize++] = SByteUnit{unit.byte, 0, unit.begin, unit.end};
+                        out->input[out->inputSize++] = SByteUnit{next.byte, 0, next.begin, next.end};
+                    }
+                    ++i;
+                    plain = Plain(level);
+                    continue;
+                }
+            }
+            if (plain && i + 1 < count) {
+                // The most frequent escapes, read at once: a backslash and one character, a
+                // percent sign and two hexadecimal digits.
+                const SByteUnit next = unitAt(i + 1);
+                SByteUnit last = next;
+                int decodedByte = -1;
+                std::size_t length = 2;
+                if (unit.byte == '\\') {
+                    decodedByte = kShortEscapes[next.byte];
+                } else if (unit.byte == '%' && i + 2 < count && HexDigitValue(next.byte) >= 0) {
+                    last = unitAt(i + 2);
+                    if (HexDigitValue(last.byte) >= 0) {
+                        decodedByte = HexDigitValue(next.byte) * 16 + HexDigitValue(last.byte);
+                        length = 3;
+                    }
+                }
+                if (decodedByte >= 0 && SameFamily(unit, next) && SameFamily(unit, last) && SameFamily(next, last)) {
+                    for (std::size_t k = 0; k < length; ++k) {
+                        const SByteUnit read = k == 0 ? unit : k == 1 ? next : last;
+                        OnPoint(level, SPoint{read.byte, read.decoded != 0, read.begin, read.end});
+                    }
+                    level.at = i + length - 1;
+                    if (out == nullptr && m_levels.size() < kMaxLevels) {
+                        level.decoders[0].units[0] = unit;
+                        StartChild(index, 0, length);
+                        out = Reader(level.children[0]);
+                    }
+                    if (out != nullptr)
+                        out->input[out->inputSize++] = SByteUnit{static_cast<unsigned char>(decodedByte),
+                                                                 static_cast<std::uint8_t>(kDecoded | FamilyOf(unit.byte)),
+                                                                 unit.begin, last.end};
+                    i += length - 1;
+                    plain = Plain(level);
+                    continue;
+                }
             }
             level.at = i;
             if (unit.byte < 0x80 && core.utf8.Idle()) {
@@ -598,11 +681,34 @@ private:
         }
     }
 
+    // What a backslash and this character stand for; -1 for no such escape.
+    static constexpr std::array<int, 256> kShortEscapes = [] {
+        std::array<int, 256> escapes{};
+        for (int& escape : escapes) escape = -1;
+        for (const char c : {'"', '\\', '/', '\''}) escapes[static_cast<unsigned char>(c)] = c;
+        escapes['b'] = '\b';
+        escapes['f'] = '\f';
+        escapes['n'] = '\n';
+        escapes['r'] = '\r';
+        escapes['t'] = '\t';
+        return escapes;
+    }();
+
+    // Whether the two units may form one escape: not decoded from two different families.
+    static bool SameFamily(const SByteUnit& a, const SByteUnit& b) {
+        const std::uint8_t first = a.decoded & ~kDecoded;
+        const std::uint8_t second = b.decoded & ~kDecoded;
+        return first == 0 || second == 0 || first == second;
+    }
+
     SLevel* Reader(std::size_t index) { return index != kNoLevel && m_levels[index].active ? &m_levels[index] : nullptr; }
 
+    // Nothing half read but, maybe, a secret field's value (in which only a quote or a
+    // backslash, never plain, tells the record rule anything).
     static bool Plain(const SLevel& level) {
-        return !Reading(level.decoders[0]) && !level.secondReads && level.core.record == ERecord::Idle &&
-               level.core.utf8.Idle();
+        const SCore& core = level.core;
+        return !Reading(level.decoders[0]) && !level.secondReads && core.utf8.Idle() &&
+               (core.record == ERecord::Idle || (core.record == ERecord::InString && !core.escaped));
     }
 
     // ASCII but the characters that begin an escape.
@@ -613,9 +719,10 @@ private:
     }();
 
     // Whether the point before the quote just read ends the name of a secret field.
-    static bool MayEndKey(const SLevel& level) {
-        if (level.core.points < 2) return false;
-        const std::uint32_t last = level.ring[(level.core.points - 2) & (kRingSize - 1)].point;
+    static bool MayEndKey(const SLevel& level) { return MayEndKey(level, level.core.points); }
+    static bool MayEndKey(const SLevel& level, std::uint64_t points) {
+        if (points < 2) return false;
+        const std::uint32_t last = level.ring[(points - 2) & (kRingSize - 1)].point;
         return last == 'd' || last == 't' || last == 'y';
     }
 
@@ -768,7 +875,7 @@ private:
         ++core.points;
         if (point.decoded) core.lastDecoded = core.points;
         Runs(level, canonical);
-        if (m_records && (core.record != ERecord::Idle || point.point == '"')) Record(level, point);
+        if (m_records && (core.record != ERecord::Idle || (point.point == '"' && MayEndKey(level)))) Record(level, point);
     }
 
     // The runs of secrets that end with the point just read.
@@ -785,20 +892,25 @@ private:
         }
         // A run without a point decoded here was looked for in the level below.
         if (core.points - core.lastDecoded >= kRunLength) return;
-        for (const std::uint8_t length : m_runs.Lengths()) {
+        if (m_runs.HasRuns() && core.points >= kRunLength && Found(level, kRunLength)) return;
+        for (const std::uint8_t length : m_runs.ShortLengths()) {
             if (core.points < length || core.points - core.lastDecoded >= length) continue;
-            const std::uint64_t before =
-                core.points > length ? level.ring[(core.points - 1 - length) & (kRingSize - 1)].hash : 0;
-            const std::uint64_t hash = core.hash - before * m_runs.Power(length);
-            const std::uint64_t mixed = CRunTable::Mixed(hash, length);
-            if (!m_runs.MayHold(mixed)) continue;
-            const std::uint32_t at = m_runs.Look(mixed, hash, length, level.ring, core.points);
-            if (at != CRunTable::kNowhere) {
-                if (length == kRunLength) core.runGoesOn = at + length;
-                BlotRun(level, length);
-                return;
-            }
+            if (Found(level, length)) return;
         }
+    }
+
+    // Whether the last `length` points are a run of a secret (blotted if they are).
+    [[gnu::always_inline]] bool Found(SLevel& level, std::size_t length) {
+        SCore& core = level.core;
+        const std::uint64_t before = core.points > length ? level.ring[(core.points - 1 - length) & (kRingSize - 1)].hash : 0;
+        const std::uint64_t hash = core.hash - before * m_runs.Power(length);
+        const std::uint64_t mixed = CRunTable::Mixed(hash, length);
+        if (!m_runs.MayHold(mixed)) return false;
+        const std::uint32_t at = m_runs.Look(mixed, hash, length, level.ring, core.points);
+        if (at == CRunTable::kNowhere) return false;
+        if (length == kRunLength) core.runGoesOn = at + length;
+        BlotRun(level, length);
+        return true;
     }
 
     // The last `length` points are a run of a secret.
@@ -1234,11 +1346,12 @@ void CollectFrom(const nlohmann::json& value, std::vector<std::string>& secrets)
     }
 }
 
-}  // namespace
+}  // namespace gate
+
 
 struct CAnswerGate::SImpl {
     std::vector<std::string> secrets;
-    CRunTable runs;
+    gate::CRunTable runs;
 };
 
 CAnswerGate::CAnswerGate(const std::vector<std::string>& secrets) : m_impl(std::make_unique<SImpl>()) {
@@ -1258,29 +1371,29 @@ CAnswerGate& CAnswerGate::operator=(CAnswerGate&&) noexcept = default;
 std::string CAnswerGate::Blot(std::string_view text) const {
     if (text.empty()) return std::string();
     // Far beyond what an answer may be: nothing of it is looked at, so nothing is handed on.
-    if (text.size() >= std::numeric_limits<Offset>::max())
+    if (text.size() >= std::numeric_limits<gate::Offset>::max())
         return "[" + std::to_string(text.size()) + " bytes left out]";
-    CRunTable runs = m_impl->runs;
-    CFoundValues found(m_impl->secrets, runs);
-    CAnswerReader reader(text, runs, &found, true);
+    gate::CRunTable runs = m_impl->runs;
+    gate::CFoundValues found(m_impl->secrets, runs);
+    gate::CAnswerReader reader(text, runs, &found, true);
     reader.Read();
-    std::vector<SSpan> spans = reader.Spans();
+    std::vector<gate::SSpan> spans = reader.Spans();
     if (reader.FoundBefore() > 0) {
         // The values of secret fields found were looked for only from where each was found.
-        CAnswerReader before(text.substr(0, reader.FoundBefore()), found.Runs(), nullptr, false);
+        gate::CAnswerReader before(text.substr(0, reader.FoundBefore()), found.Runs(), nullptr, false);
         before.Read();
-        std::vector<SSpan> more = before.Spans();
+        std::vector<gate::SSpan> more = before.Spans();
         spans.insert(spans.end(), more.begin(), more.end());
-        spans = CAnswerReader::Merged(std::move(spans));
+        spans = gate::CAnswerReader::Merged(std::move(spans));
     }
-    return Write(text, spans);
+    return gate::Write(text, spans);
 }
 
 std::string CAnswerGate::Pass(std::string_view text) const { return CutAnswerText(Blot(text)); }
 
 void CollectSecretFields(std::string_view json, std::vector<std::string>& secrets) {
     const auto value = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-    if (!value.is_discarded()) CollectFrom(value, secrets);
+    if (!value.is_discarded()) gate::CollectFrom(value, secrets);
 }
 
 std::string BlotAnswer(std::string_view body, const std::vector<std::string>& secrets) {
@@ -1290,7 +1403,7 @@ std::string BlotAnswer(std::string_view body, const std::vector<std::string>& se
 std::string CutAnswerText(std::string text) {
     if (text.size() <= kMaxAnswerText) return text;
     std::size_t cut = kMaxAnswerText;
-    while (cut > 0 && IsContinuation(static_cast<unsigned char>(text[cut]))) --cut;
+    while (cut > 0 && gate::IsContinuation(static_cast<unsigned char>(text[cut]))) --cut;
     const std::size_t left = text.size() - cut;
     text.resize(cut);
     text += " [" + std::to_string(left) + " more bytes left out]";
