@@ -477,6 +477,9 @@ private:
     // an escape begun before the one decoded.
     static constexpr std::size_t kReplayed = 32;
     static constexpr std::size_t kKept = kReplayed + kMaxEscapeLength;
+    // What a level may be passed with one chunk: the chunk, and an escape held back by each
+    // level above it (and cut short at the end of the text).
+    static constexpr std::size_t kInputRoom = kChunk + kMaxLevels * kMaxEscapeLength;
     static constexpr std::size_t kNoLevel = static_cast<std::size_t>(-1);
 
     enum class ERecord : std::uint8_t { Idle, AfterKey, AfterColon, InString, InNumber };
@@ -799,8 +802,8 @@ private:
     [[gnu::always_inline]] void Pass(std::size_t index, std::size_t child, const SByteUnit& unit) {
         const std::size_t to = m_levels[index].children[child];
         if (to == kNoLevel || !m_levels[to].active) return;
-        // Decoding never makes more units than it reads: a chunk's room (with the ends of
-        // escapes cut short at the end of the text) always suffices.
+        // Decoding never makes more units than it reads, but a level passes on with a chunk
+        // the escape it held from the chunk before: kInputRoom.
         SLevel& level = m_levels[to];
         level.input[level.inputSize++] = unit;
     }
@@ -811,7 +814,7 @@ private:
         if (m_levels[index].children[child] == kNoLevel) {
             m_levels[index].children[child] = m_levels.size();
             m_parents.push_back(index);
-            m_levels.emplace_back().input.resize(std::min(kChunk, m_text.size()) + kMaxEscapeLength);
+            m_levels.emplace_back().input.resize(kInputRoom);
         }
         SLevel& parent = m_levels[index];
         SLevel& level = m_levels[parent.children[child]];

@@ -30,16 +30,17 @@
 #include "internal/AnswerGate.h"
 #include "support/BackupJobSamples.h"
 #include "support/ScopeTest.h"
+#include "support/SecretSamples.h"
 
 namespace answer_paths_test {
 namespace {
 
 using namespace agentclientlib;
 using json = nlohmann::json;
-using agentclientlib::testing::CScopeTest;
+using namespace agentclientlib::testing;
 
-const CUuid kId = CUuid::FromStr("{0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102}");
-const std::string kIdText = "0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102";
+const CUuid kId = CUuid::FromStr(kSecretRecordId);
+const std::string kIdText = kSecretRecordId;
 
 // A secret "shows" in a text when any run of 8 of its characters stands there (the whole
 // secret when it is shorter): what the gate promises to blot.
@@ -62,8 +63,6 @@ std::string Replaced(std::string text, const std::string& mark, const std::strin
         text.replace(at, mark.size(), by);
     return text;
 }
-
-std::shared_ptr<std::string> Shared(const std::string& text) { return std::make_shared<std::string>(text); }
 
 class AnswerPathsTest : public CScopeTest {
 protected:
@@ -199,30 +198,6 @@ TEST_F(AnswerPathsTest, SecretFilePathOfTheLoginAnswerPassesTheSessionGate) {
 
 // ---- accepted answers whose texts become error texts or log records ----------------------
 
-std::shared_ptr<SNimbrelData> Provider(const std::string& password) {
-    auto nimbrel = std::make_shared<SNimbrelData>();
-    nimbrel->id = kId;
-    nimbrel->name = "tenant";
-    nimbrel->passwordData = std::make_shared<SCloudPasswordData>();
-    nimbrel->passwordData->password = password;
-    return nimbrel;
-}
-
-SAmazonS3StorageCreds S3Creds(const std::string& key) {
-    SAmazonS3StorageCreds creds;
-    creds.shortData.type = EObjectStorageType::AmazonS3;
-    creds.accessKeyId = "AKIA";
-    creds.secretAccessKey = Shared(key);
-    return creds;
-}
-
-SAzureStorageCreds AzureCreds(const std::string& key) {
-    SAzureStorageCreds creds;
-    creds.accountName = "acct";
-    creds.sharedKey = Shared(key);
-    return creds;
-}
-
 std::vector<std::string> CertificateTexts(const std::shared_ptr<SCloudCertificateInfoData>& info) {
     if (!info) return {"no certificate information"};
     return {info->error, info->issuerName, info->subjectName, info->version, info->fingerprint};
@@ -275,16 +250,12 @@ std::shared_ptr<CRestFlrMounterScope> Mounter(CRestClient& c) {
 const std::vector<SAcceptedPath> kAcceptedPaths = {
     {"validate_file_level_job", "POST", "/backup-job/file-level/validate", 200, kValidation,
      [](CRestClient& c, const std::string& s) {
-         auto job = agentclientlib::testing::FullFileLevelJob();
-         job->encryption->password = Shared(s);
-         return ValidationTexts(c.GetBackupJobScope()->GetFileLevelScope()->Validate(*job, 7));
+         return ValidationTexts(FileJobs(c)->Validate(*EncryptedJobWith(s), 7));
      },
      true},
     {"validate_volume_level_job", "POST", "/backup-job/volume-level/validate", 200, kValidation,
      [](CRestClient& c, const std::string& s) {
-         auto job = agentclientlib::testing::FullVolumeLevelJob();
-         job->aapInfo->mySQLInfo->credentials.password = Shared(s);
-         return ValidationTexts(c.GetBackupJobScope()->GetVolumeLevelScope()->Validate(*job, 7));
+         return ValidationTexts(VolumeJobs(c)->Validate(*DatabaseJobWith(s), 7));
      },
      true},
     {"validate_gfs_config", "POST", "/backup-job/" + kIdText + "/gfs-config-validate", 200, kValidation,
@@ -305,45 +276,38 @@ const std::vector<SAcceptedPath> kAcceptedPaths = {
     {"provider_create_certificate", "POST", "/nimbrel", 200,
      R"({"type":"CertificateError","cloudProvider":null,"certError":)" + kCertificate + "}",
      [](CRestClient& c, const std::string& s) {
-         return CertificateTexts(c.GetNimbrelScope()->Create(Provider(s)).certError);
+         return CertificateTexts(c.GetNimbrelScope()->Create(ProviderWith(s)).certError);
      },
      true},
     {"provider_update_certificate", "PUT", "/nimbrel", 200,
      R"({"type":"CertificateError","cloudProvider":null,"certError":)" + kCertificate + "}",
      [](CRestClient& c, const std::string& s) {
-         return CertificateTexts(c.GetNimbrelScope()->Update(Provider(s)).certError);
+         return CertificateTexts(c.GetNimbrelScope()->Update(ProviderWith(s)).certError);
      },
      true},
     {"provider_test_connection", "POST", "/nimbrel/test-connection", 200, kCertificate,
      [](CRestClient& c, const std::string& s) {
-         return CertificateTexts(c.GetNimbrelScope()->TestConnection(Provider(s)));
+         return CertificateTexts(c.GetNimbrelScope()->TestConnection(ProviderWith(s)));
      },
      true},
     {"s3_test_connection", "POST", "/object-storage/s3/test-connection", 200,
      R"({"type":"CertificateError","certInfo":)" + kCertificate + "}",
      [](CRestClient& c, const std::string& s) {
          return CertificateTexts(
-             c.GetObjectStorageScope()->GetAmazonS3StorageScope()->TestConnection(S3Creds(s), "r", "b").certInfo);
+             c.GetObjectStorageScope()->GetAmazonS3StorageScope()->TestConnection(S3CredsWith(s), "r", "b").certInfo);
      },
      true},
     {"compat_test_connection", "POST", "/object-storage/s3/compat/test-connection", 200,
      R"({"type":"CertificateError","certInfo":)" + kCertificate + "}",
      [](CRestClient& c, const std::string& s) {
-         SS3CompatConnectionConfig config;
-         config.creds = S3Creds(s);
-         config.bucketInfo.apiEndpoint = "https://minio.local";
-         return CertificateTexts(c.GetObjectStorageScope()
-                                     ->GetAmazonS3StorageScope()
-                                     ->GetS3CompatStorageScope()
-                                     ->TestConnection(config, "b")
-                                     .certInfo);
+         return CertificateTexts(S3Compat(c)->TestConnection(CompatWith(s), "b").certInfo);
      },
      true},
     {"azure_test_connection", "POST", "/object-storage/azure/test-connection", 200,
      R"({"type":"CertificateError","certInfo":)" + kCertificate + "}",
      [](CRestClient& c, const std::string& s) {
          return CertificateTexts(
-             c.GetObjectStorageScope()->GetAzureStorageScope()->TestConnection(AzureCreds(s), "r", "c").certInfo);
+             c.GetObjectStorageScope()->GetAzureStorageScope()->TestConnection(AzureCredsWith(s), "r", "c").certInfo);
      },
      true},
     {"provider_delete_errors", "DELETE", "/nimbrel/" + kIdText, 200,
@@ -441,9 +405,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, AcceptedAnswerTest, ::testing::ValuesIn(kAccepte
 TEST_F(AnswerPathsTest, ValidationErrorKeepsItsTypeAndStatus) {
     const std::string secret = "EncryptionRefused";
     AnswerText("POST", "/backup-job/file-level/validate", 200, Replaced(kValidation, "%S%", secret));
-    auto job = agentclientlib::testing::FullFileLevelJob();
-    job->encryption->password = Shared(secret);
-    const auto results = Client().GetBackupJobScope()->GetFileLevelScope()->Validate(*job, 7);
+    const auto results = FileJobs(Client())->Validate(*EncryptedJobWith(secret), 7);
     ASSERT_EQ(results.size(), 1u);
     ASSERT_TRUE(results[0] && results[0]->error);
     EXPECT_EQ(results[0]->error->GetType(), "EncryptionRefused");
@@ -509,7 +471,7 @@ const std::vector<SIdAnswer> kIdAnswers = {
     // An identifier object of a record (the provider's own id, here the password sent).
     {"record_id", "POST", "/nimbrel",
      R"({"type":"Ok","cloudProvider":{"id":{"uuidStr":"%S%"},"name":"tenant"},"certError":null})",
-     [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->Create(Provider(s)); }},
+     [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->Create(ProviderWith(s)); }},
     // A bare identifier string.
     {"mounter_id", "POST", "/file-restore/mount", R"("%S%")",
      [](CRestClient& c, const std::string&) {

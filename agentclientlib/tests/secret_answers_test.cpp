@@ -27,16 +27,17 @@
 #include "agentclientlib/scopes/objectStorage/RestS3CompatStorageScope.h"
 #include "support/BackupJobSamples.h"
 #include "support/ScopeTest.h"
+#include "support/SecretSamples.h"
 
 namespace secret_answers_test {
 namespace {
 
 using namespace agentclientlib;
 using json = nlohmann::json;
-using agentclientlib::testing::CScopeTest;
+using namespace agentclientlib::testing;
 
-const CUuid kId = CUuid::FromStr("{0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102}");
-const std::string kIdText = "0f1e2d3c-4b5a-4978-8a9b-acbdcedf0102";
+const CUuid kId = CUuid::FromStr(kSecretRecordId);
+const std::string kIdText = kSecretRecordId;
 
 // ---- the calls ---------------------------------------------------------------------------
 
@@ -54,164 +55,69 @@ struct SSecretCall {
 
 void PrintTo(const SSecretCall& row, std::ostream* os) { *os << row.name; }
 
-std::shared_ptr<std::string> Shared(const std::string& text) { return std::make_shared<std::string>(text); }
-
-std::shared_ptr<SBackupServerData> Server(const std::string& secret) {
-    auto server = std::make_shared<SBackupServerData>();
-    server->id = kId;
-    server->name = "Main";
-    server->login = "admin";
-    server->password = Shared(secret);
-    return server;
-}
-
-std::shared_ptr<SNimbrelData> Nimbrel(const std::string& secret) {
-    auto nimbrel = std::make_shared<SNimbrelData>();
-    nimbrel->id = kId;
-    nimbrel->name = "tenant";
-    nimbrel->passwordData = std::make_shared<SCloudPasswordData>();
-    nimbrel->passwordData->type = ECloudPasswordType::Plain;
-    nimbrel->passwordData->password = secret;
-    return nimbrel;
-}
-
-SBackupRepositoryData Share(const std::string& secret) {
-    SBackupRepositoryData data;
-    data.id = kId;
-    data.name = "Share";
-    data.type = EBackupRepositoryType::NetworkShare;
-    data.location = "//nas/share";
-    data.networkShare = std::make_shared<SNetworkShareData>();
-    data.networkShare->type = ENetworkShareType::Smb;
-    data.networkShare->username = "svc";
-    data.networkShare->password = Shared(secret);
-    return data;
-}
-
-SAmazonS3StorageCreds S3Creds(const std::string& secret) {
-    SAmazonS3StorageCreds creds;
-    creds.shortData.type = EObjectStorageType::AmazonS3;
-    creds.accessKeyId = "AKIA";
-    creds.secretAccessKey = Shared(secret);
-    return creds;
-}
-
-SS3CompatConnectionConfig Compat(const std::string& secret) {
-    SS3CompatConnectionConfig config;
-    config.creds = S3Creds(secret);
-    config.bucketInfo.apiEndpoint = "https://minio.local";
-    return config;
-}
-
-SAzureStorageCreds AzureCreds(const std::string& secret) {
-    SAzureStorageCreds creds;
-    creds.accountName = "acct";
-    creds.sharedKey = Shared(secret);
-    return creds;
-}
-
-SConfigUnitsToFill Units(const std::string& secret) {
-    SConfigUnitsToFill units;
-    auto& job = units.jobUnits.emplace_back();
-    job.base.name = "Job 1";
-    job.password = Shared(secret);
-    auto& share = units.smbNetworkShareUnits.emplace_back();
-    share.base.base.name = "Share";
-    share.base.creds.login = Shared("u");
-    share.base.creds.password = Shared(secret);
-    share.address = "\\\\nas\\share";
-    return units;
-}
-
-std::shared_ptr<SFileLevelBackupJobData> EncryptedJob(const std::string& secret) {
-    auto job = agentclientlib::testing::FullFileLevelJob();
-    job->encryption->password = Shared(secret);
-    return job;
-}
-
-std::shared_ptr<SVolumeLevelBackupJobData> DatabaseJob(const std::string& secret) {
-    auto job = agentclientlib::testing::FullVolumeLevelJob();
-    job->aapInfo->mySQLInfo->credentials.password = Shared(secret);
-    return job;
-}
-
-std::shared_ptr<CRestAmazonS3StorageScope> S3(CRestClient& c) {
-    return c.GetObjectStorageScope()->GetAmazonS3StorageScope();
-}
-std::shared_ptr<CRestS3CompatStorageScope> S3Compat(CRestClient& c) { return S3(c)->GetS3CompatStorageScope(); }
-std::shared_ptr<CRestAzureStorageScope> Azure(CRestClient& c) {
-    return c.GetObjectStorageScope()->GetAzureStorageScope();
-}
-std::shared_ptr<CRestFileLevelBackupJobScope> FileJobs(CRestClient& c) {
-    return c.GetBackupJobScope()->GetFileLevelScope();
-}
-std::shared_ptr<CRestVolumeLevelBackupJobScope> VolumeJobs(CRestClient& c) {
-    return c.GetBackupJobScope()->GetVolumeLevelScope();
-}
-
 const std::vector<SSecretCall> kCalls = {
     // Calls that send a secret.
     {"server_create", "POST", "/backup-server",
-     [](CRestClient& c, const std::string& s) { c.GetBackupServerScope()->Create(Server(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { c.GetBackupServerScope()->Create(ServerWith(s)); }, ""},
     {"server_update", "PUT", "/backup-server",
-     [](CRestClient& c, const std::string& s) { c.GetBackupServerScope()->Update(Server(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { c.GetBackupServerScope()->Update(ServerWith(s)); }, ""},
     {"server_test_connect", "TRACE", "/backup-server",
      [](CRestClient& c, const std::string& s) {
          // The refusal comes back inside the result; thrown here to be looked at.
-         const auto result = c.GetBackupServerScope()->TestConnect(Server(s));
+         const auto result = c.GetBackupServerScope()->TestConnect(ServerWith(s));
          if (result.error) throw *result.error;
      },
      ""},
     {"share_create", "POST", "/repository",
-     [](CRestClient& c, const std::string& s) { c.GetBackupRepositoryScope()->Create(Share(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { c.GetBackupRepositoryScope()->Create(ShareWith(s)); }, ""},
     {"share_update", "PUT", "/repository",
-     [](CRestClient& c, const std::string& s) { c.GetBackupRepositoryScope()->Update(Share(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { c.GetBackupRepositoryScope()->Update(ShareWith(s)); }, ""},
     {"provider_create", "POST", "/nimbrel",
-     [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->Create(Nimbrel(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->Create(ProviderWith(s)); }, ""},
     {"provider_update", "PUT", "/nimbrel",
-     [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->Update(Nimbrel(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->Update(ProviderWith(s)); }, ""},
     {"provider_find_similar", "GET", "/nimbrel",
-     [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->FindSimilar(Nimbrel(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->FindSimilar(ProviderWith(s)); }, ""},
     {"provider_test_connection", "POST", "/nimbrel/test-connection",
-     [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->TestConnection(Nimbrel(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { c.GetNimbrelScope()->TestConnection(ProviderWith(s)); }, ""},
     {"s3_create", "POST", "/object-storage/s3/creds",
-     [](CRestClient& c, const std::string& s) { S3(c)->CreateCreds(S3Creds(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { S3(c)->CreateCreds(S3CredsWith(s)); }, ""},
     {"s3_update", "PUT", "/object-storage/s3/creds",
-     [](CRestClient& c, const std::string& s) { S3(c)->UpdateCreds(S3Creds(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { S3(c)->UpdateCreds(S3CredsWith(s)); }, ""},
     {"s3_test_connection", "POST", "/object-storage/s3/test-connection",
-     [](CRestClient& c, const std::string& s) { S3(c)->TestConnection(S3Creds(s), "r", "b"); }, ""},
+     [](CRestClient& c, const std::string& s) { S3(c)->TestConnection(S3CredsWith(s), "r", "b"); }, ""},
     {"s3_buckets", "GET", "/object-storage/s3/buckets",
-     [](CRestClient& c, const std::string& s) { S3(c)->GetBuckets(S3Creds(s), "r"); }, ""},
+     [](CRestClient& c, const std::string& s) { S3(c)->GetBuckets(S3CredsWith(s), "r"); }, ""},
     {"s3_folders", "GET", "/object-storage/s3/folders",
-     [](CRestClient& c, const std::string& s) { S3(c)->GetFolders(S3Creds(s), "r", "b", true); }, ""},
+     [](CRestClient& c, const std::string& s) { S3(c)->GetFolders(S3CredsWith(s), "r", "b", true); }, ""},
     {"compat_test_connection", "POST", "/object-storage/s3/compat/test-connection",
-     [](CRestClient& c, const std::string& s) { S3Compat(c)->TestConnection(Compat(s), "b"); }, ""},
+     [](CRestClient& c, const std::string& s) { S3Compat(c)->TestConnection(CompatWith(s), "b"); }, ""},
     {"compat_buckets", "GET", "/object-storage/s3/compat/buckets",
-     [](CRestClient& c, const std::string& s) { S3Compat(c)->GetBuckets(Compat(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { S3Compat(c)->GetBuckets(CompatWith(s)); }, ""},
     {"compat_folders", "GET", "/object-storage/s3/compat/folders",
-     [](CRestClient& c, const std::string& s) { S3Compat(c)->GetFolders(Compat(s), "b", false); }, ""},
+     [](CRestClient& c, const std::string& s) { S3Compat(c)->GetFolders(CompatWith(s), "b", false); }, ""},
     {"azure_create", "POST", "/object-storage/azure/creds",
-     [](CRestClient& c, const std::string& s) { Azure(c)->CreateCreds(AzureCreds(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { Azure(c)->CreateCreds(AzureCredsWith(s)); }, ""},
     {"azure_update", "PUT", "/object-storage/azure/creds",
-     [](CRestClient& c, const std::string& s) { Azure(c)->UpdateCreds(AzureCreds(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { Azure(c)->UpdateCreds(AzureCredsWith(s)); }, ""},
     {"azure_test_connection", "POST", "/object-storage/azure/test-connection",
-     [](CRestClient& c, const std::string& s) { Azure(c)->TestConnection(AzureCreds(s), "r", "c"); }, ""},
+     [](CRestClient& c, const std::string& s) { Azure(c)->TestConnection(AzureCredsWith(s), "r", "c"); }, ""},
     {"azure_containers", "GET", "/object-storage/azure/containers",
-     [](CRestClient& c, const std::string& s) { Azure(c)->GetContainers(AzureCreds(s), "r"); }, ""},
+     [](CRestClient& c, const std::string& s) { Azure(c)->GetContainers(AzureCredsWith(s), "r"); }, ""},
     {"azure_folders", "GET", "/object-storage/azure/folders",
-     [](CRestClient& c, const std::string& s) { Azure(c)->GetFolders(AzureCreds(s), "r", "c", false); }, ""},
+     [](CRestClient& c, const std::string& s) { Azure(c)->GetFolders(AzureCredsWith(s), "r", "c", false); }, ""},
     {"config_import", "POST", "/config/import",
-     [](CRestClient& c, const std::string& s) { c.GetConfigScope()->Import("e", Units(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { c.GetConfigScope()->Import("e", UnitsWith(s)); }, ""},
     {"decrypt", "POST", "/backup/decrypt",
      [](CRestClient& c, const std::string& s) { c.GetBackupScope()->Decrypt(kId, s); }, ""},
     {"encrypted_job_create", "POST", "/backup-job/file-level",
-     [](CRestClient& c, const std::string& s) { FileJobs(c)->Create(*EncryptedJob(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { FileJobs(c)->Create(*EncryptedJobWith(s)); }, ""},
     {"encrypted_job_update", "PUT", "/backup-job/file-level",
-     [](CRestClient& c, const std::string& s) { FileJobs(c)->Update(*EncryptedJob(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { FileJobs(c)->Update(*EncryptedJobWith(s)); }, ""},
     {"database_job_create", "POST", "/backup-job/volume-level",
-     [](CRestClient& c, const std::string& s) { VolumeJobs(c)->Create(*DatabaseJob(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { VolumeJobs(c)->Create(*DatabaseJobWith(s)); }, ""},
     {"database_job_update", "PUT", "/backup-job/volume-level",
-     [](CRestClient& c, const std::string& s) { VolumeJobs(c)->Update(*DatabaseJob(s)); }, ""},
+     [](CRestClient& c, const std::string& s) { VolumeJobs(c)->Update(*DatabaseJobWith(s)); }, ""},
     // Calls whose answer carries a secret.
     {"server_find", "GET", "/backup-server/" + kIdText,
      [](CRestClient& c, const std::string&) { c.GetBackupServerScope()->Find(kId); }, "password"},
@@ -369,8 +275,8 @@ using SecretKeyTest = CScopeTest;
 // A key with a NUL byte is refused before anything is sent: cut short, it would be
 // another key.
 TEST_F(SecretKeyTest, KeyWithNulIsRefusedBeforeSending) {
-    EXPECT_THROW(Azure(Client())->CreateCreds(AzureCreds(std::string("Sh4\0red", 7))), std::invalid_argument);
-    auto s3 = S3Creds("k");
+    EXPECT_THROW(Azure(Client())->CreateCreds(AzureCredsWith(std::string("Sh4\0red", 7))), std::invalid_argument);
+    auto s3 = S3CredsWith("k");
     s3.accessKeyId = std::string("AK\0IA", 5);
     EXPECT_THROW(S3(Client())->GetBuckets(s3, "r"), std::invalid_argument);
     EXPECT_TRUE(Sent().empty());
