@@ -1,8 +1,9 @@
 #pragma once
 
 // What the kcx handshake targets share: one servant for the whole run (its I/O thread
-// delivers the stream completions) and an in-memory stream that delivers the fuzz input as
-// the peer's bytes, then the end of the connection.
+// delivers the stream completions), an in-memory stream that delivers the fuzz input as the
+// peer's bytes, then the end of the connection, and the wait for what an input leaves on the
+// I/O thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,21 @@ inline std::shared_ptr<kcx::testing::ScriptedStream> PeerSendsPackets(const std:
     at += kcx::ChannelPacket::kHeaderSize + announced;
   }
   return PeerSends(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Returns once the I/O thread has run every completion that the input left ready there (a
+// cancelled time-out, the abort of a read nobody waits for any more, and what those start in
+// turn). Otherwise the tail of one input runs during the next, and the coverage of the tail
+// is credited to the wrong input; and libFuzzer, seeing more allocations than frees in the
+// input, runs it again and then under a full leak check.
+inline void DrainIoThread() {
+  auto& servant = SharedServant();
+  servant.RunOnIoThread([&servant] {
+    // Asio allows a poll inside a handler; the servant's work guard keeps the context from
+    // stopping once nothing is left.
+    while (servant.GetIoContext().poll() != 0) {
+    }
+  });
 }
 
 }  // namespace velmora::fuzz

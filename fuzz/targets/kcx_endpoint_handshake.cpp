@@ -32,5 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   channel->Stop();
   stream->Close();
+  velmora::fuzz::DrainIoThread();
   return 0;
 }
