@@ -1,6 +1,7 @@
 // The endpoint handshake as the peer speaks it, after the channel handshake: channel packets
 // carrying the peer's user tags on virtual stream 0 and its end-of-handshake verdict. The
-// first byte chooses the channel's protocol version (partial reads or not).
+// first byte chooses the channel's protocol version (partial reads or not). A packet cut off
+// by the end of the input is read as announcing one byte past it (PeerSendsPackets).
 
 #include <cstdint>
 #include <exception>
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;
   }
-  auto stream = velmora::fuzz::PeerSends(data + 1, size - 1);
+  auto stream = velmora::fuzz::PeerSendsPackets(data + 1, size - 1);
   kcx::ChannelInfo info;
   info.nodeType = kcx::NodeType::Host;
   info.protocolVersion = data[0] % 2 == 0 ? 6 : 4;
@@ -31,5 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   channel->Stop();
   stream->Close();
+  velmora::fuzz::DrainIoThread();
   return 0;
 }
