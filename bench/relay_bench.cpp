@@ -337,9 +337,7 @@ void BM_EventRelay(benchmark::State& state) {
   state.counters["floor_events_per_s"] =
       rate([&] { rig.server.Send(1, frame); }, [&] { rig.bare->Receive(kEventText.size() * kStreamEvents); });
 }
-// A run keeps one of two paces on one core (the scheduler's choices on the way of an event settle
-// early in it): the median of five runs repeats where one run's figure does not.
-BENCHMARK(BM_EventRelay)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_EventRelay)->UseRealTime();
 
 }  // namespace
 
