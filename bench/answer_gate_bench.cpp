@@ -27,44 +27,55 @@ const std::vector<std::string> kSecrets = {
 };
 
 std::string Percent(const std::string& text, bool plusForBlank) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : text) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else if (c == ' ' && plusForBlank) {
-      out += '+';
-    } else {
-      out += {'%', kHex[c >> 4], kHex[c & 0xF]};
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else if (c == ' ' && plusForBlank) {
+            out += '+';
+        } else {
+            out += {'%', kHex[c >> 4], kHex[c & 0xF]};
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 std::string Html(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "&quot;"; break;
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '"':
+                out += "&quot;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 // The request of a call with its four secrets, as the call sends it.
 std::string Request() {
-  return json{{"login", "admin"},
-              {"password", kSecrets[0]},
-              {"secretAccessKey", kSecrets[1]},
-              {"sharedKey", kSecrets[2]},
-              {"secret", kSecrets[3]}}
-      .dump();
+    return json{{"login", "admin"},
+                {"password", kSecrets[0]},
+                {"secretAccessKey", kSecrets[1]},
+                {"sharedKey", kSecrets[2]},
+                {"secret", kSecrets[3]}}
+        .dump();
 }
 
 // What a hostile peer answers: the request echoed again and again in its refusal, and record
@@ -75,46 +86,48 @@ std::string EchoPiece() { return "Refused: " + Request() + " \"password\":\"x\",
 // And the same with each secret in another form servers write besides: in a URL and a form,
 // percent-encoded twice, in an HTML page, in part, and a number.
 std::string EveryFormPiece() {
-  return "Refused: " + Request() + " url smb://svc:" + Percent(kSecrets[2], false) + "@nas/share form key=" +
-         Percent(kSecrets[3], true) + " twice " + Percent(Percent(kSecrets[0], false), false) + " page <b>" +
-         Html(kSecrets[2]) + "</b> cut " + kSecrets[1].substr(0, 20) + "... \"password\":\"x\", number 12345678\n";
+    return "Refused: " + Request() + " url smb://svc:" + Percent(kSecrets[2], false) +
+           "@nas/share form key=" + Percent(kSecrets[3], true) + " twice " +
+           Percent(Percent(kSecrets[0], false), false) + " page <b>" + Html(kSecrets[2]) + "</b> cut " +
+           kSecrets[1].substr(0, 20) + "... \"password\":\"x\", number 12345678\n";
 }
 
 // A refusal of `size` bytes or a little less, its message made of the piece again and again.
 std::string Refusal(const std::string& piece, std::size_t size) {
-  std::string message;
-  message.reserve(size);
-  while (message.size() + piece.size() < size) message += piece;
-  return json{{"type", "Refused"}, {"message", message}, {"stackTrace", "at Refuse()"}}.dump();
+    std::string message;
+    message.reserve(size);
+    while (message.size() + piece.size() < size) message += piece;
+    return json{{"type", "Refused"}, {"message", message}, {"stackTrace", "at Refuse()"}}.dump();
 }
 
 std::string OrdinaryAnswer() {
-  std::string trace;
-  for (int i = 0; trace.size() < 800; ++i)
-    trace += "   at Backup.Server.Repository.Validate(Repository repository, Int32 attempt" + std::to_string(i) + ")\n";
-  return json{{"type", "RepositoryUnavailable"},
-              {"message", "The repository 'Main share' is not reachable: the network path was not found."},
-              {"stackTrace", trace}}
-      .dump();
+    std::string trace;
+    for (int i = 0; trace.size() < 800; ++i)
+        trace +=
+            "   at Backup.Server.Repository.Validate(Repository repository, Int32 attempt" + std::to_string(i) + ")\n";
+    return json{{"type", "RepositoryUnavailable"},
+                {"message", "The repository 'Main share' is not reachable: the network path was not found."},
+                {"stackTrace", trace}}
+        .dump();
 }
 
 void Gate(benchmark::State& state, const std::string& answer) {
-  velmora::bench::SideBySide(
-      state, [&] { benchmark::DoNotOptimize(BlotAnswer(answer, kSecrets)); },
-      [&] {
-        std::string copy = answer;
-        benchmark::DoNotOptimize(copy);
-      });
-  state.counters["bytes"] = static_cast<double>(answer.size());
+    velmora::bench::SideBySide(
+        state, [&] { benchmark::DoNotOptimize(BlotAnswer(answer, kSecrets)); },
+        [&] {
+            std::string copy = answer;
+            benchmark::DoNotOptimize(copy);
+        });
+    state.counters["bytes"] = static_cast<double>(answer.size());
 }
 
 void BM_GateHostile(benchmark::State& state) {
-  Gate(state, Refusal(EchoPiece(), static_cast<std::size_t>(state.range(0)) << 20));
+    Gate(state, Refusal(EchoPiece(), static_cast<std::size_t>(state.range(0)) << 20));
 }
 BENCHMARK(BM_GateHostile)->Arg(4)->Arg(64)->ArgName("MiB")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_GateEveryForm(benchmark::State& state) {
-  Gate(state, Refusal(EveryFormPiece(), static_cast<std::size_t>(state.range(0)) << 20));
+    Gate(state, Refusal(EveryFormPiece(), static_cast<std::size_t>(state.range(0)) << 20));
 }
 BENCHMARK(BM_GateEveryForm)->Arg(4)->ArgName("MiB")->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -37,34 +37,34 @@ constexpr std::string_view kJobRecord =
     R"("displayMode":"File level","creationTimeUtc":1700000000})";
 
 void BM_ContractCallEndToEnd(benchmark::State& state) {
-  const std::string answer = velmora::bench::HttpOk(kJobRecord);
-  velmora::bench::HttpResponder responder([&](std::string_view) -> const std::string& { return answer; });
-  agentclientlib::SRestConnectionInfo connection;
-  connection.clientId = agentclientlib::CUuid("{00112233-4455-6677-8899-aabbccddeeff}");
-  agentclientlib::CRestClient client(connection, responder.Port(),
-                                     std::make_shared<velmora::backup_client::BackupLogWriter>());
-  velmora::backup_client::JobScope scope(client.GetBackupJobScope());
-  const auto id = *::common::Guid::TryParse(kJobId);
+    const std::string answer = velmora::bench::HttpOk(kJobRecord);
+    velmora::bench::HttpResponder responder([&](std::string_view) -> const std::string& { return answer; });
+    agentclientlib::SRestConnectionInfo connection;
+    connection.clientId = agentclientlib::CUuid("{00112233-4455-6677-8899-aabbccddeeff}");
+    agentclientlib::CRestClient client(connection, responder.Port(),
+                                       std::make_shared<velmora::backup_client::BackupLogWriter>());
+    velmora::backup_client::JobScope scope(client.GetBackupJobScope());
+    const auto id = *::common::Guid::TryParse(kJobId);
 
-  agentclientlib::internal::http::CHttpRequestExecutor direct("127.0.0.1", responder.Port());
-  agentclientlib::internal::http::SHttpRequest request;
-  request.method = "GET";
-  request.target = "/backup-job/" + std::string(kJobId);
-  // No session was opened: the REST client sends the empty token, as this request does.
-  request.headers.push_back({"Authorization", "Bearer "});
+    agentclientlib::internal::http::CHttpRequestExecutor direct("127.0.0.1", responder.Port());
+    agentclientlib::internal::http::SHttpRequest request;
+    request.method = "GET";
+    request.target = "/backup-job/" + std::string(kJobId);
+    // No session was opened: the REST client sends the empty token, as this request does.
+    request.headers.push_back({"Authorization", "Bearer "});
 
-  SideBySide(
-      state,
-      [&] {
-        if (scope.Find(id) != id) {
-          throw std::runtime_error("wrong answer");
-        }
-      },
-      [&] {
-        if (direct.Execute(request).status != 200) {
-          throw std::runtime_error("wrong status");
-        }
-      });
+    SideBySide(
+        state,
+        [&] {
+            if (scope.Find(id) != id) {
+                throw std::runtime_error("wrong answer");
+            }
+        },
+        [&] {
+            if (direct.Execute(request).status != 200) {
+                throw std::runtime_error("wrong status");
+            }
+        });
 }
 BENCHMARK(BM_ContractCallEndToEnd)->UseRealTime();
 

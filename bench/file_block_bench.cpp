@@ -16,30 +16,30 @@ namespace {
 constexpr std::size_t kBlockBytes = 8u << 20;
 
 void BM_FileBlock(benchmark::State& state) {
-  std::vector<std::uint8_t> block(kBlockBytes);
-  std::mt19937 random(42);
-  for (auto& byte : block) {
-    byte = static_cast<std::uint8_t>(random());
-  }
-  std::string text = "[";
-  for (std::size_t i = 0; i < block.size(); ++i) {
-    if (i != 0) {
-      text += ',';
+    std::vector<std::uint8_t> block(kBlockBytes);
+    std::mt19937 random(42);
+    for (auto& byte : block) {
+        byte = static_cast<std::uint8_t>(random());
     }
-    text += std::to_string(block[i]);
-  }
-  text += ']';
-  if (agentclientlib::internal::ReadJsonByteArray(text) != block) {
-    state.SkipWithError("the scanner read other bytes");
-    return;
-  }
-  velmora::bench::SideBySide(
-      state, [&] { benchmark::DoNotOptimize(agentclientlib::internal::ReadJsonByteArray(text)); },
-      [&] {
-        std::vector<std::uint8_t> copy(block);
-        benchmark::DoNotOptimize(copy.data());
-      });
-  state.counters["json_bytes"] = static_cast<double>(text.size());
+    std::string text = "[";
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        if (i != 0) {
+            text += ',';
+        }
+        text += std::to_string(block[i]);
+    }
+    text += ']';
+    if (agentclientlib::internal::ReadJsonByteArray(text) != block) {
+        state.SkipWithError("the scanner read other bytes");
+        return;
+    }
+    velmora::bench::SideBySide(
+        state, [&] { benchmark::DoNotOptimize(agentclientlib::internal::ReadJsonByteArray(text)); },
+        [&] {
+            std::vector<std::uint8_t> copy(block);
+            benchmark::DoNotOptimize(copy.data());
+        });
+    state.counters["json_bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_FileBlock)->UseRealTime()->Unit(benchmark::kMillisecond);
 

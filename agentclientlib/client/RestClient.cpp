@@ -11,8 +11,6 @@
 #include "agentclientlib/scopes/enums/RestEnumsScope.h"
 #include "agentclientlib/scopes/events/RestEventsScope.h"
 #include "agentclientlib/scopes/fileLevelRestore/RestFileLevelRestoreScope.h"
-#include "scopes/login/RestLoginScope.h"
-#include "scopes/serverInfo/RestServerInfoScope.h"
 #include "agentclientlib/scopes/jobSession/RestJobSessionScope.h"
 #include "agentclientlib/scopes/nimbrel/RestNimbrelScope.h"
 #include "agentclientlib/scopes/objectStorage/RestObjectStorageScope.h"
@@ -22,6 +20,8 @@
 #include "agentclientlib/scopes/product/RestProductScope.h"
 #include "agentclientlib/scopes/search/RestSearchScope.h"
 #include "agentclientlib/scopes/structs/RestStructsScope.h"
+#include "scopes/login/RestLoginScope.h"
+#include "scopes/serverInfo/RestServerInfoScope.h"
 #include "velmora/version.h"
 
 namespace agentclientlib {
@@ -37,8 +37,8 @@ int g_environmentClients = 0;
 
 CRestClient::CRestClient(const SRestConnectionInfo& connectionInfo, std::uint16_t port,
                          std::shared_ptr<ILogWriter> logWriter)
-    : m_clientData(std::make_shared<internal::CRestClientData>(connectionInfo, "127.0.0.1", port,
-                                                               std::move(logWriter))) {
+    : m_clientData(
+          std::make_shared<internal::CRestClientData>(connectionInfo, "127.0.0.1", port, std::move(logWriter))) {
     CLogger& logger = m_clientData->GetLogger();
     CLogOperation operation(logger, "Creating REST client...");
     InitOatpp();

@@ -19,9 +19,7 @@ CRestClientData::~CRestClientData() = default;
 
 SRestConnectionInfo CRestClientData::GetConnectionInfo() const { return m_connectionInfo; }
 
-std::shared_ptr<http::CHttpRequestExecutor> CRestClientData::GetRequestExecutor() const {
-    return m_requestExecutor;
-}
+std::shared_ptr<http::CHttpRequestExecutor> CRestClientData::GetRequestExecutor() const { return m_requestExecutor; }
 
 std::string CRestClientData::GetToken() const {
     std::lock_guard lock(m_sessionMutex);

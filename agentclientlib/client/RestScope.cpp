@@ -7,7 +7,8 @@
 namespace agentclientlib {
 
 CRestScope::CRestScope(std::shared_ptr<internal::CRestClientData> clientData)
-    : m_clientData(std::move(clientData)), m_api(std::make_shared<internal::CRestApiClient>(m_clientData)) {}
+    : m_clientData(std::move(clientData)),
+      m_api(std::make_shared<internal::CRestApiClient>(m_clientData)) {}
 
 CRestScope::~CRestScope() = default;
 

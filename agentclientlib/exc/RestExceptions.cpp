@@ -25,13 +25,9 @@ void CRestApiException::AddMessage(const std::string& line) {
     ComposeWhat();
 }
 
-void CRestApiException::AddTrace(const std::string& line) {
-    AddMessage(kTracePrefix + line);
-}
+void CRestApiException::AddTrace(const std::string& line) { AddMessage(kTracePrefix + line); }
 
-const char* CRestApiException::what() const noexcept {
-    return m_what.c_str();
-}
+const char* CRestApiException::what() const noexcept { return m_what.c_str(); }
 
 void CRestApiException::ComposeWhat() {
     m_what = m_message;
@@ -45,33 +41,46 @@ CHttpException::CHttpException(std::string message, int status, std::string stac
 
 CHttpException::~CHttpException() = default;
 
-CRestServerError::CRestServerError(std::string type, std::string message, int status,
-                                   std::string stackTrace)
-    : CHttpException(std::move(message), status, std::move(stackTrace)), m_type(std::move(type)) {}
+CRestServerError::CRestServerError(std::string type, std::string message, int status, std::string stackTrace)
+    : CHttpException(std::move(message), status, std::move(stackTrace)),
+      m_type(std::move(type)) {}
 
 CRestServerError::~CRestServerError() = default;
 
-const char* CHttpErrorCategory::name() const noexcept {
-    return "http";
-}
+const char* CHttpErrorCategory::name() const noexcept { return "http"; }
 
 std::string CHttpErrorCategory::message(int status) const {
     switch (status) {
-        case 200: return "OK";
-        case 400: return "400 Bad Request";
-        case 401: return "401 Unauthorized";
-        case 403: return "403 Forbidden";
-        case 404: return "404 Not Found";
-        case 405: return "405 Method Not Allowed";
-        case 408: return "408 Request Timeout";
-        case 409: return "409 Conflict";
-        case 410: return "410 Gone";
-        case 412: return "412 Precondition Failed";
-        case 426: return "426 Upgrade Required";
-        case 500: return "500 Internal Server Error";
-        case 501: return "501 Not Implemented";
-        case 503: return "503 Service Unavailable";
-        default: return HttpStatusClassText(status) + ": " + std::to_string(status);
+        case 200:
+            return "OK";
+        case 400:
+            return "400 Bad Request";
+        case 401:
+            return "401 Unauthorized";
+        case 403:
+            return "403 Forbidden";
+        case 404:
+            return "404 Not Found";
+        case 405:
+            return "405 Method Not Allowed";
+        case 408:
+            return "408 Request Timeout";
+        case 409:
+            return "409 Conflict";
+        case 410:
+            return "410 Gone";
+        case 412:
+            return "412 Precondition Failed";
+        case 426:
+            return "426 Upgrade Required";
+        case 500:
+            return "500 Internal Server Error";
+        case 501:
+            return "501 Not Implemented";
+        case 503:
+            return "503 Service Unavailable";
+        default:
+            return HttpStatusClassText(status) + ": " + std::to_string(status);
     }
 }
 
@@ -80,8 +89,7 @@ std::error_condition CHttpErrorCategory::default_error_condition(int status) con
 }
 
 bool CHttpErrorCategory::equivalent(const std::error_code& code, int condition) const noexcept {
-    return &code.category() == this &&
-           static_cast<int>(GetHttpStatusClass(code.value())) == condition;
+    return &code.category() == this && static_cast<int>(GetHttpStatusClass(code.value())) == condition;
 }
 
 const CHttpErrorCategory& GetHttpErrorCategory() noexcept {
@@ -98,21 +106,24 @@ EHttpStatusClass GetHttpStatusClass(int status) noexcept {
 
 std::string HttpStatusClassText(int status) {
     switch (GetHttpStatusClass(status)) {
-        case EHttpStatusClass::Success: return "Success";
-        case EHttpStatusClass::ClientError: return "Client error";
-        case EHttpStatusClass::ServerError: return "Server error";
-        case EHttpStatusClass::Unknown: break;
+        case EHttpStatusClass::Success:
+            return "Success";
+        case EHttpStatusClass::ClientError:
+            return "Client error";
+        case EHttpStatusClass::ServerError:
+            return "Server error";
+        case EHttpStatusClass::Unknown:
+            break;
     }
     return "Unknown HTTP error";
 }
 
 std::string FormatLocation(const char* file, int line, const char* function) {
-    return std::string("in ") + (function ? function : "") + " at " + (file ? file : "") + ":" +
-           std::to_string(line);
+    return std::string("in ") + (function ? function : "") + " at " + (file ? file : "") + ":" + std::to_string(line);
 }
 
-void RethrowWithTrace(bool asTrace, const std::exception& caught, const std::string& message,
-                      const char* file, int line, const char* function) {
+void RethrowWithTrace(bool asTrace, const std::exception& caught, const std::string& message, const char* file,
+                      int line, const char* function) {
     const std::string location = FormatLocation(file, line, function);
     auto annotate = [&](CRestApiException& e) {
         if (asTrace)

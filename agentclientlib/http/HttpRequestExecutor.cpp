@@ -34,8 +34,7 @@ constexpr std::size_t kBodyPiece = 256 * 1024;
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -59,8 +58,7 @@ std::optional<std::string> SHttpResponse::GetHeader(std::string_view name) const
 // Beast's asynchronous operations and get their time-outs.
 class CHttpRequestExecutor::CConnection {
 public:
-    CConnection(const tcp::endpoint& endpoint, const SHttpSettings& settings)
-        : m_stream(m_ioc), m_settings(settings) {
+    CConnection(const tcp::endpoint& endpoint, const SHttpSettings& settings) : m_stream(m_ioc), m_settings(settings) {
         boost::system::error_code ec;
         m_stream.expires_after(settings.connectTimeout);
         m_stream.async_connect(endpoint, [&ec](boost::system::error_code e) { ec = e; });
@@ -86,8 +84,7 @@ public:
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
 
-    SAttempt Exchange(const SHttpRequest& request, const std::string& hostHeader, SHttpResponse& out,
-                      bool& reusable) {
+    SAttempt Exchange(const SHttpRequest& request, const std::string& hostHeader, SHttpResponse& out, bool& reusable) {
         SAttempt attempt;
         reusable = false;
 
@@ -111,9 +108,7 @@ public:
 
         const Clock::time_point deadline = Clock::now() + m_settings.exchangeTimeout;
         m_stream.expires_at(deadline);
-        bhttp::async_write(m_stream, req, [&attempt](boost::system::error_code e, std::size_t) {
-            attempt.ec = e;
-        });
+        bhttp::async_write(m_stream, req, [&attempt](boost::system::error_code e, std::size_t) { attempt.ec = e; });
         RunIo();
         if (attempt.ec) {
             attempt.phase = "sending the request";
@@ -124,9 +119,8 @@ public:
         parser.body_limit(m_settings.bodyLimit);
         parser.header_limit(1024 * 1024);
         if (verb == bhttp::verb::head) parser.skip(true);
-        bhttp::async_read_header(m_stream, m_buffer, parser, [&attempt](boost::system::error_code e, std::size_t) {
-            attempt.ec = e;
-        });
+        bhttp::async_read_header(m_stream, m_buffer, parser,
+                                 [&attempt](boost::system::error_code e, std::size_t) { attempt.ec = e; });
         RunIo();
         // Checked here as well: Beast lets a declared length past the limit through when the
         // whole answer arrives in one read.
@@ -139,9 +133,8 @@ public:
                 attempt.ec = ReadBody(static_cast<std::size_t>(*parser.content_length()), deadline, body);
                 bodyRead = true;
             } else {
-                bhttp::async_read(m_stream, m_buffer, parser, [&attempt](boost::system::error_code e, std::size_t) {
-                    attempt.ec = e;
-                });
+                bhttp::async_read(m_stream, m_buffer, parser,
+                                  [&attempt](boost::system::error_code e, std::size_t) { attempt.ec = e; });
                 RunIo();
             }
         }
@@ -234,7 +227,9 @@ private:
 class CHttpRequestExecutor::CPool {
 public:
     CPool(std::string host, std::uint16_t port, SHttpSettings settings)
-        : m_host(std::move(host)), m_port(port), m_settings(settings) {
+        : m_host(std::move(host)),
+          m_port(port),
+          m_settings(settings) {
         m_hostHeader = m_host + ":" + std::to_string(m_port);
         m_cleaner = std::thread([this] { CleanUp(); });
     }
@@ -400,8 +395,8 @@ SHttpResponse CHttpRequestExecutor::Execute(const SHttpRequest& request) {
         const bool stale = lease.reused && !attempt.answerStarted && attempt.ec != beast::error::timeout &&
                            attempt.ec != bhttp::error::body_limit;
         if (stale && round == 0) continue;
-        throw CHttpTransportError("HTTP " + request.method + " request failed while " + attempt.phase +
-                                  ": " + CConnection::Describe(attempt.ec));
+        throw CHttpTransportError("HTTP " + request.method + " request failed while " + attempt.phase + ": " +
+                                  CConnection::Describe(attempt.ec));
     }
 }
 

@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "internal/AnswerGate.h"
 #include "internal/CommonDataConv.h"
 #include "internal/RestServerError.h"
-#include "internal/AnswerGate.h"
 
 namespace agentclientlib::internal {
 
@@ -97,7 +97,8 @@ SRequestBody&& SRequestBody::WithSecret(const std::string& secret) && {
 }
 
 CRestApiClient::CRestApiClient(std::shared_ptr<CRestClientData> clientData)
-    : m_clientData(std::move(clientData)), m_executor(m_clientData->GetRequestExecutor()) {}
+    : m_clientData(std::move(clientData)),
+      m_executor(m_clientData->GetRequestExecutor()) {}
 
 SRestAnswer CRestApiClient::Call(std::string_view method, const CRestTarget& target, EAuth auth,
                                  std::optional<SRequestBody> body) const {
@@ -140,7 +141,7 @@ CAnswerGate CRestApiClient::GateOf(const SRestAnswer& answer) const {
 }
 
 SRestAnswer CRestApiClient::CallOk(std::string_view method, const CRestTarget& target, EAuth auth,
-                                           std::optional<SRequestBody> body) const {
+                                   std::optional<SRequestBody> body) const {
     auto response = Call(method, target, auth, std::move(body));
     RequireOk(response);
     return response;
@@ -150,8 +151,7 @@ SRestAnswer CRestApiClient::CallOk(std::string_view method, const CRestTarget& t
     return CallOk(method, target, EAuth::Bearer, std::nullopt);
 }
 
-std::optional<SRestAnswer> CRestApiClient::CallOkOrNotFound(std::string_view method,
-                                                            const CRestTarget& target) const {
+std::optional<SRestAnswer> CRestApiClient::CallOkOrNotFound(std::string_view method, const CRestTarget& target) const {
     return CallOkOrNotFound(method, target, std::nullopt);
 }
 

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/detail/RestClientData.h"
-#include "internal/dto/DtoMapping.h"
+#include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/types/Uuid.h"
 #include "http/HttpRequestExecutor.h"
 #include "internal/AnswerGate.h"
+#include "internal/dto/DtoMapping.h"
 
 namespace agentclientlib::internal {
 
@@ -64,8 +64,8 @@ private:
     CRestTarget& AddQueryId(std::string_view key, std::string_view idText);
 
     std::string_view m_template;
-    std::string m_path;       // template pieces and values consumed so far
-    std::size_t m_next = 0;   // position in the template after the last placeholder used
+    std::string m_path;      // template pieces and values consumed so far
+    std::size_t m_next = 0;  // position in the template after the last placeholder used
     std::string m_query;
 };
 
@@ -133,8 +133,7 @@ public:
     // Call + RequireOk.
     SRestAnswer CallOk(std::string_view method, const CRestTarget& target, EAuth auth,
                        std::optional<SRequestBody> body = std::nullopt) const;
-    SRestAnswer CallOk(std::string_view method, const CRestTarget& target,
-                       std::optional<SRequestBody> body) const {
+    SRestAnswer CallOk(std::string_view method, const CRestTarget& target, std::optional<SRequestBody> body) const {
         return CallOk(method, target, EAuth::Bearer, std::move(body));
     }
     // The bearer calls without a body are overloads of their own, defined out of line: an

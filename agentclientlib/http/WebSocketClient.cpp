@@ -37,8 +37,7 @@ public:
 
     // Connecting runs the io_context on the caller's thread; the listener thread
     // takes it over in Run.
-    void Connect(const std::string& host, std::uint16_t port, const std::string& target,
-                 const SSettings& settings) {
+    void Connect(const std::string& host, std::uint16_t port, const std::string& target, const SSettings& settings) {
         boost::system::error_code ec;
         const auto address = asio::ip::make_address(host, ec);
         tcp::endpoint endpoint;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <unordered_set>
@@ -88,7 +88,10 @@ public:
                 Point({byte, unit.decoded != 0, unit.begin, unit.end}, emit);
                 return;
             }
-            const int more = byte >= 0xF0 && byte <= 0xF4 ? 3 : byte >= 0xE0 && byte <= 0xEF ? 2 : byte >= 0xC2 && byte <= 0xDF ? 1 : 0;
+            const int more = byte >= 0xF0 && byte <= 0xF4   ? 3
+                             : byte >= 0xE0 && byte <= 0xEF ? 2
+                             : byte >= 0xC2 && byte <= 0xDF ? 1
+                                                            : 0;
             if (more == 0) {
                 Point({kStrayByte + byte, unit.decoded != 0, unit.begin, unit.end}, emit);
                 return;
@@ -281,7 +284,6 @@ public:
     }
 
 private:
-
     void Insert(const SRun& run) {
         if ((m_used + 1) * 2 > m_slots.size()) {
             std::vector<SRun> old(m_slots.size() * 2);
@@ -388,7 +390,10 @@ public:
     // for from then on; FoundBefore() tells up to where a second reading must look for them.
     // Without `records`, no field is looked for (that second reading).
     CAnswerReader(std::string_view text, const CRunTable& runs, CFoundValues* found, bool records)
-        : m_text(text), m_runs(runs), m_found(found), m_records(records) {
+        : m_text(text),
+          m_runs(runs),
+          m_found(found),
+          m_records(records) {
         m_levels.reserve(kMaxLevels);
         m_levels.emplace_back();
     }
@@ -584,7 +589,8 @@ private:
             return;
         }
         const std::size_t keep = std::min(level.keptSize, kKept - count);
-        std::copy(level.kept.begin() + (level.keptSize - keep), level.kept.begin() + level.keptSize, level.kept.begin());
+        std::copy(level.kept.begin() + (level.keptSize - keep), level.kept.begin() + level.keptSize,
+                  level.kept.begin());
         std::copy(units, units + count, level.kept.begin() + keep);
         level.keptSize = keep + count;
     }
@@ -664,9 +670,9 @@ private:
                         out = Reader(level.children[0]);
                     }
                     if (out != nullptr)
-                        out->input[out->inputSize++] = SByteUnit{static_cast<unsigned char>(decodedByte),
-                                                                 static_cast<std::uint8_t>(kDecoded | FamilyOf(unit.byte)),
-                                                                 unit.begin, last.end};
+                        out->input[out->inputSize++] =
+                            SByteUnit{static_cast<unsigned char>(decodedByte),
+                                      static_cast<std::uint8_t>(kDecoded | FamilyOf(unit.byte)), unit.begin, last.end};
                     i += length - 1;
                     plain = Plain(level);
                     continue;
@@ -704,7 +710,9 @@ private:
         return first == 0 || second == 0 || first == second;
     }
 
-    SLevel* Reader(std::size_t index) { return index != kNoLevel && m_levels[index].active ? &m_levels[index] : nullptr; }
+    SLevel* Reader(std::size_t index) {
+        return index != kNoLevel && m_levels[index].active ? &m_levels[index] : nullptr;
+    }
 
     // Nothing half read but, maybe, a secret field's value (in which only a quote or a
     // backslash, never plain, tells the record rule anything).
@@ -860,8 +868,7 @@ private:
             const std::uint8_t pending = decoder.pending;
             decoder.pending = 0;
             for (std::uint8_t i = 0; i < pending; ++i)
-                Pass(index, child,
-                     SByteUnit{decoder.units[i].byte, 0, decoder.units[i].begin, decoder.units[i].end});
+                Pass(index, child, SByteUnit{decoder.units[i].byte, 0, decoder.units[i].begin, decoder.units[i].end});
         }
         SCore& core = level.core;
         core.utf8.Flush([&](const SPoint& point) { OnPoint(level, point); });
@@ -878,7 +885,8 @@ private:
         ++core.points;
         if (point.decoded) core.lastDecoded = core.points;
         Runs(level, canonical);
-        if (m_records && (core.record != ERecord::Idle || (point.point == '"' && MayEndKey(level)))) Record(level, point);
+        if (m_records && (core.record != ERecord::Idle || (point.point == '"' && MayEndKey(level))))
+            Record(level, point);
     }
 
     // The runs of secrets that end with the point just read.
@@ -905,7 +913,8 @@ private:
     // Whether the last `length` points are a run of a secret (blotted if they are).
     [[gnu::always_inline]] bool Found(SLevel& level, std::size_t length) {
         SCore& core = level.core;
-        const std::uint64_t before = core.points > length ? level.ring[(core.points - 1 - length) & (kRingSize - 1)].hash : 0;
+        const std::uint64_t before =
+            core.points > length ? level.ring[(core.points - 1 - length) & (kRingSize - 1)].hash : 0;
         const std::uint64_t hash = core.hash - before * m_runs.Power(length);
         const std::uint64_t mixed = CRunTable::Mixed(hash, length);
         if (!m_runs.MayHold(mixed)) return false;
@@ -919,7 +928,8 @@ private:
     // The last `length` points are a run of a secret.
     static void BlotRun(SLevel& level, std::size_t length) {
         const std::uint64_t points = level.core.points;
-        Blot(level, level.ring[(points - length) & (kRingSize - 1)].begin, level.ring[(points - 1) & (kRingSize - 1)].end);
+        Blot(level, level.ring[(points - length) & (kRingSize - 1)].begin,
+             level.ring[(points - 1) & (kRingSize - 1)].end);
     }
 
     // The length of the name of the secret field ("password") whose key the point just read
@@ -955,8 +965,10 @@ private:
                 }
                 return;
             case ERecord::AfterKey:
-                if (c == ':') core.record = ERecord::AfterColon;
-                else if (!IsBlank(c)) core.record = ERecord::Idle;
+                if (c == ':')
+                    core.record = ERecord::AfterColon;
+                else if (!IsBlank(c))
+                    core.record = ERecord::Idle;
                 return;
             case ERecord::AfterColon:
                 if (c == '"') {
@@ -1023,7 +1035,7 @@ private:
     const bool m_records;
     std::vector<SLevel> m_levels;
     std::vector<std::size_t> m_parents{kNoLevel};
-    Offset m_readTo = 0;    // the end of the chunk being read
+    Offset m_readTo = 0;  // the end of the chunk being read
     Offset m_foundBefore = 0;
 };
 
@@ -1173,7 +1185,8 @@ private:
             return 6;
         }
         std::size_t length = 1;
-        while (at + length < m_text.size() && length < 4 && IsContinuation(static_cast<unsigned char>(m_text[at + length])))
+        while (at + length < m_text.size() && length < 4 &&
+               IsContinuation(static_cast<unsigned char>(m_text[at + length])))
             ++length;
         return length;
     }
@@ -1350,7 +1363,6 @@ void CollectFrom(const nlohmann::json& value, std::vector<std::string>& secrets)
 }
 
 }  // namespace gate
-
 
 struct CAnswerGate::SImpl {
     std::vector<std::string> secrets;

@@ -9,14 +9,10 @@
 namespace agentclientlib::internal {
 
 namespace {
-std::string UpToNul(const std::string& text) {
-    return std::string(text.c_str());
-}
+std::string UpToNul(const std::string& text) { return std::string(text.c_str()); }
 }  // namespace
 
-bool CCommonDataConv::FromDto(const dto::Object<dto::CBooleanDto>& dto) {
-    return dto && GetBool(dto->value);
-}
+bool CCommonDataConv::FromDto(const dto::Object<dto::CBooleanDto>& dto) { return dto && GetBool(dto->value); }
 
 std::shared_ptr<bool> CCommonDataConv::FromDtoPtr(const dto::Object<dto::CBooleanDto>& dto) {
     if (!dto) return nullptr;
@@ -57,18 +53,14 @@ dto::Object<dto::CUuidDto> CCommonDataConv::ToDtoPtr(const std::shared_ptr<CUuid
     return id ? ToDto(*id) : nullptr;
 }
 
-bool CCommonDataConv::GetBool(const dto::Boolean& value) {
-    return value.value_or(false);
-}
+bool CCommonDataConv::GetBool(const dto::Boolean& value) { return value.value_or(false); }
 
 bool CCommonDataConv::FromDtoBoolean(const dto::Boolean& value) {
     if (!value) throw std::runtime_error("Can't get value from null-pointer to DTO Boolean.");
     return *value;
 }
 
-std::string CCommonDataConv::FromDtoString(const dto::String& value) {
-    return value ? *value : std::string();
-}
+std::string CCommonDataConv::FromDtoString(const dto::String& value) { return value ? *value : std::string(); }
 
 std::string CCommonDataConv::FromDtoStringRequired(const dto::String& value) {
     if (!value) throw std::runtime_error("Can't get value from null-pointer to DTO String.");
@@ -80,9 +72,7 @@ std::shared_ptr<std::string> CCommonDataConv::FromDtoStringPtr(const dto::String
     return std::make_shared<std::string>(UpToNul(*value));
 }
 
-dto::Boolean CCommonDataConv::ToDtoBoolean(bool value) {
-    return value;
-}
+dto::Boolean CCommonDataConv::ToDtoBoolean(bool value) { return value; }
 
 dto::String CCommonDataConv::ToDtoString(const std::string& value) {
     // Cutting the text at the NUL would send another name or path than the caller's.
@@ -96,49 +86,37 @@ dto::String CCommonDataConv::ToDtoStringPtr(const std::shared_ptr<std::string>& 
     return ToDtoString(*value);
 }
 
-std::string CCommonDataConv::BoolToStr(bool value) {
-    return value ? "true" : "false";
-}
+std::string CCommonDataConv::BoolToStr(bool value) { return value ? "true" : "false"; }
 
-bool CCommonDataConv::StrToBool(const std::string& value) {
-    return value == "true";
-}
+bool CCommonDataConv::StrToBool(const std::string& value) { return value == "true"; }
 
-dto::String CCommonDataConv::ToDtoBoolString(bool value) {
-    return BoolToStr(value);
-}
+dto::String CCommonDataConv::ToDtoBoolString(bool value) { return BoolToStr(value); }
 
 bool CCommonDataConv::FromDtoBoolString(const dto::String& value) {
-    if (!value)
-        throw std::runtime_error("Can't get value from nullptr pointer to bool DTO String.");
+    if (!value) throw std::runtime_error("Can't get value from nullptr pointer to bool DTO String.");
     return StrToBool(*value);
 }
 
-bool CCommonDataConv::GetBoolFromString(const dto::String& value) {
-    return value && StrToBool(*value);
-}
+bool CCommonDataConv::GetBoolFromString(const dto::String& value) { return value && StrToBool(*value); }
 
 std::string CCommonDataConv::EncodeUri(const std::string& text) {
     std::string buffer(3 * text.size() + 1, '\0');
-    uri_percent_encode(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                       buffer.data());
+    uri_percent_encode(reinterpret_cast<const unsigned char*>(text.data()), text.size(), buffer.data());
     return std::string(buffer.c_str());
 }
 
 std::string CCommonDataConv::DecodeUri(const std::string& text) {
     std::string buffer(text.size() + 1, '\0');
-    const std::size_t written = uri_percent_decode(
-        reinterpret_cast<const unsigned char*>(text.data()), text.size(), buffer.data());
+    const std::size_t written =
+        uri_percent_decode(reinterpret_cast<const unsigned char*>(text.data()), text.size(), buffer.data());
     std::string result(buffer.c_str());
     // A NUL inside the decoded text would cut it short silently.
-    if (result.size() != written)
-        throw std::runtime_error("Failed to decode URI for string [" + text + "].");
+    if (result.size() != written) throw std::runtime_error("Failed to decode URI for string [" + text + "].");
     return result;
 }
 
-dto::Vector<dto::String> ToDtoStringVector(
-    const std::vector<std::string>& values,
-    const std::function<dto::String(const std::string&)>& convert) {
+dto::Vector<dto::String> ToDtoStringVector(const std::vector<std::string>& values,
+                                           const std::function<dto::String(const std::string&)>& convert) {
     return ToDtoList(values, convert);
 }
 

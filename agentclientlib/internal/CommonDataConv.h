@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "internal/dto/CommonDtos.h"
 #include "agentclientlib/types/Uuid.h"
+#include "internal/dto/CommonDtos.h"
 
 extern "C" {
 // Percent codec over raw bytes. Both always append a NUL and return the count of bytes
@@ -42,8 +42,8 @@ public:
     // A literal would otherwise pick ToDto(bool).
     static dto::Object<dto::CUuidDto> ToDto(const char*) = delete;
 
-    static bool GetBool(const dto::Boolean& value);          // null -> false
-    static bool FromDtoBoolean(const dto::Boolean& value);   // null -> std::runtime_error
+    static bool GetBool(const dto::Boolean& value);                      // null -> false
+    static bool FromDtoBoolean(const dto::Boolean& value);               // null -> std::runtime_error
     static std::string FromDtoString(const dto::String& value);          // null -> "", all bytes
     static std::string FromDtoStringRequired(const dto::String& value);  // null -> runtime_error
     // null -> null; else the text up to its first NUL
@@ -68,8 +68,7 @@ public:
 };
 
 // Always a new, non-null list.
-dto::Vector<dto::String> ToDtoStringVector(
-    const std::vector<std::string>& values,
-    const std::function<dto::String(const std::string&)>& convert);
+dto::Vector<dto::String> ToDtoStringVector(const std::vector<std::string>& values,
+                                           const std::function<dto::String(const std::string&)>& convert);
 
 }  // namespace agentclientlib::internal

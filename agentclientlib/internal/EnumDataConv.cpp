@@ -24,8 +24,7 @@ std::string TraceText(const SEnumConvRule& rule, const std::string& number, bool
 }
 
 [[noreturn]] void FailUnsupported(const SEnumConvRule& rule, const std::string& number) {
-    throw std::runtime_error(std::string("Unsupported ") + rule.unsupportedNoun + ": [" + number +
-                             "].");
+    throw std::runtime_error(std::string("Unsupported ") + rule.unsupportedNoun + ": [" + number + "].");
 }
 
 }  // namespace
@@ -37,8 +36,8 @@ std::string DtoEnumValueToStr(std::optional<std::int64_t> number, bool asUnsigne
     return std::to_string(static_cast<std::int32_t>(*number));
 }
 
-std::int64_t CheckedEnumFromDto(const SEnumConvRule& rule, std::optional<std::int64_t> wire,
-                                const char* file, int line, const char* function) {
+std::int64_t CheckedEnumFromDto(const SEnumConvRule& rule, std::optional<std::int64_t> wire, const char* file, int line,
+                                const char* function) {
     if (wire && IsAccepted(rule, *wire)) return *wire;
     if (!wire && !rule.nullText) return rule.nullMember;
     // The texts are built on the failure path only.
@@ -51,8 +50,8 @@ std::int64_t CheckedEnumFromDto(const SEnumConvRule& rule, std::optional<std::in
     }
 }
 
-std::int64_t CheckedEnumToDto(const SEnumConvRule& rule, std::int64_t value, const char* file,
-                              int line, const char* function) {
+std::int64_t CheckedEnumToDto(const SEnumConvRule& rule, std::int64_t value, const char* file, int line,
+                              const char* function) {
     if (IsAccepted(rule, value)) return value;
     const std::string number = DtoEnumValueToStr(value, false);
     try {

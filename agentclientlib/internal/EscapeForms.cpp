@@ -140,7 +140,8 @@ SEscape CEscapeReader::Next(unsigned char c) noexcept {
             std::uint8_t left = 0;
             for (std::size_t i = 0; i < sizeof(kNames) / sizeof(kNames[0]); ++i) {
                 if ((m_names & (1u << i)) == 0 || kNames[i].name[at] != static_cast<char>(c)) continue;
-                if (at + 1 == kNames[i].name.size()) return Character(m_length, static_cast<unsigned char>(kNames[i].character));
+                if (at + 1 == kNames[i].name.size())
+                    return Character(m_length, static_cast<unsigned char>(kNames[i].character));
                 left = static_cast<std::uint8_t>(left | (1u << i));
             }
             m_names = left;

@@ -1,7 +1,7 @@
 #include "internal/RestServerError.h"
 
-#include "internal/CommonDataConv.h"
 #include "internal/AnswerGate.h"
+#include "internal/CommonDataConv.h"
 
 namespace agentclientlib::internal {
 
@@ -40,14 +40,13 @@ exc::CRestServerError MakeRestServerError(int status, const std::string& answer,
     return MakeRestServerErrorThrough(CAnswerGate(secrets), status, answer, logger);
 }
 
-std::shared_ptr<exc::CRestServerError> MakeRestServerErrorPtr(
-    const dto::Object<dto::CRestServerErrorDto>& dto, int status) {
+std::shared_ptr<exc::CRestServerError> MakeRestServerErrorPtr(const dto::Object<dto::CRestServerErrorDto>& dto,
+                                                              int status) {
     if (!dto) return nullptr;
     std::string message = CCommonDataConv::FromDtoString(dto->message);
     if (message.empty()) message = exc::HttpStatusClassText(status);
-    return std::make_shared<exc::CRestServerError>(CCommonDataConv::FromDtoString(dto->type),
-                                                   std::move(message), status,
-                                                   CCommonDataConv::FromDtoString(dto->stackTrace));
+    return std::make_shared<exc::CRestServerError>(CCommonDataConv::FromDtoString(dto->type), std::move(message),
+                                                   status, CCommonDataConv::FromDtoString(dto->stackTrace));
 }
 
 dto::Object<dto::CRestServerErrorDto> RestServerErrorToDto(const exc::CRestServerError& error) {

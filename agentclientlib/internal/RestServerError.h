@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/CommonDtos.h"
 #include "agentclientlib/log/Logger.h"
+#include "internal/dto/CommonDtos.h"
 
 namespace agentclientlib::internal {
 
@@ -22,12 +22,12 @@ class CAnswerGate;
 exc::CRestServerError MakeRestServerErrorThrough(const CAnswerGate& gate, int status, const std::string& body,
                                                  const CLogger* logger);
 // The same through the gate of these secrets.
-exc::CRestServerError MakeRestServerError(int status, const std::string& body,
-                                          const std::vector<std::string>& secrets, const CLogger* logger);
+exc::CRestServerError MakeRestServerError(int status, const std::string& body, const std::vector<std::string>& secrets,
+                                          const CLogger* logger);
 
 // null object -> null pointer
-std::shared_ptr<exc::CRestServerError> MakeRestServerErrorPtr(
-    const dto::Object<dto::CRestServerErrorDto>& dto, int status);
+std::shared_ptr<exc::CRestServerError> MakeRestServerErrorPtr(const dto::Object<dto::CRestServerErrorDto>& dto,
+                                                              int status);
 
 // Never null.
 dto::Object<dto::CRestServerErrorDto> RestServerErrorToDto(const exc::CRestServerError& error);

@@ -15,10 +15,11 @@ struct SEncodeTable {
     constexpr SEncodeTable() {
         for (int byte = 0; byte < 256; ++byte) {
             const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                                    (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
-                                    byte == '_' || byte == '~';
-            if (!unreserved) entries[byte] = {'%', agentclientlib::internal::kHexDigitsUpper[byte >> 4],
-                                      agentclientlib::internal::kHexDigitsUpper[byte & 0x0F], '\0'};
+                                    (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                                    byte == '~';
+            if (!unreserved)
+                entries[byte] = {'%', agentclientlib::internal::kHexDigitsUpper[byte >> 4],
+                                 agentclientlib::internal::kHexDigitsUpper[byte & 0x0F], '\0'};
         }
     }
 };
@@ -27,8 +28,7 @@ constexpr SEncodeTable kEncodeTable;
 
 }  // namespace
 
-extern "C" std::size_t uri_percent_encode(const unsigned char* input, std::size_t length,
-                                          char* output) {
+extern "C" std::size_t uri_percent_encode(const unsigned char* input, std::size_t length, char* output) {
     std::size_t written = 0;
     for (std::size_t i = 0; i < length; ++i) {
         const auto& entry = kEncodeTable.entries[input[i]];
@@ -44,8 +44,7 @@ extern "C" std::size_t uri_percent_encode(const unsigned char* input, std::size_
     return written;
 }
 
-extern "C" std::size_t uri_percent_decode(const unsigned char* input, std::size_t length,
-                                          char* output) {
+extern "C" std::size_t uri_percent_decode(const unsigned char* input, std::size_t length, char* output) {
     std::size_t written = 0;
     std::size_t i = 0;
     while (i < length) {

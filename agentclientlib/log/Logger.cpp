@@ -11,9 +11,7 @@ namespace agentclientlib {
 
 namespace {
 
-bool IsProblemLevel(ELogLevel level) {
-    return level == ELogLevel::Warning || level == ELogLevel::Error;
-}
+bool IsProblemLevel(ELogLevel level) { return level == ELogLevel::Warning || level == ELogLevel::Error; }
 
 // "dd.mm.yyyy hh:mm:ss.mmm", 23 characters either way.
 std::string TimeStamp() {
@@ -22,9 +20,9 @@ std::string TimeStamp() {
     if (gettimeofday(&now, nullptr) != 0 || localtime_r(&now.tv_sec, &local) == nullptr)
         return "Can't get time         ";
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d:%02d.%03d", local.tm_mday,
-                  local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min,
-                  local.tm_sec, static_cast<int>(now.tv_usec / 1000));
+    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d:%02d.%03d", local.tm_mday, local.tm_mon + 1,
+                  local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(now.tv_usec / 1000));
     return buffer;
 }
 
@@ -92,8 +90,7 @@ void CStdOutLogWriter::WriteOutputMsgImpl(ELogLevel level, const std::string& te
         const std::size_t lf = text.find('\n', begin);
         const std::size_t end = lf == std::string::npos ? text.size() : lf + 1;
         output += prefix;
-        if (problem)
-            output += firstSegment ? (level == ELogLevel::Warning ? "WARN|" : "ERR |") : ">>  |";
+        if (problem) output += firstSegment ? (level == ELogLevel::Warning ? "WARN|" : "ERR |") : ">>  |";
         output += shift;
         output.append(text, begin, end - begin);
         begin = end;
@@ -109,17 +106,11 @@ void CStdOutLogWriter::WriteOutputMsgImpl(ELogLevel level, const std::string& te
 CLogger::CLogger(std::shared_ptr<ILogWriter> writer)
     : m_writer(writer ? std::move(writer) : std::make_shared<CStdOutLogWriter>()) {}
 
-void CLogger::LogInfo(const std::string& text) const noexcept {
-    m_writer->WriteOutputMsg(ELogLevel::Info, text);
-}
+void CLogger::LogInfo(const std::string& text) const noexcept { m_writer->WriteOutputMsg(ELogLevel::Info, text); }
 
-void CLogger::LogWarning(const std::string& text) const noexcept {
-    m_writer->WriteOutputMsg(ELogLevel::Warning, text);
-}
+void CLogger::LogWarning(const std::string& text) const noexcept { m_writer->WriteOutputMsg(ELogLevel::Warning, text); }
 
-void CLogger::LogError(const std::string& text) const noexcept {
-    m_writer->WriteOutputMsg(ELogLevel::Error, text);
-}
+void CLogger::LogError(const std::string& text) const noexcept { m_writer->WriteOutputMsg(ELogLevel::Error, text); }
 
 namespace {
 std::string WithException(const std::string& text, const std::exception& e) {
@@ -145,8 +136,7 @@ void CLogger::LogErrorWithException(const std::string& text, const std::exceptio
 void CLogger::LogException(const std::exception& e) const noexcept {
     try {
         const std::string what = e.what();
-        m_writer->WriteOutputMsg(ELogLevel::Error,
-                                 what.empty() ? "Exception message is not available." : what);
+        m_writer->WriteOutputMsg(ELogLevel::Error, what.empty() ? "Exception message is not available." : what);
     } catch (...) {
     }
 }
@@ -164,23 +154,20 @@ void CLogger::LogExceptionAsWarning(const std::exception& e) const noexcept {
 
 // ---- CLogShifter / CLogOperation --------------------------------------------------
 
-CLogShifter::CLogShifter(ILogWriter* writer) : m_writer(writer) {
-    m_writer->IncreaseShift();
-}
+CLogShifter::CLogShifter(ILogWriter* writer) : m_writer(writer) { m_writer->IncreaseShift(); }
 
-CLogShifter::~CLogShifter() {
-    m_writer->DecreaseShift();
-}
+CLogShifter::~CLogShifter() { m_writer->DecreaseShift(); }
 
 CLogOperation::CLogOperation(bool quiet, ILogWriter* writer, std::string text)
-    : m_writer(writer), m_quiet(quiet), m_text(std::move(text)) {
+    : m_writer(writer),
+      m_quiet(quiet),
+      m_text(std::move(text)) {
     // The opening line stands at the outer indentation; what follows is one step in.
     if (!m_text.empty() && !m_quiet) m_writer->WriteOutputMsg(ELogLevel::Info, m_text);
     m_shifter = std::make_shared<CLogShifter>(m_writer);
 }
 
-CLogOperation::CLogOperation(ILogWriter* writer, std::string text)
-    : CLogOperation(false, writer, std::move(text)) {}
+CLogOperation::CLogOperation(ILogWriter* writer, std::string text) : CLogOperation(false, writer, std::move(text)) {}
 
 CLogOperation::CLogOperation(ILogWriter* writer) : CLogOperation(false, writer, std::string()) {}
 
@@ -190,12 +177,9 @@ CLogOperation::CLogOperation(const CLogger& logger, std::string text)
 CLogOperation::CLogOperation(bool quiet, const CLogger& logger, std::string text)
     : CLogOperation(quiet, logger.GetWriter(), std::move(text)) {}
 
-CLogOperation::CLogOperation(const CLogger& logger)
-    : CLogOperation(false, logger.GetWriter(), std::string()) {}
+CLogOperation::CLogOperation(const CLogger& logger) : CLogOperation(false, logger.GetWriter(), std::string()) {}
 
-CLogOperation::~CLogOperation() {
-    LogFailed();
-}
+CLogOperation::~CLogOperation() { LogFailed(); }
 
 bool CLogOperation::Finishing() {
     if (m_finished) return false;
@@ -215,8 +199,7 @@ void CLogOperation::LogOk(const std::string& text) {
 
 void CLogOperation::LogFailed() {
     try {
-        if (Finishing() && !m_quiet)
-            m_writer->WriteOutputMsg(ELogLevel::Info, m_text + " Failed.");
+        if (Finishing() && !m_quiet) m_writer->WriteOutputMsg(ELogLevel::Info, m_text + " Failed.");
     } catch (...) {
         // Runs from the destructor, possibly during unwinding.
     }
@@ -229,9 +212,7 @@ void CLogOperation::Finish(bool ok) {
         LogFailed();
 }
 
-void CLogOperation::Close() {
-    Finishing();
-}
+void CLogOperation::Close() { Finishing(); }
 
 void CLogOperation::Log(const std::string& text) {
     if (!m_quiet) m_writer->WriteOutputMsg(ELogLevel::Info, text);

@@ -23,10 +23,17 @@ public:
     // the agent itself), the identifier without braces.
     CRestTarget AddTo(CRestTarget target) const {
         switch (m_kind) {
-            case EKind::Agent: break;
-            case EKind::Repo: target.Query("repo-id", m_id.ToStrNoBraces()); break;
-            case EKind::BackupServer: target.Query("backup-server-id", m_id.ToStrNoBraces()); break;
-            case EKind::Nimbrel: target.Query("nimbrel-id", m_id.ToStrNoBraces()); break;
+            case EKind::Agent:
+                break;
+            case EKind::Repo:
+                target.Query("repo-id", m_id.ToStrNoBraces());
+                break;
+            case EKind::BackupServer:
+                target.Query("backup-server-id", m_id.ToStrNoBraces());
+                break;
+            case EKind::Nimbrel:
+                target.Query("nimbrel-id", m_id.ToStrNoBraces());
+                break;
         }
         return target;
     }
@@ -34,10 +41,14 @@ public:
     // "" for the agent itself, else "] from repository id #[{...}" and the like.
     std::string Text() const {
         switch (m_kind) {
-            case EKind::Agent: return std::string();
-            case EKind::Repo: return "] from repository id #[" + m_id.ToStr();
-            case EKind::BackupServer: return "] from backup server id #[" + m_id.ToStr();
-            case EKind::Nimbrel: return "] from nimbrel id #[" + m_id.ToStr();
+            case EKind::Agent:
+                return std::string();
+            case EKind::Repo:
+                return "] from repository id #[" + m_id.ToStr();
+            case EKind::BackupServer:
+                return "] from backup server id #[" + m_id.ToStr();
+            case EKind::Nimbrel:
+                return "] from nimbrel id #[" + m_id.ToStr();
         }
         return std::string();
     }

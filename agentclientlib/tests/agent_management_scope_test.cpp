@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/agentManagement/RestAgentManagementScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/ScopeTest.h"
 
 namespace agentclientlib::testing {

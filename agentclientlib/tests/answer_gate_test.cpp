@@ -318,44 +318,65 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // What holds no secret comes through as it came, escapes and all.
         SGateRow{"ordinary_json_error", kOrdinary, {kAwkward, kPlainish, "token-abcdefgh"}, kOrdinary},
-        SGateRow{"ordinary_html_page", "<p>Service &amp; agent &lt;down&gt; &#39;now&#39; 50%</p>", {kAwkward},
+        SGateRow{"ordinary_html_page",
+                 "<p>Service &amp; agent &lt;down&gt; &#39;now&#39; 50%</p>",
+                 {kAwkward},
                  "<p>Service &amp; agent &lt;down&gt; &#39;now&#39; 50%</p>"},
         // The error type names the agent's error class: the service maps it to codes.
-        SGateRow{"type_holding_a_short_secret", R"({"type":"JobIsRunning","message":"Job Running"})", {"Running"},
+        SGateRow{"type_holding_a_short_secret",
+                 R"({"type":"JobIsRunning","message":"Job Running"})",
+                 {"Running"},
                  R"({"type":"JobIsRunning","message":"Job ***"})"},
-        SGateRow{"type_that_is_no_class_name", R"({"type":"Refused Pa55-w0rd-s3cret","message":"m"})",
-                 {"Pa55-w0rd-s3cret"}, R"({"type":"Refused ***","message":"m"})"},
-        SGateRow{"nested_type_is_text", R"({"type":"T","cause":{"type":"Running"}})", {"Running"},
+        SGateRow{"type_that_is_no_class_name",
+                 R"({"type":"Refused Pa55-w0rd-s3cret","message":"m"})",
+                 {"Pa55-w0rd-s3cret"},
+                 R"({"type":"Refused ***","message":"m"})"},
+        SGateRow{"nested_type_is_text",
+                 R"({"type":"T","cause":{"type":"Running"}})",
+                 {"Running"},
                  R"({"type":"T","cause":{"type":"***"}})"},
         // Fails closed: a key written twice, the first time with the secret.
         SGateRow{"duplicate_key",
                  R"({"message":"Refused: Pa55-w0rd-s3cret","message":"Refused","stackTrace":["at a"]})",
-                 {"Pa55-w0rd-s3cret"}, R"({"message":"Refused: ***","message":"Refused","stackTrace":["at a"]})"},
+                 {"Pa55-w0rd-s3cret"},
+                 R"({"message":"Refused: ***","message":"Refused","stackTrace":["at a"]})"},
         // A number gives the secret away as much as a string does.
-        SGateRow{"secret_as_a_number", R"({"type":"T","pin":12345678901,"n":7})", {"12345678901"},
+        SGateRow{"secret_as_a_number",
+                 R"({"type":"T","pin":12345678901,"n":7})",
+                 {"12345678901"},
                  R"({"type":"T","pin":"***","n":7})"},
-        SGateRow{"record_field_as_a_number", R"({"type":"T","password":20242024})", {},
-                 R"({"type":"T","password":"***"})"},
+        SGateRow{
+            "record_field_as_a_number", R"({"type":"T","password":20242024})", {}, R"({"type":"T","password":"***"})"},
         // The record rule in an HTML page, and the value it finds wherever else it stands.
-        SGateRow{"record_in_html", "<pre>{&quot;password&quot;:&quot;hunter2x&quot;}</pre> hunter2x", {},
+        SGateRow{"record_in_html",
+                 "<pre>{&quot;password&quot;:&quot;hunter2x&quot;}</pre> hunter2x",
+                 {},
                  "<pre>{&quot;password&quot;:&quot;***&quot;}</pre> ***"},
         SGateRow{"record_value_elsewhere",
-                 R"({"type":"T","message":"user s3cr3t-Value!","record":{"secret":"s3cr3t-Value!"}})", {},
+                 R"({"type":"T","message":"user s3cr3t-Value!","record":{"secret":"s3cr3t-Value!"}})",
+                 {},
                  R"({"type":"T","message":"user ***","record":{"secret":"***"}})"},
         // An escape of characters decoded from two families, read both ways: a JSON text
         // quoted in HTML quoted in JSON, and a backslash percent-encoded beside the escapes of
         // a JSON text (written as Go writes '+') quoted in JSON.
-        SGateRow{"json_in_html_in_json", R"({"type":"T","message":"a\\&quot;bcdefg"})", {"a\"bcdefg"},
+        SGateRow{"json_in_html_in_json",
+                 R"({"type":"T","message":"a\\&quot;bcdefg"})",
+                 {"a\"bcdefg"},
                  R"({"type":"T","message":"***"})"},
-        SGateRow{"percent_backslash_beside_json_escapes", R"({"type":"T","message":"x%5C\\u002Byz123"})",
-                 {"x\\ yz123"}, R"({"type":"T","message":"***"})"},
+        SGateRow{"percent_backslash_beside_json_escapes",
+                 R"({"type":"T","message":"x%5C\\u002Byz123"})",
+                 {"x\\ yz123"},
+                 R"({"type":"T","message":"***"})"},
         // A surrogate pair is one character: neither half is left behind.
-        SGateRow{"surrogate_pair", R"({"type":"T","message":"key \ud83d\ude00abcdefgh"})",
+        SGateRow{"surrogate_pair",
+                 R"({"type":"T","message":"key \ud83d\ude00abcdefgh"})",
                  {"\xF0\x9F\x98\x80"
                   "abcdefgh"},
                  R"({"type":"T","message":"key ***"})"},
         // A character of several bytes is blotted whole in a text.
-        SGateRow{"text_multibyte", "x \xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F" "1234 y",
+        SGateRow{"text_multibyte",
+                 "x \xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"
+                 "1234 y",
                  {"\xC3\xB6\xC3\xBC\xC3\x9F"
                   "1234 y"},
                  "x \xC3\xA4***"}),
@@ -397,11 +418,11 @@ TEST(EscapeForms, DecodesEachFamilyOnce) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"(\"\\\/\'\b\f\n\r\t)", "\"\\/'\b\f\n\r\t"},
         // \u escapes stand for characters, a lone surrogate as its three bytes; \x and % for bytes.
-        {R"(\u00e4\u00C4\x41\xc3\xa4\uD83D)", "\xC3\xA4\xC3\x84"
-                                               "A\xC3\xA4\xED\xA0\xBD"},
+        {R"(\u00e4\u00C4\x41\xc3\xa4\uD83D)",
+         "\xC3\xA4\xC3\x84"
+         "A\xC3\xA4\xED\xA0\xBD"},
         {"%41%c3%A4%u00e4%U00E4+", "A\xC3\xA4\xC3\xA4\xC3\xA4+"},
-        {"&quot;&amp;&lt;&gt;&apos;&#39;&#x27;&#X1F600;&#1114111;",
-         "\"&<>'''\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
+        {"&quot;&amp;&lt;&gt;&apos;&#39;&#x27;&#X1F600;&#1114111;", "\"&<>'''\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
         // No escapes: unknown, cut short, out of range, NUL and surrogates as references.
         {R"(\q %4 %G1 &nbsp; &#; &#x; &#0; &#xD800; &#1114112; &#12345678; &#x1234567; &quo)",
          R"(\q %4 %G1 &nbsp; &#; &#x; &#0; &#xD800; &#1114112; &#12345678; &#x1234567; &quo)"},

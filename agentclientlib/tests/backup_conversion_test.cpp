@@ -102,13 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "Unsupported DB backup encryption state: [3].",
                  "--tr:Failed to convert DB backup encryption state [3] from DTO to inner type."},
         SReadRow{"AbsentCreationTimeFails", R"({"metaVersion":2,"metaUpdateTimeUtc":3})", nullptr, kNullValue},
-        SReadRow{"NullCreationTimeFails", R"({"creationTimeUtc":null,"metaVersion":2,"metaUpdateTimeUtc":3})",
-                 nullptr, kNullValue},
+        SReadRow{"NullCreationTimeFails", R"({"creationTimeUtc":null,"metaVersion":2,"metaUpdateTimeUtc":3})", nullptr,
+                 kNullValue},
         SReadRow{"AbsentMetaVersionFails", R"({"creationTimeUtc":1,"metaUpdateTimeUtc":3})", nullptr, kNullValue},
         SReadRow{"NullMetaUpdateTimeFails", R"({"creationTimeUtc":1,"metaVersion":2,"metaUpdateTimeUtc":null})",
                  nullptr, kNullValue},
-        SReadRow{"StateBeforeTimes", R"({"encryptionState":null})", nullptr, "DTO shouldn't be null.",
-                 kStateNullTrace},
+        SReadRow{"StateBeforeTimes", R"({"encryptionState":null})", nullptr, "DTO shouldn't be null.", kStateNullTrace},
         SReadRow{"IdBeforeState", R"({"encryptionState":null,"jobId":{"uuidStr":"job"}})", nullptr,
                  "Failed to convert [a text of 3 bytes] to UUID.", "--tr:Failed to convert string to UUID."},
         SReadRow{"NullIdTextFails", std::string(R"({"backupGroupId":{"uuidStr":null},)") + kTimes + "}", nullptr,
@@ -150,10 +149,10 @@ TEST(BackupConversion, NewRecordWritesBracedNilIdsAndNullTargetType) {
 }
 
 TEST(BackupConversion, NumbersOutOfRangeFailTheWholeAnswer) {
-    for (const std::string& field : {std::string(R"("creationTimeUtc":9223372036854775808)"),
-                                     std::string(R"("metaVersion":-9223372036854775809)"),
-                                     std::string(R"("targetType":2147483648)"), std::string(R"("targetType":1.0)"),
-                                     std::string(R"("metaUpdateTimeUtc":"3")")}) {
+    for (const std::string& field :
+         {std::string(R"("creationTimeUtc":9223372036854775808)"), std::string(R"("metaVersion":-9223372036854775809)"),
+          std::string(R"("targetType":2147483648)"), std::string(R"("targetType":1.0)"),
+          std::string(R"("metaUpdateTimeUtc":"3")")}) {
         EXPECT_THROW(Read("{" + field + "}"), dto::ParsingError) << field;
     }
 }

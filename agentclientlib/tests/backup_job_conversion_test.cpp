@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "internal/dto/DtoMapping.h"
-#include "scopes/backupJob/fileLevel/FileLevelBackupJobDataConv.h"
 #include "scopes/backupJob/BackupJobDataConv.h"
+#include "scopes/backupJob/fileLevel/FileLevelBackupJobDataConv.h"
 #include "scopes/backupJob/volumeLevel/VolumeLevelBackupJobDataConv.h"
 #include "support/BackupJobSamples.h"
 
@@ -81,8 +81,9 @@ TEST(BackupJobRoundTripTest, FullVolumeLevelJob) {
 }
 
 std::string DefaultFileLevelJson() {
-    return Compact(R"({"commonData":)" + samples::DefaultCommonDataJson("FileLevel") +
-                   R"(,"objectsForBackup":{"includeDirs":null,"excludeDirs":null,"includeMasks":null,"excludeMasks":null}})");
+    return Compact(
+        R"({"commonData":)" + samples::DefaultCommonDataJson("FileLevel") +
+        R"(,"objectsForBackup":{"includeDirs":null,"excludeDirs":null,"includeMasks":null,"excludeMasks":null}})");
 }
 
 std::string DefaultVolumeLevelJson() {
@@ -111,7 +112,7 @@ TEST(BackupJobRoundTripTest, NullJobsAndEmptyPointers) {
 
 struct SFlipRow {
     const char* name;
-    const char* pointer;  // JSON pointer into the full common data
+    const char* pointer;   // JSON pointer into the full common data
     nlohmann::json value;  // nullptr: JSON null; "absent": the key removed
     std::function<void(const SBackupJobCommonData&)> check;
     const char* writtenBack;  // the part as written again, or null when not checked
@@ -196,10 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
         SFlipRow{"null_repository", "/repositoryData", nullptr,
                  [](const SBackupJobCommonData& d) { EXPECT_FALSE(d.repositoryData); }, "null", "repositoryData"},
         SFlipRow{"absent_mode_reads_unknown", "/shortInfo/mode", "absent",
-                 [](const SBackupJobCommonData& d) { EXPECT_EQ(d.shortInfo.mode, EBackupJobMode::Unknown); },
-                 nullptr, nullptr},
-        SFlipRow{"null_name_id_and_time", "/shortInfo", nlohmann::json{{"id", nullptr}, {"name", nullptr},
-                                                                         {"creationTimeUtc", nullptr}},
+                 [](const SBackupJobCommonData& d) { EXPECT_EQ(d.shortInfo.mode, EBackupJobMode::Unknown); }, nullptr,
+                 nullptr},
+        SFlipRow{"null_name_id_and_time", "/shortInfo",
+                 nlohmann::json{{"id", nullptr}, {"name", nullptr}, {"creationTimeUtc", nullptr}},
                  [](const SBackupJobCommonData& d) {
                      EXPECT_TRUE(d.shortInfo.id.IsEmpty());
                      EXPECT_EQ(d.shortInfo.name, "");
@@ -240,34 +241,44 @@ TEST_P(BrokenFileLevelJobTest, FailsWithTheFirstError) {
 INSTANTIATE_TEST_SUITE_P(
     Jobs, BrokenFileLevelJobTest,
     ::testing::Values(
-        SBrokenRow{"no_common_data", {{"/commonData", nullptr}}, "Pointer to CBackupJobCommonDataDto shouldn't be null."},
+        SBrokenRow{
+            "no_common_data", {{"/commonData", nullptr}}, "Pointer to CBackupJobCommonDataDto shouldn't be null."},
         SBrokenRow{"no_common_data_and_no_objects",
                    {{"/commonData", nullptr}, {"/objectsForBackup", nullptr}},
                    "Pointer to CBackupJobCommonDataDto shouldn't be null."},
-        SBrokenRow{"no_objects", {{"/objectsForBackup", nullptr}}, "Pointer to CFileBackupObjectsInfoDto shouldn't be null."},
-        SBrokenRow{"no_short_info", {{"/commonData/shortInfo", nullptr}},
+        SBrokenRow{
+            "no_objects", {{"/objectsForBackup", nullptr}}, "Pointer to CFileBackupObjectsInfoDto shouldn't be null."},
+        SBrokenRow{"no_short_info",
+                   {{"/commonData/shortInfo", nullptr}},
                    "Pointer to CBackupJobShortInfoDto shouldn't be null."},
         SBrokenRow{"null_mode", {{"/commonData/shortInfo/mode", nullptr}}, "DTO shouldn't be null."},
         SBrokenRow{"null_compression_before_no_indexing",
                    {{"/commonData/compressionLevel", nullptr}, {"/commonData/indexing", nullptr}},
                    "DTO shouldn't be null."},
         SBrokenRow{"block_size_number_member", {{"/commonData/blockSize", "_number"}}, "Unsupported block size: [7]."},
-        SBrokenRow{"no_indexing", {{"/commonData/indexing", nullptr}}, "Pointer to CIndexingInfoDto shouldn't be null."},
-        SBrokenRow{"no_scripts", {{"/commonData/scripts", nullptr}}, "Pointer to CBackupJobScriptsInfoDto shouldn't be null."},
-        SBrokenRow{"no_retention", {{"/commonData/retention", nullptr}},
+        SBrokenRow{
+            "no_indexing", {{"/commonData/indexing", nullptr}}, "Pointer to CIndexingInfoDto shouldn't be null."},
+        SBrokenRow{
+            "no_scripts", {{"/commonData/scripts", nullptr}}, "Pointer to CBackupJobScriptsInfoDto shouldn't be null."},
+        SBrokenRow{"no_retention",
+                   {{"/commonData/retention", nullptr}},
                    "Can't get value from nullptr pointer of type N14agentclientlib14SRetentionInfoE"},
-        SBrokenRow{"no_schedule", {{"/commonData/schedule", nullptr}},
+        SBrokenRow{"no_schedule",
+                   {{"/commonData/schedule", nullptr}},
                    "Can't get value from nullptr pointer of type N14agentclientlib13SScheduleInfoE"},
         // On the wire the health check comes first, but the GFS settings are converted first.
         SBrokenRow{"no_gfs_and_no_health_check",
                    {{"/commonData/healthCheck", nullptr}, {"/commonData/gfsConfig", nullptr}},
                    "Can't get value from nullptr pointer of type N14agentclientlib10SGfsConfigE"},
-        SBrokenRow{"no_health_check", {{"/commonData/healthCheck", nullptr}},
+        SBrokenRow{"no_health_check",
+                   {{"/commonData/healthCheck", nullptr}},
                    "Can't get value from nullptr pointer of type N14agentclientlib16SHealthCheckInfoE"},
         SBrokenRow{"no_retries", {{"/commonData/retries", nullptr}}, "Pointer to CRetriesInfoDto shouldn't be null."},
-        SBrokenRow{"repository_without_name", {{"/commonData/repositoryData/name", nullptr}},
+        SBrokenRow{"repository_without_name",
+                   {{"/commonData/repositoryData/name", nullptr}},
                    "Can't get value from null-pointer to DTO String."},
-        SBrokenRow{"gfs_weekly_number_member", {{"/commonData/gfsConfig/gfsWeeklyInfo/dayOfWeek", "_number"}},
+        SBrokenRow{"gfs_weekly_number_member",
+                   {{"/commonData/gfsConfig/gfsWeeklyInfo/dayOfWeek", "_number"}},
                    "Unsupported day of week: [7]."}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -70,7 +70,8 @@ TEST(StartConversionTest, OptionsSendNullForWhatIsLeftOpen) {
     options.priority = std::make_shared<EJobStartPriorityMode>(EJobStartPriorityMode::High);
     options.forceActiveFull = std::make_shared<bool>(true);
     options.snapshotRequired = std::make_shared<bool>(false);
-    const std::string json = R"({"retriesEnabled":false,"priority":"High","forceActiveFull":true,"snapshotRequired":false})";
+    const std::string json =
+        R"({"retriesEnabled":false,"priority":"High","forceActiveFull":true,"snapshotRequired":false})";
     EXPECT_EQ(dto::Serialize(Conv::ToDto(options)), json);
     const auto read = Read<dto::CBackupJobStartOptionsDto>(json);
     EXPECT_EQ(dto::Serialize(Conv::ToDto(*read)), json);
@@ -95,8 +96,8 @@ TEST(StartConversionTest, PriorityOutsideItsMembersIsRefused) {
 }
 
 TEST(StartConversionTest, Results) {
-    const auto started = Read<dto::CJobStartResultDto>(std::string(R"({"sessionId":{"uuidStr":")") + samples::kSessionId +
-                                                       R"("},"result":"JobJustHasStarted"})");
+    const auto started = Read<dto::CJobStartResultDto>(std::string(R"({"sessionId":{"uuidStr":")") +
+                                                       samples::kSessionId + R"("},"result":"JobJustHasStarted"})");
     ASSERT_TRUE(started->sessionId);
     EXPECT_EQ(started->sessionId->ToStr(), samples::kSessionId);
     EXPECT_EQ(started->result, EStartJobResult::JobJustHasStarted);
@@ -123,8 +124,9 @@ TEST(ValidationConversionTest, MessagesAndErrors) {
     EXPECT_EQ(failed->error->GetMessage(), "Server error");
     EXPECT_EQ(failed->error->code().value(), 500);
     EXPECT_EQ(failed->error->GetType(), "RepositoryUnavailable");
-    EXPECT_EQ(dto::Serialize(Conv::ToDto(failed)),
-              R"({"info":"i","warn":null,"error":{"type":"RepositoryUnavailable","message":"Server error","stackTrace":"at x"}})");
+    EXPECT_EQ(
+        dto::Serialize(Conv::ToDto(failed)),
+        R"({"info":"i","warn":null,"error":{"type":"RepositoryUnavailable","message":"Server error","stackTrace":"at x"}})");
     EXPECT_FALSE(Conv::FromDto(dto::Object<dto::CBackupJobValidationResultDto>()));
     EXPECT_FALSE(Conv::ToDto(std::shared_ptr<SBackupJobValidationResult>()));
 }
@@ -142,8 +144,9 @@ TEST(SortConversionTest, TextsBothWays) {
               "Unsupported sorting type: [7].\n--tr:Failed to convert sorting type [7] from inner type to string.");
     EXPECT_NE(seven.find("\n--tr:in "), std::string::npos);
     EXPECT_NE(seven.find("ToString"), std::string::npos);
-    EXPECT_EQ(FirstTwoLines(ErrorOf([] { Conv::FromString("Time"); })),
-              "Unsupported sorting type: [Time].\n--tr:Failed to convert sorting type [Time] from string to inner type.");
+    EXPECT_EQ(
+        FirstTwoLines(ErrorOf([] { Conv::FromString("Time"); })),
+        "Unsupported sorting type: [Time].\n--tr:Failed to convert sorting type [Time] from string to inner type.");
     EXPECT_THROW(Conv::FromString(""), exc::CRestApiException);
 }
 

@@ -15,11 +15,11 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
-#include "support/BackupJobSamples.h"
+#include "internal/dto/DtoMapping.h"
 #include "scopes/backupJob/fileLevel/FileLevelBackupJobDataConv.h"
 #include "scopes/backupJob/volumeLevel/VolumeLevelBackupJobDataConv.h"
+#include "support/BackupJobSamples.h"
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {
@@ -43,8 +43,9 @@ struct SFileLevel {
     static std::shared_ptr<Record> Full() { return samples::FullFileLevelJob(); }
     static std::string FullJson() { return samples::FullFileLevelJobJson(); }
     static std::string DefaultJson() {
-        return samples::Compact(R"({"commonData":)" + samples::DefaultCommonDataJson("FileLevel") +
-                                R"(,"objectsForBackup":{"includeDirs":null,"excludeDirs":null,"includeMasks":null,"excludeMasks":null}})");
+        return samples::Compact(
+            R"({"commonData":)" + samples::DefaultCommonDataJson("FileLevel") +
+            R"(,"objectsForBackup":{"includeDirs":null,"excludeDirs":null,"includeMasks":null,"excludeMasks":null}})");
     }
     static constexpr const char* kPath = "/backup-job/file-level";
     static constexpr const char* kListPath = "/backup-jobs/file-level";
@@ -62,8 +63,9 @@ struct SVolumeLevel {
     static std::shared_ptr<Record> Full() { return samples::FullVolumeLevelJob(); }
     static std::string FullJson() { return samples::FullVolumeLevelJobJson(); }
     static std::string DefaultJson() {
-        return samples::Compact(R"({"commonData":)" + samples::DefaultCommonDataJson("VolumeLevel") +
-                                R"(,"objectsForBackup":{"objects":[],"shouldBackupEntireMachine":false},"aapInfo":null})");
+        return samples::Compact(
+            R"({"commonData":)" + samples::DefaultCommonDataJson("VolumeLevel") +
+            R"(,"objectsForBackup":{"objects":[],"shouldBackupEntireMachine":false},"aapInfo":null})");
     }
     static constexpr const char* kPath = "/backup-job/volume-level";
     static constexpr const char* kListPath = "/backup-jobs/volume-level";
@@ -207,7 +209,8 @@ TYPED_TEST(JobKindScopeTest, AnswersTheConversionRefuses) {
 // The backup agent's refusal becomes the error; the job sent (with its passwords) appears
 // neither in the error nor in the log.
 TYPED_TEST(JobKindScopeTest, RefusedJobKeepsItsSecretsOutOfErrorsAndLog) {
-    this->Answer("POST", this->Path(), 400, {{"type", "InvalidJob"}, {"message", "Repository is read-only"}, {"stackTrace", ""}});
+    this->Answer("POST", this->Path(), 400,
+                 {{"type", "InvalidJob"}, {"message", "Repository is read-only"}, {"stackTrace", ""}});
     const std::string text = ErrorOf([&] { this->Scope()->Create(*TypeParam::Full()); });
     EXPECT_EQ(text, "Repository is read-only");
     for (const auto& line : this->Log()->Texts()) {
@@ -252,8 +255,10 @@ TEST_F(ResolveUserInputTest, AnswerIsTakenInItsOwnOrder) {
                R"({"sourceInput":"extra","displayName":"x","resolveDetails":"","objectType":"LvmObject"}])");
     const auto resolved = scope->ResolveUserInput(
         {{"sda", EVolumeBackupObjectType::Unknown}, {"/mnt/b \"x\"", EVolumeBackupObjectType::MountPoint}});
-    ExpectOnlyRequest("POST", kResolvePath,
-                      nlohmann::json::parse(R"([{"object":"sda","objType":"Unknown"},{"object":"/mnt/b \"x\"","objType":"MountPoint"}])"));
+    ExpectOnlyRequest(
+        "POST", kResolvePath,
+        nlohmann::json::parse(
+            R"([{"object":"sda","objType":"Unknown"},{"object":"/mnt/b \"x\"","objType":"MountPoint"}])"));
     ASSERT_EQ(resolved.size(), 3u);
     EXPECT_EQ(resolved[0].sourceInput, "/mnt/b");
     EXPECT_EQ(resolved[0].resolveDetails, "mounted");
@@ -265,14 +270,18 @@ TEST_F(ResolveUserInputTest, AnswerIsTakenInItsOwnOrder) {
 TEST_F(ResolveUserInputTest, BrokenAnswersAndInputs) {
     auto scope = Client().GetBackupJobScope()->GetVolumeLevelScope();
     AnswerText("POST", kResolvePath, 200, "[null]");
-    EXPECT_EQ(ErrorOf([&] { scope->ResolveUserInput({{"sda", EVolumeBackupObjectType::DiskVolume}}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  scope->ResolveUserInput({{"sda", EVolumeBackupObjectType::DiskVolume}});
+              }),
               "Pointer to CResolvedObjectInfoDto shouldn't be null.");
     AnswerText("POST", kResolvePath, 200, "{}");
     EXPECT_THROW(scope->ResolveUserInput({}), internal::dto::ParsingError);
     Answer("POST", kResolvePath, 404, nlohmann::json::parse(kNotFound));
     EXPECT_THROW(scope->ResolveUserInput({}), exc::CRestServerError);
     Forget();
-    EXPECT_EQ(MessageOf([&] { scope->ResolveUserInput({{"x", static_cast<EVolumeBackupObjectType>(5)}}); }),
+    EXPECT_EQ(MessageOf([&] {
+                  scope->ResolveUserInput({{"x", static_cast<EVolumeBackupObjectType>(5)}});
+              }),
               "Unsupported volume type: [5].");
     EXPECT_TRUE(Sent().empty());
 }

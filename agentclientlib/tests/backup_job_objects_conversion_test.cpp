@@ -50,13 +50,15 @@ std::string WrittenBack(const std::string& json, const char* pointer) {
 // ---- volume objects and their kinds ------------------------------------------------
 
 TEST(VolumeObjectsConversionTest, ObjectKindsFailWithTheirOwnTexts) {
-    const std::string numberMember = ErrorOf([] { ReadVolumeLevel(VolumeJobWith("/objectsForBackup/objects/1/objType", "_number")); });
+    const std::string numberMember =
+        ErrorOf([] { ReadVolumeLevel(VolumeJobWith("/objectsForBackup/objects/1/objType", "_number")); });
     EXPECT_EQ(numberMember.substr(0, numberMember.find("\n--tr:in ")),
               "Unsupported volume type: [5].\n--tr:Failed to convert volume type [5] from DTO to inner type.");
     EXPECT_NE(numberMember.find("FromDtoVolumeBackupObjectType"), std::string::npos) << numberMember;
     EXPECT_NE(numberMember.find("backupJob/volumeLevel/VolumeLevelBackupJobDataConv"), std::string::npos);
 
-    const std::string null = ErrorOf([] { ReadVolumeLevel(VolumeJobWith("/objectsForBackup/objects/0/objType", nullptr)); });
+    const std::string null =
+        ErrorOf([] { ReadVolumeLevel(VolumeJobWith("/objectsForBackup/objects/0/objType", nullptr)); });
     EXPECT_EQ(null.substr(0, null.find("\n--tr:in ")),
               "DTO shouldn't be null.\n--tr:Failed to convert volume type [<null>] from DTO to inner type.");
 
@@ -65,9 +67,9 @@ TEST(VolumeObjectsConversionTest, ObjectKindsFailWithTheirOwnTexts) {
         job->objectsForBackup.objects[3].objType = static_cast<EVolumeBackupObjectType>(value);
         const std::string text = ErrorOf([&] { Write(job); });
         const std::string n = std::to_string(value);
-        EXPECT_EQ(text.substr(0, text.find("\n--tr:in ")),
-                  "Unsupported volume type: [" + n + "].\n--tr:Failed to convert volume type [" + n +
-                      "] from inner to DTO type.");
+        EXPECT_EQ(text.substr(0, text.find("\n--tr:in ")), "Unsupported volume type: [" + n +
+                                                               "].\n--tr:Failed to convert volume type [" + n +
+                                                               "] from inner to DTO type.");
         EXPECT_NE(text.find("ToDtoVolumeBackupObjectType"), std::string::npos) << text;
     }
 }
@@ -107,7 +109,9 @@ TEST(VolumeObjectsConversionTest, ResolvedObjects) {
     EXPECT_EQ(ErrorOf([&] { read(R"({"sourceInput":"x","displayName":"y","objectType":"DiskVolume"})"); }),
               "Can't get value from null-pointer to DTO String.");
     // The kind travels under "objectType" here; "objType" is no key of this object.
-    EXPECT_EQ(MessageOf([&] { read(R"({"sourceInput":"x","displayName":"y","resolveDetails":"z","objType":"DiskVolume"})"); }),
+    EXPECT_EQ(MessageOf([&] {
+                  read(R"({"sourceInput":"x","displayName":"y","resolveDetails":"z","objType":"DiskVolume"})");
+              }),
               "DTO shouldn't be null.");
 }
 
@@ -116,8 +120,8 @@ TEST(VolumeObjectsConversionTest, ResolvedObjects) {
 TEST(AapConversionTest, OnlyTheConfiguredDatabasesAreSet) {
     EXPECT_FALSE(ReadVolumeLevel(VolumeJobWith("/aapInfo", nullptr))->aapInfo);
     EXPECT_EQ(WrittenBack(VolumeJobWith("/aapInfo", nullptr), "/aapInfo"), "null");
-    const auto job = ReadVolumeLevel(
-        VolumeJobWith("/aapInfo", Json{{"mySQLInfo", Json::parse(samples::FullVolumeLevelJobJson())["aapInfo"]["mySQLInfo"]}}));
+    const auto job = ReadVolumeLevel(VolumeJobWith(
+        "/aapInfo", Json{{"mySQLInfo", Json::parse(samples::FullVolumeLevelJobJson())["aapInfo"]["mySQLInfo"]}}));
     ASSERT_TRUE(job->aapInfo);
     EXPECT_FALSE(job->aapInfo->oracleInfo);
     EXPECT_TRUE(job->aapInfo->mySQLInfo);
@@ -164,13 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(aap.oracleInfo->truncationConfig.sizeGB, 0u);
                     EXPECT_EQ(aap.oracleInfo->truncationConfig.lifetimeHours, 0u);
                 }},
-        SAapRow{"oracle_null_processing", "/aapInfo/oracleInfo/processingType", nullptr, "DTO shouldn't be null.", nullptr},
+        SAapRow{"oracle_null_processing", "/aapInfo/oracleInfo/processingType", nullptr, "DTO shouldn't be null.",
+                nullptr},
         SAapRow{"mysql_without_credentials", "/aapInfo/mySQLInfo/credentials", nullptr,
                 "Pointer to CAapCredentialsDto shouldn't be null.", nullptr},
         SAapRow{"mysql_without_password_file", "/aapInfo/mySQLInfo/passwordFilePath", nullptr,
                 "Can't get value from null-pointer to DTO String.", nullptr},
-        SAapRow{"mysql_auth_number_member", "/aapInfo/mySQLInfo/authType", "_number", "Unsupported MySQL auth type: [2].",
-                nullptr},
+        SAapRow{"mysql_auth_number_member", "/aapInfo/mySQLInfo/authType", "_number",
+                "Unsupported MySQL auth type: [2].", nullptr},
         SAapRow{"credentials_without_login", "/aapInfo/postgreSQLInfo/credentials/login", nullptr,
                 "Can't get value from null-pointer to DTO String.", nullptr},
         SAapRow{"credentials_without_domain", "/aapInfo/oracleInfo/credentials/domain", "absent",
@@ -180,21 +185,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AapConversionTest, PeerIsOnlyAPostgreSqlAuthentication) {
-    EXPECT_EQ(ReadVolumeLevel(VolumeJobWith("/aapInfo/postgreSQLInfo/authType", "Peer"))->aapInfo->postgreSQLInfo->authType,
-              EPostgreSQLAuthType::Peer);
+    EXPECT_EQ(
+        ReadVolumeLevel(VolumeJobWith("/aapInfo/postgreSQLInfo/authType", "Peer"))->aapInfo->postgreSQLInfo->authType,
+        EPostgreSQLAuthType::Peer);
     EXPECT_THROW(ReadVolumeLevel(VolumeJobWith("/aapInfo/mySQLInfo/authType", "Peer")), dto::ParsingError);
 }
 
 TEST(AapConversionTest, AbsentPasswordIsWrittenBackAsNull) {
     const std::string json = VolumeJobWith("/aapInfo/oracleInfo/credentials/password", "absent");
-    EXPECT_EQ(WrittenBack(json, "/aapInfo/oracleInfo/credentials"), R"({"login":"sys","domain":"ORCL","password":null})");
+    EXPECT_EQ(WrittenBack(json, "/aapInfo/oracleInfo/credentials"),
+              R"({"login":"sys","domain":"ORCL","password":null})");
 }
 
 // ---- file-level lists and user profiles -------------------------------------------
 
 TEST(FileObjectsConversionTest, AbsentAndEmptyListsStayApart) {
-    const auto info = CFileLevelBackupJobDataConv::FromDtoObjectsInfo(dto::Deserialize<dto::Object<dto::CFileBackupObjectsInfoDto>>(
-        R"({"includeDirs":null,"excludeDirs":[],"includeMasks":[null,"*.txt"]})"));
+    const auto info =
+        CFileLevelBackupJobDataConv::FromDtoObjectsInfo(dto::Deserialize<dto::Object<dto::CFileBackupObjectsInfoDto>>(
+            R"({"includeDirs":null,"excludeDirs":[],"includeMasks":[null,"*.txt"]})"));
     EXPECT_FALSE(info.includeDirs);
     ASSERT_TRUE(info.excludeDirs);
     EXPECT_TRUE(info.excludeDirs->empty());

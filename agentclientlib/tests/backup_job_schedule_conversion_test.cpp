@@ -68,8 +68,8 @@ void PrintTo(const SCalendarRow& row, std::ostream* os) { *os << row.name; }
 std::string CalendarJson(const std::string& time, const std::string& type, const std::vector<bool>& days,
                          const std::vector<bool>& months, const std::string& weekDayNumber, std::uint32_t dayOfMonth) {
     return R"({"time":)" + time + R"(,"type":")" + type + R"(","days":)" + Flags(days) + R"(,"months":)" +
-           Flags(months) + R"(,"weekDayNumber":")" + weekDayNumber + R"(","dayOfMonth":)" +
-           std::to_string(dayOfMonth) + "}";
+           Flags(months) + R"(,"weekDayNumber":")" + weekDayNumber + R"(","dayOfMonth":)" + std::to_string(dayOfMonth) +
+           "}";
 }
 
 const std::vector<bool> kNoDay(7, false);
@@ -99,7 +99,8 @@ TEST_P(CalendarKindTest, ReadsEveryMemberAndIsWrittenBackUnchanged) {
 INSTANTIATE_TEST_SUITE_P(
     Calendars, CalendarKindTest,
     ::testing::Values(
-        SCalendarRow{"weekly_on_work_days", CalendarJson(R"({"hours":22,"minutes":30})", "Weekly", kWorkDays, kNoMonth, "Every", 0),
+        SCalendarRow{"weekly_on_work_days",
+                     CalendarJson(R"({"hours":22,"minutes":30})", "Weekly", kWorkDays, kNoMonth, "Every", 0),
                      EScheduleType::Weekly, true, 22, 30, kWorkDays, kNoMonth, EWeekDayNumber::Every, 0},
         SCalendarRow{"monthly_last_sunday_each_quarter",
                      CalendarJson(R"({"hours":3,"minutes":0})", "Monthly", OneFlag(7, 0), kQuarterMonths, "Last", 0),
@@ -107,16 +108,20 @@ INSTANTIATE_TEST_SUITE_P(
         SCalendarRow{"monthly_on_day_31_of_december",
                      CalendarJson(R"({"hours":0,"minutes":1})", "Monthly", kNoDay, OneFlag(12, 11), "First", 31),
                      EScheduleType::Monthly, true, 0, 1, kNoDay, OneFlag(12, 11), EWeekDayNumber::First, 31},
-        SCalendarRow{"periodically_every_minute", CalendarJson(R"({"hours":0,"minutes":1})", "Periodically", kNoDay, kNoMonth, "Every", 0),
+        SCalendarRow{"periodically_every_minute",
+                     CalendarJson(R"({"hours":0,"minutes":1})", "Periodically", kNoDay, kNoMonth, "Every", 0),
                      EScheduleType::Periodically, true, 0, 1, kNoDay, kNoMonth, EWeekDayNumber::Every, 0},
-        SCalendarRow{"periodically_longest_span", CalendarJson(R"({"hours":255,"minutes":255})", "Periodically", kNoDay, kNoMonth, "Every", 0),
+        SCalendarRow{"periodically_longest_span",
+                     CalendarJson(R"({"hours":255,"minutes":255})", "Periodically", kNoDay, kNoMonth, "Every", 0),
                      EScheduleType::Periodically, true, 255, 255, kNoDay, kNoMonth, EWeekDayNumber::Every, 0},
-        SCalendarRow{"periodically_zero_span", CalendarJson(R"({"hours":0,"minutes":0})", "Periodically", kNoDay, kNoMonth, "Every", 0),
+        SCalendarRow{"periodically_zero_span",
+                     CalendarJson(R"({"hours":0,"minutes":0})", "Periodically", kNoDay, kNoMonth, "Every", 0),
                      EScheduleType::Periodically, true, 0, 0, kNoDay, kNoMonth, EWeekDayNumber::Every, 0},
         SCalendarRow{"continuously_without_time", CalendarJson("null", "Continuously", kNoDay, kNoMonth, "Every", 0),
                      EScheduleType::Continuously, false, 0, 0, kNoDay, kNoMonth, EWeekDayNumber::Every, 0},
         SCalendarRow{"unknown_kind_travels_as_number_member",
-                     CalendarJson("null", "_number", std::vector<bool>(7, true), std::vector<bool>(12, true), "Fourth", 4294967295u),
+                     CalendarJson("null", "_number", std::vector<bool>(7, true), std::vector<bool>(12, true), "Fourth",
+                                  4294967295u),
                      EScheduleType::Unknown, false, 0, 0, std::vector<bool>(7, true), std::vector<bool>(12, true),
                      EWeekDayNumber::Fourth, 4294967295u}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -184,15 +189,19 @@ const std::string kDays7 = Flags(kNoDay);
 INSTANTIATE_TEST_SUITE_P(
     Calendars, BadCalendarTest,
     ::testing::Values(
-        SBadCalendarRow{"six_days", R"({"type":"Weekly","days":[true,true,true,true,true,true],"months":)" + kMonths12 +
-                                        R"(,"weekDayNumber":"Every"})",
+        SBadCalendarRow{"six_days",
+                        R"({"type":"Weekly","days":[true,true,true,true,true,true],"months":)" + kMonths12 +
+                            R"(,"weekDayNumber":"Every"})",
                         "Input vector size [6] != required size [7].", ""},
-        SBadCalendarRow{"eight_days", R"({"type":"Weekly","days":[true,true,true,true,true,true,true,true],"months":)" +
-                                          kMonths12 + R"(,"weekDayNumber":"Every"})",
+        SBadCalendarRow{"eight_days",
+                        R"({"type":"Weekly","days":[true,true,true,true,true,true,true,true],"months":)" + kMonths12 +
+                            R"(,"weekDayNumber":"Every"})",
                         "Input vector size [8] != required size [7].", ""},
-        SBadCalendarRow{"null_days", R"({"type":"Weekly","days":null,"months":)" + kMonths12 + R"(,"weekDayNumber":"Every"})",
+        SBadCalendarRow{"null_days",
+                        R"({"type":"Weekly","days":null,"months":)" + kMonths12 + R"(,"weekDayNumber":"Every"})",
                         "Input vector size [0] != required size [7].", ""},
-        SBadCalendarRow{"null_months", R"({"type":"Weekly","days":)" + kDays7 + R"(,"months":null,"weekDayNumber":"Every"})",
+        SBadCalendarRow{"null_months",
+                        R"({"type":"Weekly","days":)" + kDays7 + R"(,"months":null,"weekDayNumber":"Every"})",
                         "Input vector size [0] != required size [12].", ""},
         SBadCalendarRow{"absent_months", R"({"type":"Weekly","days":)" + kDays7 + R"(,"weekDayNumber":"Every"})",
                         "Input vector size [0] != required size [12].", ""},
@@ -202,12 +211,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "Input vector size [13] != required size [12].", ""},
         SBadCalendarRow{"null_type_before_bad_days", R"({"type":null,"days":[]})", "DTO shouldn't be null.",
                         "Failed to convert schedule type [<null>] from DTO to inner type."},
-        SBadCalendarRow{"week_day_number_member_number",
-                        R"({"type":"Weekly","days":)" + kDays7 + R"(,"months":)" + kMonths12 + R"(,"weekDayNumber":"_number"})",
-                        "Unsupported week day number: [7].", "Failed to convert week day number [7] from DTO to inner type."},
-        SBadCalendarRow{"null_week_day_number",
-                        R"({"type":"Weekly","days":)" + kDays7 + R"(,"months":)" + kMonths12 + R"(,"weekDayNumber":null})",
-                        "DTO shouldn't be null.", "Failed to convert week day number [<null>] from DTO to inner type."}),
+        SBadCalendarRow{
+            "week_day_number_member_number",
+            R"({"type":"Weekly","days":)" + kDays7 + R"(,"months":)" + kMonths12 + R"(,"weekDayNumber":"_number"})",
+            "Unsupported week day number: [7].", "Failed to convert week day number [7] from DTO to inner type."},
+        SBadCalendarRow{
+            "null_week_day_number",
+            R"({"type":"Weekly","days":)" + kDays7 + R"(,"months":)" + kMonths12 + R"(,"weekDayNumber":null})",
+            "DTO shouldn't be null.", "Failed to convert week day number [<null>] from DTO to inner type."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CalendarConversionTest, WrongFlagCountsAreRefusedOnTheWayOut) {
@@ -234,8 +245,8 @@ TEST(CalendarConversionTest, SpanBeyondOneByteIsNoCalendar) {
 
 TEST(ScheduleConversionTest, RequiredPartsAndNullFlag) {
     const std::string calendar = DefaultCalendarJson();
-    const auto schedule = Read<dto::CScheduleInfoDto>(
-        R"({"isEnabled":null,"calendar":)" + calendar + R"(,"activeFullSchedule":{"calendar":)" + calendar + "}}");
+    const auto schedule = Read<dto::CScheduleInfoDto>(R"({"isEnabled":null,"calendar":)" + calendar +
+                                                      R"(,"activeFullSchedule":{"calendar":)" + calendar + "}}");
     ASSERT_TRUE(schedule);
     EXPECT_FALSE(schedule->isEnabled);
     EXPECT_FALSE(schedule->activeFullSchedule.isEnabled);
@@ -244,14 +255,14 @@ TEST(ScheduleConversionTest, RequiredPartsAndNullFlag) {
 
     EXPECT_EQ(ErrorOf([&] { Read<dto::CScheduleInfoDto>(R"({"isEnabled":true})"); }),
               "Can't get value from nullptr pointer of type N14agentclientlib13SCalendarInfoE");
-    EXPECT_EQ(ErrorOf([&] {
-                  Read<dto::CScheduleInfoDto>(R"({"calendar":)" + calendar + R"(,"activeFullSchedule":null})");
-              }),
-              "Can't get value from nullptr pointer of type N14agentclientlib23SActiveFullScheduleInfoE");
-    EXPECT_EQ(ErrorOf([&] {
-                  Read<dto::CScheduleInfoDto>(R"({"calendar":)" + calendar + R"(,"activeFullSchedule":{"isEnabled":true}})");
-              }),
-              "Can't get value from nullptr pointer of type N14agentclientlib13SCalendarInfoE");
+    EXPECT_EQ(
+        ErrorOf([&] { Read<dto::CScheduleInfoDto>(R"({"calendar":)" + calendar + R"(,"activeFullSchedule":null})"); }),
+        "Can't get value from nullptr pointer of type N14agentclientlib23SActiveFullScheduleInfoE");
+    EXPECT_EQ(
+        ErrorOf([&] {
+            Read<dto::CScheduleInfoDto>(R"({"calendar":)" + calendar + R"(,"activeFullSchedule":{"isEnabled":true}})");
+        }),
+        "Can't get value from nullptr pointer of type N14agentclientlib13SCalendarInfoE");
 }
 
 TEST(ScheduleConversionTest, HealthCheckDefaultsAndFailures) {
@@ -296,7 +307,8 @@ TEST(GfsConversionTest, EveryDayWeekAndMonthTravelsAsItsName) {
         EXPECT_EQ(static_cast<int>(weekly->dayOfWeek), day);
         EXPECT_EQ(Write(*weekly), json);
     }
-    const std::pair<const char*, int> sennights[] = {{"First", 1}, {"Second", 2}, {"Third", 3}, {"Fourth", 4}, {"Last", 6}};
+    const std::pair<const char*, int> sennights[] = {
+        {"First", 1}, {"Second", 2}, {"Third", 3}, {"Fourth", 4}, {"Last", 6}};
     for (const auto& [name, number] : sennights) {
         const std::string json =
             std::string(R"({"isEnabled":true,"keepBackupsForNumberOfMonths":2,"sennightOfMonth":")") + name + R"("})";

@@ -12,8 +12,8 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/BackupJobSamples.h"
 #include "support/ScopeTest.h"
 
@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
     Calendars, ScheduleHelperTest,
     ::testing::Values(
         SHelperRow{"weekly", "weekly",
-                   [](auto& s) { return s.CreateCalendarWeekly(Time(22, 5), {true, false, false, false, false, false, true}); },
+                   [](auto& s) {
+                       return s.CreateCalendarWeekly(Time(22, 5), {true, false, false, false, false, false, true});
+                   },
                    R"({"time":{"hours":22,"minutes":5},"daysOfWeek":[true,false,false,false,false,false,true]})"},
         SHelperRow{"weekly_without_time_or_days", "weekly", [](auto& s) { return s.CreateCalendarWeekly(nullptr, {}); },
                    R"({"time":null,"daysOfWeek":[]})"},
@@ -95,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"time":null,"dayOfMonth":31,"months":[false,false,false,false,false,false,false,false,false,)"
                    R"(false,false,false,false,false,false,false,false,false,false,false]})"},
         SHelperRow{"periodically_sends_the_bare_span", "periodically",
-                   [](auto& s) { return s.CreateCalendarPeriodically(SScheduleTimeInfo{1, 30}); },
+                   [](auto& s) {
+                       return s.CreateCalendarPeriodically(SScheduleTimeInfo{1, 30});
+                   },
                    R"({"hours":1,"minutes":30})"},
         SHelperRow{"continuously_without_body", "continuously", [](auto& s) { return s.CreateCalendarContinuously(); },
                    std::nullopt}),
@@ -122,13 +126,10 @@ TEST_F(ScheduleHelperFailureTest, FailedAndUnreadableAnswers) {
 
 TEST_F(ScheduleHelperFailureTest, UnsupportedParametersSendNothing) {
     auto scope = Client().GetBackupJobScope()->GetScheduleHelperScope();
-    EXPECT_EQ(MessageOf([&] {
-                  scope->CreateCalendarMonthly(nullptr, EWeekDayNumber::_number, EDayOfWeek::Monday, {});
-              }),
-              "Unsupported week day number: [7].");
-    EXPECT_EQ(MessageOf([&] {
-                  scope->CreateCalendarMonthly(nullptr, EWeekDayNumber::First, EDayOfWeek::_number, {});
-              }),
+    EXPECT_EQ(
+        MessageOf([&] { scope->CreateCalendarMonthly(nullptr, EWeekDayNumber::_number, EDayOfWeek::Monday, {}); }),
+        "Unsupported week day number: [7].");
+    EXPECT_EQ(MessageOf([&] { scope->CreateCalendarMonthly(nullptr, EWeekDayNumber::First, EDayOfWeek::_number, {}); }),
               "Unsupported day of week: [7].");
     EXPECT_TRUE(Sent().empty());
 }

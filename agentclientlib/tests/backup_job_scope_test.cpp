@@ -17,8 +17,8 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/BackupJobSamples.h"
 #include "support/ScopeTest.h"
 
@@ -29,8 +29,8 @@ namespace {
 namespace samples = agentclientlib::testing;
 using Scope = CRestBackupJobScope;
 using samples::DefaultCalendarJson;
-using samples::EStatusRule;
 using samples::ErrorOf;
+using samples::EStatusRule;
 
 const CUuid kJob(samples::kJobId);
 const std::string kJobPath = std::string("/backup-job/") + samples::kJobIdNoBraces;

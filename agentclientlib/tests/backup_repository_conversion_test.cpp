@@ -125,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         SReadRow{"BareIdTextAccepted", R"({"id":{"uuidStr":"11111111-2222-4333-8444-555555555555"}})",
                  [](const SBackupRepositoryData& d) { EXPECT_EQ(d.id.ToStr(), kId); }},
-        SReadRow{"NullIdTextFails", R"({"id":{"uuidStr":null}})", nullptr, "Failed to convert [] to UUID.",
-                 kUuidTrace},
+        SReadRow{"NullIdTextFails", R"({"id":{"uuidStr":null}})", nullptr, "Failed to convert [] to UUID.", kUuidTrace},
         SReadRow{"EmptyIdTextFails", R"({"id":{}})", nullptr, "Failed to convert [] to UUID.", kUuidTrace},
         SReadRow{"BadServerIdFails", R"({"serverId":{"uuidStr":"srv"}})", nullptr,
                  "Failed to convert [a text of 3 bytes] to UUID.", kUuidTrace},
@@ -137,8 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         SReadRow{"NullTypeFails", R"({"type":null})", nullptr, "DTO shouldn't be null.", kTypeNullTrace},
         SReadRow{"NumberMemberTypeFails", R"({"type":"_number"})", nullptr, "Unsupported repository type: [7].",
                  "--tr:Failed to convert repository type [7] from DTO to inner type."},
-        SReadRow{"FirstBadKeyDecides", R"({"type":null,"location":null,"originalName":null})", nullptr,
-                 kNullText},
+        SReadRow{"FirstBadKeyDecides", R"({"type":null,"location":null,"originalName":null})", nullptr, kNullText},
         SReadRow{"TypeBeforeLocation", R"({"location":null,"type":null})", nullptr, "DTO shouldn't be null.",
                  kTypeNullTrace},
         SReadRow{"NullIsForImportFails", R"({"isForImport":null})", nullptr, kNullValue},
@@ -201,10 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         SReadRow{"BucketNullRegionFails", R"({"objectStorageBucket":{"providerType":"Google","regionId":null}})",
                  nullptr, kNullText},
-        SReadRow{"BucketNullBucketNameFails",
-                 R"({"objectStorageBucket":{"providerType":"Google","bucketName":null}})", nullptr, kNullText},
-        SReadRow{"BucketNullFolderNameFails",
-                 R"({"objectStorageBucket":{"providerType":"Google","folderName":null}})", nullptr, kNullText},
+        SReadRow{"BucketNullBucketNameFails", R"({"objectStorageBucket":{"providerType":"Google","bucketName":null}})",
+                 nullptr, kNullText},
+        SReadRow{"BucketNullFolderNameFails", R"({"objectStorageBucket":{"providerType":"Google","folderName":null}})",
+                 nullptr, kNullText},
         SReadRow{"S3InfoNullsReadEmpty",
                  R"({"objectStorageBucket":{"providerType":"AmazonS3Compatible",)"
                  R"("s3CompatInfo":{"apiEndpoint":null,"fingerprint":null}}})",
@@ -318,8 +316,7 @@ TEST(RepositoryConversion, SizeAtTheLimitsBothWays) {
     // One past the range, a fraction or a text is no 64-bit size: the whole answer fails.
     for (const char* json : {R"({"totalSpace":9223372036854775808})", R"({"freeSpace":-9223372036854775809})",
                              R"({"totalSpace":1.5})", R"({"totalSpace":"1"})", R"({"freeSpace":true})"}) {
-        EXPECT_THROW(dto::Deserialize<dto::Object<dto::CBackupRepositorySizeDto>>(json), dto::ParsingError)
-            << json;
+        EXPECT_THROW(dto::Deserialize<dto::Object<dto::CBackupRepositorySizeDto>>(json), dto::ParsingError) << json;
     }
 }
 

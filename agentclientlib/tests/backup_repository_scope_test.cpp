@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backupRepository/RestBackupRepositoryScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "scopes/backupRepository/BackupRepositoryDataConv.h"
 #include "support/ScopeTest.h"
 

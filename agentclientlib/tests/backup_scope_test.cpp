@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/backup/RestBackupScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "scopes/backup/BackupDataConv.h"
 #include "support/ScopeTest.h"
 

@@ -56,18 +56,18 @@ TEST_P(EndpointReadTest, RequiredAndListElementReadAlike) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endpoints, EndpointReadTest,
-    ::testing::Values(
-        SEndpointRow{"AddressAndPort", R"({"address":"srv.example.org","port":10006})", nullptr, "srv.example.org",
-                     10006, R"({"address":"srv.example.org","port":10006})"},
-        SEndpointRow{"KeysInAnyOrder", R"({"port":1,"address":"a","extra":[1]})", nullptr, "a", 1,
-                     R"({"address":"a","port":1})"},
-        SEndpointRow{"MissingAddressIsEmpty", R"({"port":1})", nullptr, "", 1, R"({"address":"","port":1})"},
-        SEndpointRow{"NullAddressIsEmpty", R"({"address":null,"port":1})", nullptr, "", 1,
-                     R"({"address":"","port":1})"},
-        SEndpointRow{"PortIsNotRangeChecked", R"({"address":"a","port":-70000})", nullptr, "a", -70000,
-                     R"({"address":"a","port":-70000})"},
-        SEndpointRow{"MissingPort", R"({"address":"a"})", kNoPort},
-        SEndpointRow{"NullPort", R"({"address":"a","port":null})", kNoPort}),
+    ::testing::Values(SEndpointRow{"AddressAndPort", R"({"address":"srv.example.org","port":10006})", nullptr,
+                                   "srv.example.org", 10006, R"({"address":"srv.example.org","port":10006})"},
+                      SEndpointRow{"KeysInAnyOrder", R"({"port":1,"address":"a","extra":[1]})", nullptr, "a", 1,
+                                   R"({"address":"a","port":1})"},
+                      SEndpointRow{"MissingAddressIsEmpty", R"({"port":1})", nullptr, "", 1,
+                                   R"({"address":"","port":1})"},
+                      SEndpointRow{"NullAddressIsEmpty", R"({"address":null,"port":1})", nullptr, "", 1,
+                                   R"({"address":"","port":1})"},
+                      SEndpointRow{"PortIsNotRangeChecked", R"({"address":"a","port":-70000})", nullptr, "a", -70000,
+                                   R"({"address":"a","port":-70000})"},
+                      SEndpointRow{"MissingPort", R"({"address":"a"})", kNoPort},
+                      SEndpointRow{"NullPort", R"({"address":"a","port":null})", kNoPort}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EndpointConvTest, NullObjectIsRequiredAloneButMayBeMissingInALine) {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
+#include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
 #include "internal/dto/DtoMapping.h"
 #include "scopes/backupRepository/BackupRepositoryDataConv.h"
-#include "agentclientlib/scopes/backupServer/RestBackupServerScope.h"
 #include "scopes/backupServer/BackupServerDataConv.h"
 #include "support/DtoConvTest.h"
 #include "support/ScopeTest.h"

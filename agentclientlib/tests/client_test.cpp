@@ -9,7 +9,6 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/agentManagement/RestAgentManagementScope.h"
 #include "agentclientlib/scopes/backup/RestBackupScope.h"
 #include "agentclientlib/scopes/backupJob/RestBackupJobScope.h"
@@ -29,6 +28,7 @@
 #include "agentclientlib/scopes/product/RestProductScope.h"
 #include "agentclientlib/scopes/search/RestSearchScope.h"
 #include "agentclientlib/scopes/structs/RestStructsScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/FakeBackupAgent.h"
 #include "support/RecordingLogWriter.h"
 #include "velmora/version.h"
@@ -59,7 +59,9 @@ std::vector<std::string> Targets(const std::vector<CFakeBackupAgent::SRequest>& 
 
 class ClientTest : public ::testing::Test {
 protected:
-    std::unique_ptr<CRestClient> MakeClient() { return std::make_unique<CRestClient>(ConnectionInfo(), agent.Port(), log); }
+    std::unique_ptr<CRestClient> MakeClient() {
+        return std::make_unique<CRestClient>(ConnectionInfo(), agent.Port(), log);
+    }
 
     CFakeBackupAgent& agent = agentclientlib::testing::SharedFakeBackupAgent();
     std::shared_ptr<CRecordingLogWriter> log = std::make_shared<CRecordingLogWriter>();
@@ -90,13 +92,24 @@ TEST_F(ClientTest, CreationAndDestructionLogTheEnvironmentCount) {
 
 TEST_F(ClientTest, BuildsEveryScopeOnce) {
     auto client = MakeClient();
-    const std::vector<std::shared_ptr<CRestScope>> scopes = {
-        client->GetEnumsScope(), client->GetStructsScope(), client->GetEventsScope(),
-        client->GetBackupRepositoryScope(), client->GetBackupJobScope(), client->GetBackupScope(),
-        client->GetPointScope(), client->GetProductScope(), client->GetOibScope(), client->GetOwnershipScope(),
-        client->GetAgentManagementScope(), client->GetBackupServerScope(), client->GetNimbrelScope(),
-        client->GetConfigScope(), client->GetJobSessionScope(), client->GetObjectStorageScope(),
-        client->GetFileLevelRestoreScope(), client->GetSearchScope()};
+    const std::vector<std::shared_ptr<CRestScope>> scopes = {client->GetEnumsScope(),
+                                                             client->GetStructsScope(),
+                                                             client->GetEventsScope(),
+                                                             client->GetBackupRepositoryScope(),
+                                                             client->GetBackupJobScope(),
+                                                             client->GetBackupScope(),
+                                                             client->GetPointScope(),
+                                                             client->GetProductScope(),
+                                                             client->GetOibScope(),
+                                                             client->GetOwnershipScope(),
+                                                             client->GetAgentManagementScope(),
+                                                             client->GetBackupServerScope(),
+                                                             client->GetNimbrelScope(),
+                                                             client->GetConfigScope(),
+                                                             client->GetJobSessionScope(),
+                                                             client->GetObjectStorageScope(),
+                                                             client->GetFileLevelRestoreScope(),
+                                                             client->GetSearchScope()};
     const auto data = scopes.front()->GetClientData();
     for (std::size_t i = 0; i < scopes.size(); ++i) {
         ASSERT_TRUE(scopes[i]) << i;
@@ -122,8 +135,8 @@ public:
 
 struct SReconnectCase {
     const char* name;
-    bool login;               // a kept session before the reconnect
-    bool refuseKeepAlive;     // the agent no longer knows it
+    bool login;                         // a kept session before the reconnect
+    bool refuseKeepAlive;               // the agent no longer knows it
     std::vector<std::string> expected;  // "%S" stands for the kept session id
     bool warning;
 };
@@ -171,21 +184,27 @@ TEST_P(ClientReconnectTest, RestoresTheSessionThenTheListener) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sessions, ClientReconnectTest,
-    ::testing::Values(
-        SReconnectCase{"KeptSessionAccepted", true, false,
-                       {"POST /auth-session/check-connected", "POST /auth-session/%S/keep-alive", "GET /events/ws"},
-                       false},
-        SReconnectCase{"KeptSessionRefused", true, true,
-                       {"POST /auth-session/check-connected", "POST /auth-session/%S/keep-alive", "POST /auth-session",
-                        "PUT /auth-session/{new}", "GET /events/ws"},
-                       true},
-        SReconnectCase{"NoSession", false, false,
-                       {"POST /auth-session/check-connected", "POST /auth-session", "PUT /auth-session/{new}",
-                        "GET /events/ws"},
-                       false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sessions, ClientReconnectTest,
+                         ::testing::Values(SReconnectCase{"KeptSessionAccepted",
+                                                          true,
+                                                          false,
+                                                          {"POST /auth-session/check-connected",
+                                                           "POST /auth-session/%S/keep-alive", "GET /events/ws"},
+                                                          false},
+                                           SReconnectCase{"KeptSessionRefused",
+                                                          true,
+                                                          true,
+                                                          {"POST /auth-session/check-connected",
+                                                           "POST /auth-session/%S/keep-alive", "POST /auth-session",
+                                                           "PUT /auth-session/{new}", "GET /events/ws"},
+                                                          true},
+                                           SReconnectCase{"NoSession",
+                                                          false,
+                                                          false,
+                                                          {"POST /auth-session/check-connected", "POST /auth-session",
+                                                           "PUT /auth-session/{new}", "GET /events/ws"},
+                                                          false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class CCountingPerformer : public CRestEventPerformer {
 public:
@@ -243,11 +262,14 @@ class ClientAutoLogoutTest : public ClientTest, public ::testing::WithParamInter
 TEST_P(ClientAutoLogoutTest, DestructorLogsOutOnlyWhenAsked) {
     auto client = MakeClient();
     client->SetAutoLogout(GetParam().autoLogout);
-    EXPECT_TRUE(log->Contains(std::string("REST client auto logout: ") + (GetParam().autoLogout ? "Enabled" : "Disabled")));
+    EXPECT_TRUE(
+        log->Contains(std::string("REST client auto logout: ") + (GetParam().autoLogout ? "Enabled" : "Disabled")));
     if (GetParam().login) client->Login();
     if (GetParam().deleteStatus)
-        agent.Script({{"path", "/auth-session/" + client->GetSessionId()}, {"method", "DELETE"},
-                      {"status", GetParam().deleteStatus}, {"body", ""}});
+        agent.Script({{"path", "/auth-session/" + client->GetSessionId()},
+                      {"method", "DELETE"},
+                      {"status", GetParam().deleteStatus},
+                      {"body", ""}});
     agent.Clear();
     client.reset();
     bool deleted = false;

@@ -34,19 +34,18 @@ TEST_P(EncodeUriTest, EncodesAndDecodesBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, EncodeUriTest,
-    ::testing::Values(
-        SUriRow{"blank_and_slash", "a b/c", "a%20b%2Fc"},
-        SUriRow{"unreserved_stay", "AZaz09-._~", "AZaz09-._~"},
-        SUriRow{"reserved_escaped", "!*'();:@&=+$,/?#[]", "%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%23%5B%5D"},
-        SUriRow{"percent_itself", "100%", "100%25"},
-        SUriRow{"utf8_bytes_upper_hex", "caf\xC3\xA9", "caf%C3%A9"},
-        SUriRow{"high_and_control_bytes", "\x7F\x80\xFF\t", "%7F%80%FF%09"},
-        SUriRow{"nul_byte", std::string("a\0b", 3), "a%00b"},
-        SUriRow{"empty", "", ""},
-        SUriRow{"braced_identifier", "{0f1e}", "%7B0f1e%7D"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, EncodeUriTest,
+                         ::testing::Values(SUriRow{"blank_and_slash", "a b/c", "a%20b%2Fc"},
+                                           SUriRow{"unreserved_stay", "AZaz09-._~", "AZaz09-._~"},
+                                           SUriRow{"reserved_escaped", "!*'();:@&=+$,/?#[]",
+                                                   "%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%23%5B%5D"},
+                                           SUriRow{"percent_itself", "100%", "100%25"},
+                                           SUriRow{"utf8_bytes_upper_hex", "caf\xC3\xA9", "caf%C3%A9"},
+                                           SUriRow{"high_and_control_bytes", "\x7F\x80\xFF\t", "%7F%80%FF%09"},
+                                           SUriRow{"nul_byte", std::string("a\0b", 3), "a%00b"},
+                                           SUriRow{"empty", "", ""},
+                                           SUriRow{"braced_identifier", "{0f1e}", "%7B0f1e%7D"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SDecodeRow {
     const char* name;
@@ -59,22 +58,15 @@ void PrintTo(const SDecodeRow& row, std::ostream* os) { *os << row.name; }
 
 class DecodeUriTest : public ::testing::TestWithParam<SDecodeRow> {};
 
-TEST_P(DecodeUriTest, LeavesMalformedEscapesAlone) {
-    EXPECT_EQ(Conv::DecodeUri(GetParam().encoded), GetParam().plain);
-}
+TEST_P(DecodeUriTest, LeavesMalformedEscapesAlone) { EXPECT_EQ(Conv::DecodeUri(GetParam().encoded), GetParam().plain); }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DecodeUriTest,
-    ::testing::Values(SDecodeRow{"lower_hex", "a%2fb", "a/b"},
-                      SDecodeRow{"upper_hex", "a%2Fb", "a/b"},
-                      SDecodeRow{"trailing_percent", "100%", "100%"},
-                      SDecodeRow{"one_digit", "%4", "%4"},
-                      SDecodeRow{"one_digit_at_end", "a%4", "a%4"},
-                      SDecodeRow{"non_hex", "%G0", "%G0"},
-                      SDecodeRow{"percent_then_escape", "%%41", "%A"},
-                      SDecodeRow{"plus_stays", "a+b", "a+b"},
-                      SDecodeRow{"utf8", "%C3%a9", "\xC3\xA9"},
-                      SDecodeRow{"empty", "", ""}),
+    ::testing::Values(SDecodeRow{"lower_hex", "a%2fb", "a/b"}, SDecodeRow{"upper_hex", "a%2Fb", "a/b"},
+                      SDecodeRow{"trailing_percent", "100%", "100%"}, SDecodeRow{"one_digit", "%4", "%4"},
+                      SDecodeRow{"one_digit_at_end", "a%4", "a%4"}, SDecodeRow{"non_hex", "%G0", "%G0"},
+                      SDecodeRow{"percent_then_escape", "%%41", "%A"}, SDecodeRow{"plus_stays", "a+b", "a+b"},
+                      SDecodeRow{"utf8", "%C3%a9", "\xC3\xA9"}, SDecodeRow{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeUri, DecodedNulFails) {
@@ -228,10 +220,8 @@ TEST(ToDtoStringVector, KeepsOrderAndIsNeverNull) {
     ASSERT_TRUE(list.has_value());
     EXPECT_EQ(*list, (std::vector<dto::String>{"b", "a", ""}));
     EXPECT_THROW(ToDtoStringVector({"b", std::string("a\0z", 3)}, Conv::ToDtoString), std::invalid_argument);
-    const auto withNulls =
-        ToDtoStringVector({"x", "y"}, [](const std::string& s) -> dto::String {
-            return s == "x" ? dto::String() : dto::String(s);
-        });
+    const auto withNulls = ToDtoStringVector(
+        {"x", "y"}, [](const std::string& s) -> dto::String { return s == "x" ? dto::String() : dto::String(s); });
     EXPECT_EQ(*withNulls, (std::vector<dto::String>{std::nullopt, "y"}));
 }
 

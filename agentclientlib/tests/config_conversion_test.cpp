@@ -21,9 +21,9 @@ namespace dto = agentclientlib::internal::dto;
 
 namespace {
 
-const char* const kKeys[] = {"smbNetworkShareUnits", "backupServerUnits", "nimbrelUnits",
-                             "objectStorageProviderCredsUnits", "objectStorageRepoUnits", "jobUnits",
-                             "aapUnits"};
+const char* const kKeys[] = {
+    "smbNetworkShareUnits",   "backupServerUnits", "nimbrelUnits", "objectStorageProviderCredsUnits",
+    "objectStorageRepoUnits", "jobUnits",          "aapUnits"};
 
 // One well-formed unit of each kind, in the order of kKeys, written as the conversion
 // writes it (every key present, nulls written).
@@ -35,8 +35,9 @@ const std::string kUnits[] = {
     R"({"base":)" + kCreds + R"(,"address":"\\\\nas\\share"})",
     R"({"base":)" + kNoCreds + R"(,"fqdn":"srv.example.test"})",
     R"({"base":)" + kCreds + R"(,"cert":)" + kCert + R"(,"error":"expired"})",
-    R"({"base":)" + kCreds + R"(,"credsId":{"uuidStr":"{6f1c2a9e-0b3d-4e5f-8a7b-1c2d3e4f5a6b}"},)"
-                             R"("objectStorageType":"AmazonS3Compatible"})",
+    R"({"base":)" + kCreds +
+        R"(,"credsId":{"uuidStr":"{6f1c2a9e-0b3d-4e5f-8a7b-1c2d3e4f5a6b}"},)"
+        R"("objectStorageType":"AmazonS3Compatible"})",
     R"({"base":{"name":"R"},"cert":null,"endpoint":"https://s3.local"})",
     R"({"base":{"name":"Job 1"},"hint":"pet","password":null})",
     R"({"base":)" + kCreds + R"(,"jobName":"Job 1","aapType":"SQL"})",
@@ -81,8 +82,8 @@ TEST(ConfigConvTest, ElementOrderIsKept) {
 
 struct SUnitRow {
     const char* name;
-    int key;            // index into kKeys
-    std::string unit;   // the unit's JSON
+    int key;               // index into kKeys
+    std::string unit;      // the unit's JSON
     std::string expected;  // the unit as written back, or the failure
 };
 
@@ -110,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, ConfigUnitTest,
     ::testing::Values(
         // Empty texts are accepted and written back as "".
-        SUnitRow{"empty_required_texts", 0,
-                 R"({"base":{"base":{"name":""},"creds":{}},"address":""})",
+        SUnitRow{"empty_required_texts", 0, R"({"base":{"base":{"name":""},"creds":{}},"address":""})",
                  R"({"base":{"base":{"name":""},"creds":{"login":null,"domain":null,"password":null}},"address":""})"},
         SUnitRow{"empty_optional_texts_stay_texts", 5, R"({"base":{"name":"J"},"hint":"","password":""})",
                  R"({"base":{"name":"J"},"hint":"","password":""})"},
@@ -123,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"base":{"name":"R"},"cert":{"info":null,"isAccepted":false},"endpoint":"e"})"},
         SUnitRow{"creds_id_null_is_written_as_nil", 3,
                  R"({"base":)" + kCreds + R"(,"credsId":null,"objectStorageType":"Google"})",
-                 R"({"base":)" + kCreds + R"(,"credsId":{"uuidStr":"{00000000-0000-0000-0000-000000000000}"},)"
-                 R"("objectStorageType":"Google"})"},
+                 R"({"base":)" + kCreds +
+                     R"(,"credsId":{"uuidStr":"{00000000-0000-0000-0000-000000000000}"},)"
+                     R"("objectStorageType":"Google"})"},
         // Null objects where a unit, its parts or its credentials are required.
         SUnitRow{"null_unit", 1, "null", kCannot},
         SUnitRow{"null_base", 6, R"({"base":null,"jobName":"j","aapType":"t"})", kCannot},
@@ -151,9 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConfigConvTest, NullElementUnderAnyKeyFailsTheWholeRead) {
     for (int key = 0; key < 7; ++key) {
-        const auto in = Units([&](int i) {
-            return i == key ? "[" + kUnits[i] + ",null," + kUnits[i] + "]" : std::string("[]");
-        });
+        const auto in =
+            Units([&](int i) { return i == key ? "[" + kUnits[i] + ",null," + kUnits[i] + "]" : std::string("[]"); });
         EXPECT_EQ(ReadAndWrite(in), kCannot) << kKeys[key];
     }
     EXPECT_EQ(ReadAndWrite("null"), kCannot);

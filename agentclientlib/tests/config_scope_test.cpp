@@ -8,8 +8,8 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/config/RestConfigScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "scopes/config/ConfigDataConv.h"
 #include "support/ConversionCheck.h"
 #include "support/ScopeTest.h"

@@ -40,8 +40,8 @@ struct CAllKindsDto {
     Vector<Object<CInnerDto>> inners;
     Vector<Enum<ESampleDto>> kinds;
     UnorderedFields<String> extra;
-    AGENTCLIENTLIB_DTO(CAllKindsDto, text, flag, i8, u8, i16, u16, i32, u32, i64, u64, kind, inner,
-                       texts, inners, kinds, extra)
+    AGENTCLIENTLIB_DTO(CAllKindsDto, text, flag, i8, u8, i16, u16, i32, u32, i64, u64, kind, inner, texts, inners,
+                       kinds, extra)
 };
 
 const char* const kDefaultJson =
@@ -74,7 +74,9 @@ TEST(DtoOutput, EveryKindWithValuesIsCompactAndExact) {
     dto->extra.emplace();
     (*dto->extra)["k"] = std::nullopt;
     const std::string expected =
-        R"({"text":"q\"\\\n\u0001)" "\xC3\xA9" R"(","flag":false,"i8":-128,"u8":255,"i16":-32768,)"
+        R"({"text":"q\"\\\n\u0001)"
+        "\xC3\xA9"
+        R"(","flag":false,"i8":-128,"u8":255,"i16":-32768,)"
         R"("u16":65535,"i32":-2147483648,"u32":4294967295,"i64":-9223372036854775808,)"
         R"("u64":18446744073709551615,"kind":"Wide","inner":{"name":null,"n":5},)"
         R"("texts":["a",null,""],"inners":[null,{"name":null,"n":5}],"kinds":["_number",null],)"
@@ -148,7 +150,9 @@ const std::string kInnerNullN = With(R"("inner":null)", R"("inner":{"name":"x","
 const std::string kNullElements =
     With(R"("inners":null,"kinds":null)", R"("inners":[null,{"name":null,"n":1}],"kinds":[null,"Wide"])");
 const std::string kExtra = With(R"("extra":null)", R"("extra":{"a":null})");
-const std::string kEscapes = With(R"("text":"d")", R"("text":"Ab/)" "\xC3\xA9" R"(")");
+const std::string kEscapes = With(R"("text":"d")", R"("text":"Ab/)"
+                                                   "\xC3\xA9"
+                                                   R"(")");
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, AllKindsReadTest,
@@ -163,8 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kNullElements.c_str()},
         SReadRow{"map_with_null_value", R"({"extra":{"a":null}})", kExtra.c_str()},
         SReadRow{"escapes_decoded", R"({"text":"\u0041b\/\u00e9"})", kEscapes.c_str()},
-        SReadRow{"string_given_number", R"({"text":1})", "", 2},
-        SReadRow{"bool_given_number", R"({"flag":1})", "", 2},
+        SReadRow{"string_given_number", R"({"text":1})", "", 2}, SReadRow{"bool_given_number", R"({"flag":1})", "", 2},
         SReadRow{"bool_given_string", R"({"flag":"true"})", "", 2},
         SReadRow{"number_given_true", R"({"i32":true})", "", 2},
         SReadRow{"number_given_string", R"({"i32":"1"})", "", 2},
@@ -172,20 +175,15 @@ INSTANTIATE_TEST_SUITE_P(
         SReadRow{"enum_given_number", R"({"kind":0})", "", 2},
         SReadRow{"enum_unknown_name", R"({"kind":"Nope"})", "", 2},
         SReadRow{"enum_wrong_case", R"({"kind":"zero"})", "", 2},
-        SReadRow{"enum_given_object", R"({"kind":{}})", "", 2},
-        SReadRow{"object_given_list", R"({"inner":[]})", "", 2},
+        SReadRow{"enum_given_object", R"({"kind":{}})", "", 2}, SReadRow{"object_given_list", R"({"inner":[]})", "", 2},
         SReadRow{"list_given_object", R"({"texts":{}})", "", 2},
         SReadRow{"bad_list_element", R"({"texts":["a",1]})", "", 2},
         SReadRow{"bad_nested_field", R"({"inners":[{"n":"x"}]})", "", 2},
         SReadRow{"map_value_not_string", R"({"extra":{"a":1}})", "", 2},
-        SReadRow{"map_given_list", R"({"extra":[]})", "", 2},
-        SReadRow{"top_level_null", "null", "", 3},
-        SReadRow{"top_level_list", "[]", "", 2},
-        SReadRow{"top_level_string", R"("x")", "", 2},
-        SReadRow{"empty_text", "", "", 1},
-        SReadRow{"malformed", R"({"text":)", "", 1},
-        SReadRow{"trailing_garbage", "{} x", "", 1},
-        SReadRow{"number_beyond_double", R"({"zzz":1e400})", "", 1},
+        SReadRow{"map_given_list", R"({"extra":[]})", "", 2}, SReadRow{"top_level_null", "null", "", 3},
+        SReadRow{"top_level_list", "[]", "", 2}, SReadRow{"top_level_string", R"("x")", "", 2},
+        SReadRow{"empty_text", "", "", 1}, SReadRow{"malformed", R"({"text":)", "", 1},
+        SReadRow{"trailing_garbage", "{} x", "", 1}, SReadRow{"number_beyond_double", R"({"zzz":1e400})", "", 1},
         SReadRow{"invalid_utf8_in_text", "{\"text\":\"\xFF\"}", "", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -219,11 +217,11 @@ TEST_P(DtoFailureTextTest, QuotesNothingOfTheBody) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bodies, DtoFailureTextTest,
-    ::testing::Values(R"({"text":"S3CR)", R"({"text":"S3CR\u00"})", R"({"text":S3CR})", "{\"text\":\"S3CR\x01\"}",
-                      R"({"u64":13371337e999})", R"({"u8":13371337})", R"({"i8":-13371337})", R"({"kind":"S3CR"})",
-                      R"({"kind":1337})", R"({"extra":{"S3CR":5}})", R"({"flag":"S3CR"})"));
+INSTANTIATE_TEST_SUITE_P(Bodies, DtoFailureTextTest,
+                         ::testing::Values(R"({"text":"S3CR)", R"({"text":"S3CR\u00"})", R"({"text":S3CR})",
+                                           "{\"text\":\"S3CR\x01\"}", R"({"u64":13371337e999})", R"({"u8":13371337})",
+                                           R"({"i8":-13371337})", R"({"kind":"S3CR"})", R"({"kind":1337})",
+                                           R"({"extra":{"S3CR":5}})", R"({"flag":"S3CR"})"));
 
 TEST(DtoInput, UnknownEnumNamesAndNumbersFailWithTheSystemsOwnTexts) {
     try {
@@ -267,23 +265,19 @@ TEST_P(IntegerRangeTest, AcceptsExactlyTheFieldsRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, IntegerRangeTest,
-    ::testing::Values(
-        SIntegerRow{"i8", "-128", true}, SIntegerRow{"i8", "127", true},
-        SIntegerRow{"i8", "-129", false}, SIntegerRow{"i8", "128", false},
-        SIntegerRow{"u8", "0", true}, SIntegerRow{"u8", "255", true},
-        SIntegerRow{"u8", "-1", false}, SIntegerRow{"u8", "256", false},
-        SIntegerRow{"i16", "-32768", true}, SIntegerRow{"i16", "32768", false},
-        SIntegerRow{"u16", "65535", true}, SIntegerRow{"u16", "65536", false},
-        SIntegerRow{"i32", "-2147483648", true}, SIntegerRow{"i32", "2147483647", true},
-        SIntegerRow{"i32", "-2147483649", false}, SIntegerRow{"i32", "2147483648", false},
-        SIntegerRow{"u32", "4294967295", true}, SIntegerRow{"u32", "4294967296", false},
-        SIntegerRow{"u32", "-1", false},
-        SIntegerRow{"i64", "-9223372036854775808", true},
-        SIntegerRow{"i64", "9223372036854775807", true},
-        SIntegerRow{"i64", "9223372036854775808", false},
-        SIntegerRow{"u64", "18446744073709551615", true},
-        SIntegerRow{"u64", "18446744073709551616", false}, SIntegerRow{"u64", "-1", false},
-        SIntegerRow{"u64", "1e3", false}),
+    ::testing::Values(SIntegerRow{"i8", "-128", true}, SIntegerRow{"i8", "127", true}, SIntegerRow{"i8", "-129", false},
+                      SIntegerRow{"i8", "128", false}, SIntegerRow{"u8", "0", true}, SIntegerRow{"u8", "255", true},
+                      SIntegerRow{"u8", "-1", false}, SIntegerRow{"u8", "256", false},
+                      SIntegerRow{"i16", "-32768", true}, SIntegerRow{"i16", "32768", false},
+                      SIntegerRow{"u16", "65535", true}, SIntegerRow{"u16", "65536", false},
+                      SIntegerRow{"i32", "-2147483648", true}, SIntegerRow{"i32", "2147483647", true},
+                      SIntegerRow{"i32", "-2147483649", false}, SIntegerRow{"i32", "2147483648", false},
+                      SIntegerRow{"u32", "4294967295", true}, SIntegerRow{"u32", "4294967296", false},
+                      SIntegerRow{"u32", "-1", false}, SIntegerRow{"i64", "-9223372036854775808", true},
+                      SIntegerRow{"i64", "9223372036854775807", true}, SIntegerRow{"i64", "9223372036854775808", false},
+                      SIntegerRow{"u64", "18446744073709551615", true},
+                      SIntegerRow{"u64", "18446744073709551616", false}, SIntegerRow{"u64", "-1", false},
+                      SIntegerRow{"u64", "1e3", false}),
     [](const auto& info) {
         std::string name = std::string(info.param.field) + "_" + info.param.number;
         for (char& c : name)
@@ -320,8 +314,7 @@ TEST(WireEnum, TablesKeepDeclarationOrderAndNumbers) {
     const SEnumInfo& modes = EnumInfoOf<EOwnershipModeDto>();
     EXPECT_EQ(modes.typeName, "EOwnershipModeDto");
     ASSERT_EQ(modes.count, 6u);
-    const char* names[] = {"NotSet", "HASKOR_Job", "HASKOR_Policy", "HASKOR_CatchAll",
-                           "TOLVEX_ReadOnly", "_number"};
+    const char* names[] = {"NotSet", "HASKOR_Job", "HASKOR_Policy", "HASKOR_CatchAll", "TOLVEX_ReadOnly", "_number"};
     const std::int64_t numbers[] = {0, 100, 101, 102, 200, 5};
     for (std::size_t i = 0; i < modes.count; ++i) {
         EXPECT_EQ(modes.entries[i].name, names[i]);
@@ -339,9 +332,8 @@ TEST_P(WireEnumRefusalTest, IsAParsingError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, WireEnumRefusalTest,
-                         ::testing::Values("\"notset\"", "\"NOTSET\"", "\"ReadOnly\"", "\" NotSet\"",
-                                           "\"\"", "200", "0", "{}", "[\"NotSet\"]", "true",
-                                           "null", "NotSet"));
+                         ::testing::Values("\"notset\"", "\"NOTSET\"", "\"ReadOnly\"", "\" NotSet\"", "\"\"", "200",
+                                           "0", "{}", "[\"NotSet\"]", "true", "null", "NotSet"));
 
 TEST(WireEnum, LookupsAreExact) {
     EXPECT_FALSE(EnumFromName<EOwnershipModeDto>("notSet").has_value());
@@ -356,8 +348,7 @@ TEST(BareBody, StringsListsAndNumbers) {
     EXPECT_THROW(Deserialize<String>("null"), ParsingError);
     EXPECT_THROW(Deserialize<String>("12"), ParsingError);
     EXPECT_EQ(Serialize(String("NotSet")), "\"NotSet\"");
-    EXPECT_EQ(Serialize(Enum<EOwnershipModeDto>(EOwnershipModeDto::TOLVEX_ReadOnly)),
-              "\"TOLVEX_ReadOnly\"");
+    EXPECT_EQ(Serialize(Enum<EOwnershipModeDto>(EOwnershipModeDto::TOLVEX_ReadOnly)), "\"TOLVEX_ReadOnly\"");
     EXPECT_EQ(Deserialize<UInt64>("18446744073709551615"), UINT64_MAX);
 
     const auto list = Deserialize<Vector<Object<CUuidDto>>>(R"([{"uuidStr":"a"},null,{}])");
@@ -403,8 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
         SCommonRow{"uuid_null", Reread<CUuidDto>, R"({"uuidStr":null})", R"({"uuidStr":null})"},
         SCommonRow{"uuid_value", Reread<CUuidDto>, R"({"uuidStr":"{ab}"})", R"({"uuidStr":"{ab}"})"},
         SCommonRow{"uuid_wrong_type", Reread<CUuidDto>, R"({"uuidStr":{}})", ""},
-        SCommonRow{"uuid_unknown_key", Reread<CUuidDto>, R"({"id":1,"uuidStr":"x"})",
-                   R"({"uuidStr":"x"})"},
+        SCommonRow{"uuid_unknown_key", Reread<CUuidDto>, R"({"id":1,"uuidStr":"x"})", R"({"uuidStr":"x"})"},
         SCommonRow{"uuid_top_null", Reread<CUuidDto>, "null", ""},
         SCommonRow{"bool_absent", Reread<CBooleanDto>, "{}", R"({"value":null})"},
         SCommonRow{"bool_null", Reread<CBooleanDto>, R"({"value":null})", R"({"value":null})"},
@@ -413,12 +403,10 @@ INSTANTIATE_TEST_SUITE_P(
         SCommonRow{"bool_number", Reread<CBooleanDto>, R"({"value":1})", ""},
         SCommonRow{"bool_unknown_key", Reread<CBooleanDto>, R"({"values":false})", R"({"value":null})"},
         SCommonRow{"bool_top_null", Reread<CBooleanDto>, "null", ""},
-        SCommonRow{"error_absent", Reread<CRestServerErrorDto>, "{}",
-                   R"({"type":"","message":"","stackTrace":""})"},
+        SCommonRow{"error_absent", Reread<CRestServerErrorDto>, "{}", R"({"type":"","message":"","stackTrace":""})"},
         SCommonRow{"error_null", Reread<CRestServerErrorDto>, R"({"type":null})",
                    R"({"type":null,"message":"","stackTrace":""})"},
-        SCommonRow{"error_values", Reread<CRestServerErrorDto>,
-                   R"({"stackTrace":"s","message":"m","type":"t"})",
+        SCommonRow{"error_values", Reread<CRestServerErrorDto>, R"({"stackTrace":"s","message":"m","type":"t"})",
                    R"({"type":"t","message":"m","stackTrace":"s"})"},
         SCommonRow{"error_wrong_type", Reread<CRestServerErrorDto>, R"({"message":["m"]})", ""},
         SCommonRow{"error_unknown_key", Reread<CRestServerErrorDto>, R"({"code":5,"message":"m"})",
@@ -428,8 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommonDto, NewObjectsWriteTheirDefaults) {
-    EXPECT_EQ(Serialize(std::make_shared<CRestServerErrorDto>()),
-              R"({"type":"","message":"","stackTrace":""})");
+    EXPECT_EQ(Serialize(std::make_shared<CRestServerErrorDto>()), R"({"type":"","message":"","stackTrace":""})");
     EXPECT_EQ(Serialize(std::make_shared<CUuidDto>()), R"({"uuidStr":null})");
     EXPECT_EQ(Serialize(std::make_shared<CBooleanDto>()), R"({"value":null})");
 }

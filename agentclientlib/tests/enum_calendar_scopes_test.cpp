@@ -19,8 +19,8 @@ namespace enum_calendar_scopes_test {
 namespace {
 
 using testing::CEnumScopeTableTest;
-using testing::Row;
 using testing::KeepsOut;
+using testing::Row;
 using testing::SEnumCallRow;
 using testing::SEnumRefusalRow;
 using testing::Twin;
@@ -145,14 +145,12 @@ std::string FromDto(const std::string& noun, int n) {
 std::vector<SEnumRefusalRow> RefusalRows() {
     std::vector<SEnumRefusalRow> rows;
     for (const int n : {0, 13, -1}) {
-        rows.push_back({"Month_" + Num(n),
-                        [n](auto& h) { h.GetMonthScope()->ToLongStr(static_cast<EMonth>(n)); },
+        rows.push_back({"Month_" + Num(n), [n](auto& h) { h.GetMonthScope()->ToLongStr(static_cast<EMonth>(n)); },
                         "Unsupported month: [" + std::to_string(n) + "].", Inner("month", n)});
     }
     // Month 13: its twin.
-    rows[1].twin = KeepsOut<std::string>("kept", [](auto& h, auto& out) {
-        return h.GetMonthScope()->ToShortStr(static_cast<EMonth>(13), out);
-    });
+    rows[1].twin = KeepsOut<std::string>(
+        "kept", [](auto& h, auto& out) { return h.GetMonthScope()->ToShortStr(static_cast<EMonth>(13), out); });
     for (const int n : {0, 5, 7}) {
         rows.push_back({"SennightOfMonth_" + Num(n),
                         [n](auto& h) { h.GetSennightOfMonthScope()->ToLongStr(static_cast<ESennightOfMonth>(n)); },

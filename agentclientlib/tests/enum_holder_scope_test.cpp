@@ -24,8 +24,11 @@ struct SGetter {
     std::function<std::shared_ptr<CRestScope>(const CRestEnumsScope&)> get;
 };
 
-#define ENUMS_HOLDER_GETTER(Name) \
-    SGetter{#Name, [](const CRestEnumsScope& holder) -> std::shared_ptr<CRestScope> { return holder.Get##Name##Scope(); }}
+#define ENUMS_HOLDER_GETTER(Name)                                                                                    \
+    SGetter {                                                                                                        \
+#Name,                                                                                                       \
+            [](const CRestEnumsScope& holder) -> std::shared_ptr < CRestScope> { return holder.Get##Name##Scope(); } \
+    }
 
 // Written out here, not taken from the holder's own list, in the holder's order.
 const std::vector<SGetter>& Getters() {

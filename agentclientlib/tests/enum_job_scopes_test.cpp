@@ -20,8 +20,8 @@ namespace enum_job_scopes_test {
 namespace {
 
 using testing::CEnumScopeTableTest;
-using testing::Row;
 using testing::KeepsOut;
+using testing::Row;
 using testing::SEnumCallRow;
 using testing::SEnumRefusalRow;
 using testing::Twin;
@@ -333,11 +333,9 @@ const std::vector<SEnumRefusalRow> kRefusals = {
      KeepsOut<std::uint64_t>(77, [](auto& h, auto& out) { return h.GetKbBlockSizeScope()->ToBytes(kTwo, out); })},
     {"KbBlockSize_ToKbytes", [](auto& h) { h.GetKbBlockSizeScope()->ToKbytes(kTwo); }, kBlockSize, kBlockSizeTrace, "",
      KeepsOut<std::uint64_t>(77, [](auto& h, auto& out) { return h.GetKbBlockSizeScope()->ToKbytes(kTwo, out); })},
-    {"StartJobResult",
-     [](auto& h) { h.GetStartJobResultScope()->ToUserFriendlyStr(static_cast<EStartJobResult>(6)); },
+    {"StartJobResult", [](auto& h) { h.GetStartJobResultScope()->ToUserFriendlyStr(static_cast<EStartJobResult>(6)); },
      "Unsupported start job result: [6].", "Failed to convert start job result from internal to DTO type."},
-    {"JobSessionType",
-     [](auto& h) { h.GetJobSessionTypeScope()->ToLogFolderName(static_cast<EJobSessionType>(9)); },
+    {"JobSessionType", [](auto& h) { h.GetJobSessionTypeScope()->ToLogFolderName(static_cast<EJobSessionType>(9)); },
      "Unsupported job session type: [9].", "Failed to convert job session type from inner to DTO type."},
     {"HealthCheckType", [](auto& h) { h.GetHealthCheckTypeScope()->ToStr(static_cast<EHealthCheckType>(2)); },
      "Unsupported health-check type: [2].", "Failed to convert health-check type [2] from inner to DTO type."},
@@ -381,7 +379,8 @@ TEST_F(JobEnumScopeDeparturesTest, BlockSizeNumberAnswers) {
 // The number overload asks exactly what the text overload asks for its decimal text.
 TEST_F(JobEnumScopeDeparturesTest, BlockSizeFromKilobytesNumber) {
     const auto scope = Client().GetEnumsScope()->GetKbBlockSizeScope();
-    for (const std::uint64_t kbytes : {std::uint64_t{0}, std::uint64_t{1024}, std::numeric_limits<std::uint64_t>::max()}) {
+    for (const std::uint64_t kbytes :
+         {std::uint64_t{0}, std::uint64_t{1024}, std::numeric_limits<std::uint64_t>::max()}) {
         Forget();
         const std::string path = "/enums/kb-block-size/" + std::to_string(kbytes) + "/from-kbytes-str";
         AnswerText("GET", path, 200, R"("kb512")");
@@ -474,9 +473,9 @@ TEST_F(JobEnumScopeDeparturesTest, SnapshotDefault) {
 TEST_F(JobEnumScopeDeparturesTest, JobSessionStateVerdicts) {
     const auto scope = Client().GetEnumsScope()->GetJobSessionStateScope();
     const std::string path = "/enums/job-session-state/Finished/is-finished";
-    for (const auto& [body, verdict] : {std::pair{R"({"value":true})", true}, std::pair{R"({"value":false})", false},
-                                        std::pair{R"({"value":null})", false}, std::pair{"{}", false},
-                                        std::pair{R"({"other":true})", false}}) {
+    for (const auto& [body, verdict] :
+         {std::pair{R"({"value":true})", true}, std::pair{R"({"value":false})", false},
+          std::pair{R"({"value":null})", false}, std::pair{"{}", false}, std::pair{R"({"other":true})", false}}) {
         AnswerText("GET", path, 200, body);
         EXPECT_EQ(scope->IsFinished(EJobSessionState::Finished), verdict) << body;
     }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/enums/RestEnumsScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/EnumScopeTest.h"
 
 namespace agentclientlib {
@@ -90,11 +90,7 @@ TEST_F(EnumScopeTest, ANewLoginsTokenIsUsedAtOnce) {
 
 TEST_F(EnumScopeTest, TextPathValueStaysOnePercentEncodedSegment) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"a b/c", "a%20b%2Fc"},
-        {"Asc", "Asc"},
-        {"50%?#&", "50%25%3F%23%26"},
-        {"-._~", "-._~"},
-        {"\xC3\xA9", "%C3%A9"},
+        {"a b/c", "a%20b%2Fc"}, {"Asc", "Asc"}, {"50%?#&", "50%25%3F%23%26"}, {"-._~", "-._~"}, {"\xC3\xA9", "%C3%A9"},
     };
     for (const auto& [text, segment] : cases) {
         Forget();
@@ -111,8 +107,9 @@ TEST_F(EnumScopeTest, TextPathValueStaysOnePercentEncodedSegment) {
 
 TEST_F(EnumScopeTest, EnumAnswerIsReadThroughTheConverter) {
     const std::string path = "/enums/db-sort-type/x/from-str";
-    for (const auto& [answer, value] : {std::pair{R"("Off")", EDbSortType::Off}, std::pair{R"("Asc")", EDbSortType::Asc},
-                                        std::pair{R"("Desc")", EDbSortType::Desc}}) {
+    for (const auto& [answer, value] :
+         {std::pair{R"("Off")", EDbSortType::Off}, std::pair{R"("Asc")", EDbSortType::Asc},
+          std::pair{R"("Desc")", EDbSortType::Desc}}) {
         AnswerText("GET", path, 200, answer);
         EXPECT_EQ(Sort()->FromStr("x"), value) << answer;
     }
@@ -190,17 +187,21 @@ const std::vector<testing::SEnumRefusalRow> kRefusals = {
      "Unsupported DB sorting type: [-1].", kSortTrace},
     {"UserProfileElement_0",
      [](auto& h) { h.GetUserProfileElementScope()->ToStr(static_cast<EUserProfileElement>(0)); }, Profile(0),
-     ProfileTrace(0), "", testing::KeepsOut<std::string>("kept", [](auto& h, auto& out) {
-         return h.GetUserProfileElementScope()->ToStr(static_cast<EUserProfileElement>(0), out);
-     })},
+     ProfileTrace(0), "",
+     testing::KeepsOut<std::string>("kept",
+                                    [](auto& h, auto& out) {
+                                        return h.GetUserProfileElementScope()->ToStr(
+                                            static_cast<EUserProfileElement>(0), out);
+                                    })},
     {"UserProfileElement_513",
      [](auto& h) { h.GetUserProfileElementScope()->ToStr(static_cast<EUserProfileElement>(0x201)); }, Profile(0x201),
      ProfileTrace(0x201)},
     {"UserProfileElement_6",
      [](auto& h) { h.GetUserProfileElementScope()->ToStr(static_cast<EUserProfileElement>(6)); }, Profile(6),
      ProfileTrace(6)},
-    {"DbSortType_CountAnswer", [](auto& h) { h.GetDbSortTypeScope()->FromStr("x"); }, "Unsupported DB sorting type: [3].",
-     "Failed to convert DB sorting type from DTO to inner type.", "/enums/db-sort-type/x/from-str"},
+    {"DbSortType_CountAnswer", [](auto& h) { h.GetDbSortTypeScope()->FromStr("x"); },
+     "Unsupported DB sorting type: [3].", "Failed to convert DB sorting type from DTO to inner type.",
+     "/enums/db-sort-type/x/from-str"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Refusals, EnumRefusalTest, ::testing::ValuesIn(kRefusals), testing::RowName);

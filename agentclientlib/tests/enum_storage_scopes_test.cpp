@@ -17,8 +17,8 @@ namespace enum_storage_scopes_test {
 namespace {
 
 using testing::CEnumScopeTableTest;
-using testing::Row;
 using testing::KeepsOut;
+using testing::Row;
 using testing::SEnumCallRow;
 using testing::SEnumRefusalRow;
 using testing::Twin;
@@ -239,7 +239,9 @@ std::string Inner(const std::string& noun, int n) {
 std::string FromDto(const std::string& noun, int n) {
     return "Failed to convert " + noun + " [" + std::to_string(n) + "] from DTO to inner type.";
 }
-std::string Unsupported(const std::string& noun, int n) { return "Unsupported " + noun + ": [" + std::to_string(n) + "]."; }
+std::string Unsupported(const std::string& noun, int n) {
+    return "Unsupported " + noun + ": [" + std::to_string(n) + "].";
+}
 // A number as a part of a case name.
 std::string Num(int n) { return n < 0 ? "minus" + std::to_string(-n) : std::to_string(n); }
 
@@ -248,13 +250,15 @@ std::vector<SEnumRefusalRow> RefusalRows() {
     std::vector<SEnumRefusalRow> rows = {
         {"NetworkShareType_0", [](auto& h) { h.GetNetworkShareTypeScope()->ToStr(static_cast<ENetworkShareType>(0)); },
          Unsupported("network share type", 0), Inner("network share type", 0), "",
-         KeepsOut<std::string>("kept", [](auto& h, auto& out) {
-             return h.GetNetworkShareTypeScope()->ToStr(static_cast<ENetworkShareType>(0), out);
-         })},
+         KeepsOut<std::string>("kept",
+                               [](auto& h, auto& out) {
+                                   return h.GetNetworkShareTypeScope()->ToStr(static_cast<ENetworkShareType>(0), out);
+                               })},
         {"NetworkShareType_CheckSupported_3",
          [](auto& h) { h.GetNetworkShareTypeScope()->CheckSupported(static_cast<ENetworkShareType>(3)); },
          Unsupported("network share type", 3), Inner("network share type", 3)},
-        {"ObjectStorageType_5", [](auto& h) { h.GetObjectStorageTypeScope()->ToStr(static_cast<EObjectStorageType>(5)); },
+        {"ObjectStorageType_5",
+         [](auto& h) { h.GetObjectStorageTypeScope()->ToStr(static_cast<EObjectStorageType>(5)); },
          Unsupported("object storage type type", 5), Inner("object storage type type", 5)},
         {"PostgreSQLAuthType_3",
          [](auto& h) { h.GetPostgreSQLAuthTypeScope()->ToStr(static_cast<EPostgreSQLAuthType>(3)); },
@@ -264,16 +268,18 @@ std::vector<SEnumRefusalRow> RefusalRows() {
         {"DbBackupEncryptionState_minus1",
          [](auto& h) { h.GetDbBackupEncryptionStateScope()->ToStr(static_cast<EDbBackupEncryptionState>(-1)); },
          Unsupported("DB backup encryption state", -1), Inner("DB backup encryption state", -1)},
-        {"AapProcessingType_3", [](auto& h) { h.GetAapProcessingTypeScope()->ToStr(static_cast<EAapProcessingType>(3)); },
+        {"AapProcessingType_3",
+         [](auto& h) { h.GetAapProcessingTypeScope()->ToStr(static_cast<EAapProcessingType>(3)); },
          Unsupported("AAP processing type", 3), Inner("AAP processing type", 3)},
         {"ArchivedLogsTruncationMode_3",
          [](auto& h) { h.GetArchivedLogsTruncationModeScope()->ToStr(static_cast<EArchivedLogsTruncationMode>(3)); },
          Unsupported("archived logs truncation mode", 3), Inner("archived logs truncation mode", 3)},
     };
     for (const int n : {0, 7}) {
-        rows.push_back({"RepositoryType_" + Num(n),
-                        [n](auto& h) { h.GetRepositoryTypeScope()->GetDisplayName(static_cast<EBackupRepositoryType>(n)); },
-                        Unsupported("repository type", n), Inner("repository type", n)});
+        rows.push_back(
+            {"RepositoryType_" + Num(n),
+             [n](auto& h) { h.GetRepositoryTypeScope()->GetDisplayName(static_cast<EBackupRepositoryType>(n)); },
+             Unsupported("repository type", n), Inner("repository type", n)});
     }
     for (const int n : {6, -1}) {
         rows.push_back({"OibAlgorithm_" + Num(n),
@@ -308,10 +314,12 @@ std::vector<SEnumRefusalRow> RefusalRows() {
           [](auto& h) { h.GetMySQLAuthTypeScope()->FromStr("x"); });
     count("RepositoryType", "repository type", 7, "repository-type",
           [](auto& h) { h.GetRepositoryTypeScope()->FromStr("x"); });
-    count("OibAlgorithm", "OIB algorithm type", 6, "oib-algorithm", [](auto& h) { h.GetOibAlgorithmScope()->FromStr("x"); });
+    count("OibAlgorithm", "OIB algorithm type", 6, "oib-algorithm",
+          [](auto& h) { h.GetOibAlgorithmScope()->FromStr("x"); });
     count("DbBackupEncryptionState", "DB backup encryption state", 3, "db-backup-encryption-state",
           [](auto& h) { h.GetDbBackupEncryptionStateScope()->FromStr("x"); });
-    count("OwnershipType", "ownership type", 3, "ownership-type", [](auto& h) { h.GetOwnershipTypeScope()->FromStr("x"); });
+    count("OwnershipType", "ownership type", 3, "ownership-type",
+          [](auto& h) { h.GetOwnershipTypeScope()->FromStr("x"); });
     rows.back().twin = KeepsOut(EOwnershipType::TOLVEX,
                                 [](auto& h, auto& out) { return h.GetOwnershipTypeScope()->FromStr("x", out); });
     return rows;
@@ -331,9 +339,9 @@ TEST_F(StorageEnumScopeDeparturesTest, SupportedShareTypesKeepTheAnswersOrder) {
     AnswerText("GET", path, 200, "[]");
     EXPECT_TRUE(Shares()->GetSupported().empty());
     AnswerText("GET", path, 200, R"(["Unknown","Smb","Nfs","Smb"])");
-    EXPECT_EQ(Shares()->GetSupported(), (std::vector<ENetworkShareType>{ENetworkShareType::Unknown,
-                                                                        ENetworkShareType::Smb, ENetworkShareType::Nfs,
-                                                                        ENetworkShareType::Smb}));
+    EXPECT_EQ(Shares()->GetSupported(),
+              (std::vector<ENetworkShareType>{ENetworkShareType::Unknown, ENetworkShareType::Smb,
+                                              ENetworkShareType::Nfs, ENetworkShareType::Smb}));
     // One element the converter refuses fails the whole list.
     AnswerText("GET", path, 200, R"(["Nfs","_number"])");
     ExpectConversionFailure([&] { Shares()->GetSupported(); }, "Unsupported network share type: [3].",
@@ -375,8 +383,8 @@ TEST_F(StorageEnumScopeDeparturesTest, CheckSupportedReadsOnlyTheStatus) {
 
 TEST_F(StorageEnumScopeDeparturesTest, ShareFlags) {
     const std::string path = "/enums/network-share-type/Nfs/is-supported";
-    for (const auto& [body, flag] : {std::pair{R"({"value":true})", true}, std::pair{R"({"value":null})", false},
-                                     std::pair{"{}", false}}) {
+    for (const auto& [body, flag] :
+         {std::pair{R"({"value":true})", true}, std::pair{R"({"value":null})", false}, std::pair{"{}", false}}) {
         AnswerText("GET", path, 200, body);
         EXPECT_EQ(Shares()->IsSupported(ENetworkShareType::Nfs), flag) << body;
     }

@@ -193,10 +193,15 @@ TEST_F(EventsTest, MessageOfSeveralFramesIsOneEvent) {
 // A message that cannot be read is logged and skipped; the stream goes on.
 TEST_F(EventsTest, MalformedMessagesAreSkipped) {
     auto performer = Add();
-    const std::vector<std::string> malformed = {
-        "not json", "", "null", "[]", R"({"type":"X"})", R"({"type":"X","extraData":null})",
-        R"({"type":"X","extraData":{"k":1}})", R"({"type":"X","extraData":{"k":{"a":"b"}}})",
-        R"({"type":5,"extraData":{}})"};
+    const std::vector<std::string> malformed = {"not json",
+                                                "",
+                                                "null",
+                                                "[]",
+                                                R"({"type":"X"})",
+                                                R"({"type":"X","extraData":null})",
+                                                R"({"type":"X","extraData":{"k":1}})",
+                                                R"({"type":"X","extraData":{"k":{"a":"b"}}})",
+                                                R"({"type":5,"extraData":{}})"};
     for (const auto& message : malformed) ASSERT_EQ(agent.WsSend(message), 1) << message;
     SendMarker({performer});
     EXPECT_EQ(performer->Types(), std::vector<std::string>{"Marker"});

@@ -38,10 +38,18 @@ TEST(FlrBytes, ReadsWellFormedArrays) {
 
 TEST(FlrBytes, RefusesAnythingElse) {
     const char* const rows[] = {
-        "",      " ",     "[",      "]",       "[1",     "[1,]",    "[,1]",     "[1 2]",   "[1,,2]",   "[256]",
-        "[1000]", "[-1]", "[-0]",   "[+1]",    "[01]",   "[00]",    "[1.0]",    "[1e1]",   "[1E1]",    "[0x1]",
-        "[\"1\"]", "[true]", "[[]]", "[{}]",   "{}",     "1",       "\"[1]\"",  "[1]x",    "[1] [2]",  "[nul]",
-        "[nulll]", "[Null]", "[1]\xef\xbb\xbf", "nullx", "[\x01]",  "[99999999999999999999]",
+        "",        " ",       "[",
+        "]",       "[1",      "[1,]",
+        "[,1]",    "[1 2]",   "[1,,2]",
+        "[256]",   "[1000]",  "[-1]",
+        "[-0]",    "[+1]",    "[01]",
+        "[00]",    "[1.0]",   "[1e1]",
+        "[1E1]",   "[0x1]",   "[\"1\"]",
+        "[true]",  "[[]]",    "[{}]",
+        "{}",      "1",       "\"[1]\"",
+        "[1]x",    "[1] [2]", "[nul]",
+        "[nulll]", "[Null]",  "[1]\xef\xbb\xbf",
+        "nullx",   "[\x01]",  "[99999999999999999999]",
     };
     for (const char* json : rows) EXPECT_THROW(ReadJsonByteArray(json), dto::ParsingError) << json;
 }
@@ -155,8 +163,22 @@ Bytes ReadIntoGuardedRoom(std::string_view json) {
 // failure as the vector form.
 TEST(FlrBytes, ReadsIntoTheRoomItAsksForOnceAndNeverPastIt) {
     const std::string rows[] = {
-        "[]", " [ 7 ] ", "[0,255,10]", ReadableText(200), "[1,2,3", "[1,2,3,", "[1,2,3,]", "[null,null",
-        "[1,null,2]", "[0,0,0,0,0,0", "[1,2,x]", "[256]", "{}", "[", "null", std::string(1000, '['),
+        "[]",
+        " [ 7 ] ",
+        "[0,255,10]",
+        ReadableText(200),
+        "[1,2,3",
+        "[1,2,3,",
+        "[1,2,3,]",
+        "[null,null",
+        "[1,null,2]",
+        "[0,0,0,0,0,0",
+        "[1,2,x]",
+        "[256]",
+        "{}",
+        "[",
+        "null",
+        std::string(1000, '['),
         "[9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9",
     };
     for (const std::string& json : rows) {

@@ -142,8 +142,8 @@ TEST(FlrEntryConversion, AttributeValueRefusals) {
 }
 
 TEST(FlrEntryConversion, WrongKindsFailTheRead) {
-    for (const char* json : {R"({"size":-1})", R"({"size":"1"})", R"({"permissions":4294967296})",
-                             R"({"owner":1})", R"({"xattrs":{}})", R"({"creationTimeUtc":1.0})"}) {
+    for (const char* json : {R"({"size":-1})", R"({"size":"1"})", R"({"permissions":4294967296})", R"({"owner":1})",
+                             R"({"xattrs":{}})", R"({"creationTimeUtc":1.0})"}) {
         EXPECT_THROW(Parse<dto::CFlrFileInfoDto>(json), dto::ParsingError) << json;
     }
     EXPECT_THROW(Parse<dto::CFlrFileInfoDto>("null"), dto::ParsingError);
@@ -203,9 +203,9 @@ TEST(FlrRestoreRequestConversion, ReadsTheAgentsDefaults) {
 
 TEST(FlrRestoreRequestConversion, BothFlagsAreRequired) {
     // Absent and null are the same here: both fields start null.
-    for (const char* json : {R"({"skipExisting":true})", R"({"overwriteExisting":null,"skipExisting":true})",
-                             R"({"overwriteExisting":true})", R"({"overwriteExisting":true,"skipExisting":null})",
-                             "{}"}) {
+    for (const char* json :
+         {R"({"skipExisting":true})", R"({"overwriteExisting":null,"skipExisting":true})",
+          R"({"overwriteExisting":true})", R"({"overwriteExisting":true,"skipExisting":null})", "{}"}) {
         ExpectTracedFailure([&] { Convert<dto::CFlrRestoreTaskRequestDto>(json); },
                             "Can't get value from null-pointer to DTO Boolean.",
                             "Failed to convert copy item request from DTO.", "CFileRestoreDataConv::FromDto(");

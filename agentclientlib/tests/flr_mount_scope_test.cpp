@@ -11,8 +11,8 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/fileLevelRestore/RestFileLevelRestoreScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/BackupJobSamples.h"
 #include "support/PlaceIds.h"
 #include "support/ScopeTest.h"
@@ -42,8 +42,8 @@ protected:
 // ---- mounting -----------------------------------------------------------------------
 
 TEST_F(FlrScopeTest, MountOibSendsTheRequestAndTakesTheAnsweredId) {
-    for (const std::string& answer : {Quoted(kMounter.ToStr()), Quoted(Bare(kMounter)),
-                                      Quoted("3C3C3C3C-1111-4222-8333-999999999999")}) {
+    for (const std::string& answer :
+         {Quoted(kMounter.ToStr()), Quoted(Bare(kMounter)), Quoted("3C3C3C3C-1111-4222-8333-999999999999")}) {
         Forget();
         AnswerText("POST", "/file-restore/mount", 200, answer);
         const auto mounter = Flr().MountOib(SFlrMountOibRequest{kOib, ""});
@@ -159,7 +159,8 @@ std::vector<SCallRow> CallRows() {
              EXPECT_EQ(reader->GetId(), kOther);
              EXPECT_EQ(reader->GetMounterId(), kMounter);
          }},
-        {"FindRestoreTask", "GET", kBase + "/restore-task/" + Bare(kOther), R"("{4d4d4d4d-1111-4222-8333-aaaaaaaaaaaa}")",
+        {"FindRestoreTask", "GET", kBase + "/restore-task/" + Bare(kOther),
+         R"("{4d4d4d4d-1111-4222-8333-aaaaaaaaaaaa}")",
          [](auto& m) {
              const auto task = m.FindRestoreTask(kOther);
              ASSERT_TRUE(task);
@@ -340,10 +341,14 @@ TEST_F(FlrScopeTest, ListDirAndFileInfoAnswers) {
 TEST_F(FlrScopeTest, DefaultRequestIsAGetWithAJsonBody) {
     auto mounter = Mounter();
     Answer("GET", "/file-restore/mounter/restore-task/default-request", 200,
-           {{"sourcePaths", {"/a", "/b c"}}, {"targetDir", "/restore"}, {"overwriteExisting", false},
-            {"skipExisting", true}, {"postfixForExisting", "_1"}});
+           {{"sourcePaths", {"/a", "/b c"}},
+            {"targetDir", "/restore"},
+            {"overwriteExisting", false},
+            {"skipExisting", true},
+            {"postfixForExisting", "_1"}});
     const SFlrRestoreTaskRequest request = mounter->CreateDefaultRestoreTaskRequest({"/a", "/b c"}, "/restore", false);
-    const std::string body = R"({"pathsInsidePoint":["/a","/b c"],"dirPathOnTargetHost":"/restore","overwriteExisting":false})";
+    const std::string body =
+        R"({"pathsInsidePoint":["/a","/b c"],"dirPathOnTargetHost":"/restore","overwriteExisting":false})";
     const auto sent = OnlyRequest();
     // No mounter in the path: the same for every mount.
     ExpectRequest(sent, "GET", "/file-restore/mounter/restore-task/default-request", Token(),
@@ -382,7 +387,8 @@ TEST_F(FlrScopeTest, DefaultRequestNeedsBothFlags) {
 TEST_F(FlrScopeTest, CreateRestoreTaskSendsTheRequest) {
     auto mounter = Mounter();
     AnswerText("POST", kBase + "/restore-task", 200, Quoted(Bare(kOther)));
-    const auto task = mounter->CreateRestoreTask(SFlrRestoreTaskRequest{{"/a", "/\xc3\xa9"}, "/t", true, false, ".old"});
+    const auto task =
+        mounter->CreateRestoreTask(SFlrRestoreTaskRequest{{"/a", "/\xc3\xa9"}, "/t", true, false, ".old"});
     ASSERT_TRUE(task);
     EXPECT_EQ(task->GetId(), kOther);
     EXPECT_EQ(task->GetMounterId(), kMounter);

@@ -11,8 +11,8 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/fileLevelRestore/RestFileLevelRestoreScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/BackupJobSamples.h"
 #include "support/ScopeTest.h"
 
@@ -71,8 +71,7 @@ TEST_F(FlrReaderTest, ReadSendsOffsetAndSize) {
         Forget();
         AnswerText("POST", kReaderPath + "/read", 200, "[]");
         EXPECT_TRUE(reader->Read(offset, size).empty());
-        const std::string body =
-            R"({"offset":)" + std::to_string(offset) + R"(,"size":)" + std::to_string(size) + "}";
+        const std::string body = R"({"offset":)" + std::to_string(offset) + R"(,"size":)" + std::to_string(size) + "}";
         const auto request = OnlyRequest();
         ExpectRequest(request, "POST", kReaderPath + "/read", Token(), nlohmann::json::parse(body), &body);
         EXPECT_EQ(request.Header("Content-Type"), "application/json");
@@ -132,8 +131,8 @@ TEST_F(FlrReaderTest, FileReadBlockByBlock) {
 
 TEST_F(FlrReaderTest, ReadRefusals) {
     auto reader = Reader();
-    for (const char* body : {"[256]", "[-1]", "[1.0]", "[1e2]", "[\"1\"]", "[true]", "[[1]]", "[01]", "[1,]",
-                             "[1", "null", "", "{}", "1", "[1] [2]"}) {
+    for (const char* body : {"[256]", "[-1]", "[1.0]", "[1e2]", "[\"1\"]", "[true]", "[[1]]", "[01]", "[1,]", "[1",
+                             "null", "", "{}", "1", "[1] [2]"}) {
         AnswerText("POST", kReaderPath + "/read", 200, body);
         EXPECT_THROW(reader->Read(0, 1), dto::ParsingError) << body;
     }
@@ -167,7 +166,8 @@ TEST_F(FlrReaderTest, PathSizeOpenedClose) {
     ASSERT_EQ(sent.size(), 5u);
     const char* const methods[] = {"GET", "GET", "GET", "GET", "POST"};
     const char* const suffixes[] = {"/path", "/size", "/is-opened", "/is-opened", "/close"};
-    for (std::size_t i = 0; i < sent.size(); ++i) ExpectRequest(sent[i], methods[i], kReaderPath + suffixes[i], Token());
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        ExpectRequest(sent[i], methods[i], kReaderPath + suffixes[i], Token());
 
     for (const char* body : {"", "null", "0.5", "\"12\"", "-3", "12 13"}) {
         AnswerText("GET", kReaderPath + "/size", 200, body);
@@ -191,10 +191,14 @@ TEST_F(FlrReaderTest, PathSizeOpenedClose) {
 // ---- restore tasks ------------------------------------------------------------------
 
 TEST_F(FlrReaderTest, RestoreTaskFromTheDefaultRequest) {
-    auto mounter = std::make_shared<CRestFlrMounterScope>(kMounter, Client().GetFileLevelRestoreScope()->GetClientData());
+    auto mounter =
+        std::make_shared<CRestFlrMounterScope>(kMounter, Client().GetFileLevelRestoreScope()->GetClientData());
     Answer("GET", "/file-restore/mounter/restore-task/default-request", 200,
-           {{"sourcePaths", {"/docs"}}, {"targetDir", "/home/u/restored"}, {"overwriteExisting", false},
-            {"skipExisting", true}, {"postfixForExisting", nullptr}});
+           {{"sourcePaths", {"/docs"}},
+            {"targetDir", "/home/u/restored"},
+            {"overwriteExisting", false},
+            {"skipExisting", true},
+            {"postfixForExisting", nullptr}});
     SFlrRestoreTaskRequest request = mounter->CreateDefaultRestoreTaskRequest({"/docs"}, "/home/u/restored", false);
     EXPECT_EQ(request.postfixForExisting, "");
     request.postfixForExisting = "_restored";

@@ -33,10 +33,18 @@ const CUuid kRetried("{0f8fad5b-d9cb-469f-a165-70867728950e}");
 json Id(const CUuid& id) { return {{"uuidStr", id.ToStr()}}; }
 
 json FullSession() {
-    return {{"id", Id(kId)},           {"jobId", Id(kJob)},       {"pointId", Id(kPoint)},
-            {"usn", 18446744073709551615ull}, {"jobName", "Nightly"}, {"jobState", "FinishedWithWarning"},
-            {"creationTimeUtc", -1},   {"startTimeUtc", 1700000000}, {"endTimeUtc", 1700000100},
-            {"type", "Restore"},       {"retriedSessionId", Id(kRetried)}, {"percentCompleted", 100}};
+    return {{"id", Id(kId)},
+            {"jobId", Id(kJob)},
+            {"pointId", Id(kPoint)},
+            {"usn", 18446744073709551615ull},
+            {"jobName", "Nightly"},
+            {"jobState", "FinishedWithWarning"},
+            {"creationTimeUtc", -1},
+            {"startTimeUtc", 1700000000},
+            {"endTimeUtc", 1700000100},
+            {"type", "Restore"},
+            {"retriedSessionId", Id(kRetried)},
+            {"percentCompleted", 100}};
 }
 
 json FullOperationInfo() {
@@ -55,16 +63,21 @@ json FullDetails() {
 }
 
 json FullLogLine() {
-    return {{"severity", "Warn"}, {"updateUsn", 7},       {"timestampUtc", 5},
+    return {{"severity", "Warn"},    {"updateUsn", 7},     {"timestampUtc", 5},
             {"lastTimestampUtc", 6}, {"cookie", Id(kJob)}, {"text", "disk almost full"}};
 }
 
 json FullProgress() {
-    return {{"sourceProcessingLoad", 1},    {"sourceReadLoad", -2},
-            {"networkLoad", 3},             {"targetLoad", 2147483647},
-            {"networkThrottlingEnabled", true}, {"repositoryThrottlingEnabled", false},
-            {"readSizeBytes", 18446744073709551615ull}, {"processedSizeBytes", -5},
-            {"transferredSizeBytes", 6},    {"processingRateByteInSec", 7}};
+    return {{"sourceProcessingLoad", 1},
+            {"sourceReadLoad", -2},
+            {"networkLoad", 3},
+            {"targetLoad", 2147483647},
+            {"networkThrottlingEnabled", true},
+            {"repositoryThrottlingEnabled", false},
+            {"readSizeBytes", 18446744073709551615ull},
+            {"processedSizeBytes", -5},
+            {"transferredSizeBytes", 6},
+            {"processingRateByteInSec", 7}};
 }
 
 json FullMountDetails() {
@@ -80,7 +93,7 @@ auto Read(const json& body) {
 
 struct SEnumTable {
     const char* name;
-    std::vector<std::pair<std::string, std::int64_t>> members;  // index order, `_number` last
+    std::vector<std::pair<std::string, std::int64_t>> members;      // index order, `_number` last
     std::function<std::int64_t(const std::string&)> readInSession;  // through the data object's key
     std::function<std::string(std::int64_t)> nameOf;
 };
@@ -91,7 +104,8 @@ template <class E>
 std::vector<std::pair<std::string, std::int64_t>> Members() {
     std::vector<std::pair<std::string, std::int64_t>> out;
     const dto::SEnumInfo& info = dto::EnumInfoOf<E>();
-    for (std::size_t i = 0; i < info.count; ++i) out.emplace_back(std::string(info.entries[i].name), info.entries[i].number);
+    for (std::size_t i = 0; i < info.count; ++i)
+        out.emplace_back(std::string(info.entries[i].name), info.entries[i].number);
     return out;
 }
 
@@ -117,7 +131,8 @@ TEST_P(JobSessionWireEnums, NamesAndNumbersInIndexOrder) {
     if (std::string(table.name) == "JobSessionLogSeverity") registered = Members<dto::EJobSessionLogSeverityDto>();
     if (std::string(table.name) == "JobSessionState") registered = Members<dto::EJobSessionStateDto>();
     if (std::string(table.name) == "JobSessionType") registered = Members<dto::EJobSessionTypeDto>();
-    if (std::string(table.name) == "ObjectStorageOperationMode") registered = Members<dto::EObjectStorageOperationModeDto>();
+    if (std::string(table.name) == "ObjectStorageOperationMode")
+        registered = Members<dto::EObjectStorageOperationModeDto>();
     EXPECT_EQ(registered, table.members);
     for (const auto& [name, number] : table.members) {
         SCOPED_TRACE(name);
@@ -138,25 +153,38 @@ TEST_P(JobSessionWireEnums, OtherSpellingsFailTheWholeBody) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, JobSessionWireEnums,
-    ::testing::Values(
-        SEnumTable{"JobSessionLogSeverity",
-                   {{"InProgress", 0}, {"Info", 1}, {"Warn", 2}, {"Err", 3}, {"_number", 4}},
-                   ReadKey(FullLogLine(), "severity", &dto::CJobSessionLogMsgDto::severity),
-                   NameOf<dto::EJobSessionLogSeverityDto>()},
-        SEnumTable{"JobSessionState",
-                   {{"Pending", 0}, {"InProgress", 1}, {"Finished", 6}, {"Failed", 7}, {"IsStopping", 8},
-                    {"FinishedWithWarning", 9}, {"_number", 10}},
-                   ReadKey(FullSession(), "jobState", &dto::CJobSessionDto::jobState),
-                   NameOf<dto::EJobSessionStateDto>()},
-        SEnumTable{"JobSessionType",
-                   {{"Unknown", 0}, {"Backup", 1}, {"Restore", 2}, {"Mount", 3}, {"Import", 4}, {"Export", 5},
-                    {"System", 6}, {"Transform", 7}, {"Archive", 8}, {"_number", 9}},
-                   ReadKey(FullSession(), "type", &dto::CJobSessionDto::type), NameOf<dto::EJobSessionTypeDto>()},
-        SEnumTable{"ObjectStorageOperationMode",
-                   {{"Unknown", 0}, {"Direct", 1}, {"Gated", 2}, {"_number", 3}},
-                   ReadKey(FullOperationInfo(), "objectStorageOperationMode",
-                           &dto::CJobSessionOperationInfoDto::objectStorageOperationMode),
-                   NameOf<dto::EObjectStorageOperationModeDto>()}),
+    ::testing::Values(SEnumTable{"JobSessionLogSeverity",
+                                 {{"InProgress", 0}, {"Info", 1}, {"Warn", 2}, {"Err", 3}, {"_number", 4}},
+                                 ReadKey(FullLogLine(), "severity", &dto::CJobSessionLogMsgDto::severity),
+                                 NameOf<dto::EJobSessionLogSeverityDto>()},
+                      SEnumTable{"JobSessionState",
+                                 {{"Pending", 0},
+                                  {"InProgress", 1},
+                                  {"Finished", 6},
+                                  {"Failed", 7},
+                                  {"IsStopping", 8},
+                                  {"FinishedWithWarning", 9},
+                                  {"_number", 10}},
+                                 ReadKey(FullSession(), "jobState", &dto::CJobSessionDto::jobState),
+                                 NameOf<dto::EJobSessionStateDto>()},
+                      SEnumTable{"JobSessionType",
+                                 {{"Unknown", 0},
+                                  {"Backup", 1},
+                                  {"Restore", 2},
+                                  {"Mount", 3},
+                                  {"Import", 4},
+                                  {"Export", 5},
+                                  {"System", 6},
+                                  {"Transform", 7},
+                                  {"Archive", 8},
+                                  {"_number", 9}},
+                                 ReadKey(FullSession(), "type", &dto::CJobSessionDto::type),
+                                 NameOf<dto::EJobSessionTypeDto>()},
+                      SEnumTable{"ObjectStorageOperationMode",
+                                 {{"Unknown", 0}, {"Direct", 1}, {"Gated", 2}, {"_number", 3}},
+                                 ReadKey(FullOperationInfo(), "objectStorageOperationMode",
+                                         &dto::CJobSessionOperationInfoDto::objectStorageOperationMode),
+                                 NameOf<dto::EObjectStorageOperationModeDto>()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JobSessionWireEnumsGaps, StateNumbersTwoToFiveHaveNoName) {
@@ -261,9 +289,13 @@ TEST(JobSessionConv, NullObjectsGiveEmptyPointersWhereThePointerCanBeEmpty) {
 }
 
 TEST(JobSessionConv, ReadsAreStrictAboutTheWireTypes) {
-    for (const auto& [key, value] : std::vector<std::pair<std::string, json>>{
-             {"percentCompleted", 65536}, {"percentCompleted", -1}, {"usn", -1}, {"usn", "5"},
-             {"id", kId.ToStrNoBraces()}, {"jobName", 5}, {"jobState", 6}}) {
+    for (const auto& [key, value] : std::vector<std::pair<std::string, json>>{{"percentCompleted", 65536},
+                                                                              {"percentCompleted", -1},
+                                                                              {"usn", -1},
+                                                                              {"usn", "5"},
+                                                                              {"id", kId.ToStrNoBraces()},
+                                                                              {"jobName", 5},
+                                                                              {"jobState", 6}}) {
         SCOPED_TRACE(key + "=" + value.dump());
         json body = FullSession();
         body[key] = value;
@@ -323,9 +355,7 @@ constexpr const char* kNested = "DTO shouldn't be null";
 
 class JobSessionRequired : public ::testing::TestWithParam<SRequiredCase> {};
 
-TEST_P(JobSessionRequired, FirstFailingMemberWins) {
-    EXPECT_EQ(Failure(GetParam().convert), GetParam().failure);
-}
+TEST_P(JobSessionRequired, FirstFailingMemberWins) { EXPECT_EQ(Failure(GetParam().convert), GetParam().failure); }
 
 json DetailsWith(const char* part, json value) {
     json body = FullDetails();
@@ -355,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Unsupported job session state type: [10]."},
         SRequiredCase{"SessionCreationTime", Reading<dto::CJobSessionDto>(Without(FullSession(), {"creationTimeUtc"})),
                       kNumber},
-        SRequiredCase{"SessionStartTime", Reading<dto::CJobSessionDto>(Without(FullSession(), {"startTimeUtc"})), kNumber},
+        SRequiredCase{"SessionStartTime", Reading<dto::CJobSessionDto>(Without(FullSession(), {"startTimeUtc"})),
+                      kNumber},
         SRequiredCase{"SessionEndTime", Reading<dto::CJobSessionDto>(Without(FullSession(), {"endTimeUtc"})), kNumber},
         SRequiredCase{"SessionEndTimeBeforeType",
                       Reading<dto::CJobSessionDto>(Without(FullSession(), {"endTimeUtc", "type"})), kNumber},
@@ -367,11 +398,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Reading<dto::CJobSessionDto>(Without(FullSession(), {"type", "percentCompleted"})), kNullEnum},
         SRequiredCase{"SessionPercent", Reading<dto::CJobSessionDto>(Without(FullSession(), {"percentCompleted"})),
                       kNumber},
-        SRequiredCase{"LogSeverity", Reading<dto::CJobSessionLogMsgDto>(Without(FullLogLine(), {"severity"})), kNullEnum},
+        SRequiredCase{"LogSeverity", Reading<dto::CJobSessionLogMsgDto>(Without(FullLogLine(), {"severity"})),
+                      kNullEnum},
         SRequiredCase{"LogSeverityNumberMember",
                       Reading<dto::CJobSessionLogMsgDto>(With(FullLogLine(), {{"severity", "_number"}})),
                       "Unsupported log detail type: [4]."},
-        SRequiredCase{"LogUpdateUsn", Reading<dto::CJobSessionLogMsgDto>(Without(FullLogLine(), {"updateUsn"})), kNumber},
+        SRequiredCase{"LogUpdateUsn", Reading<dto::CJobSessionLogMsgDto>(Without(FullLogLine(), {"updateUsn"})),
+                      kNumber},
         SRequiredCase{"LogTimestamps",
                       Reading<dto::CJobSessionLogMsgDto>(Without(FullLogLine(), {"lastTimestampUtc"}, {"text"})),
                       kNumber},
@@ -409,12 +442,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Reading<dto::CJobSessionDetailsDto>(
                           With(FullDetails(), {{"retriesInfo", {{"isLastAttempt", true}, {"currentAttempt", 1}}}})),
                       kNumber},
-        SRequiredCase{"MountPoint", Reading<dto::CJobSessionMountDetailsDto>(Without(FullMountDetails(), {"mountPoint"})),
-                      kText},
+        SRequiredCase{"MountPoint",
+                      Reading<dto::CJobSessionMountDetailsDto>(Without(FullMountDetails(), {"mountPoint"})), kText},
         SRequiredCase{"MountOperationInfo",
-                      Reading<dto::CJobSessionMountDetailsDto>(Without(FullMountDetails(), {"operationInfo"})), kNested},
-        SRequiredCase{"QueueEntryNull",
-                      [] { Conv::FromDto(dto::Object<dto::CJobSessionInQueueInfoDto>()); }, kNested}),
+                      Reading<dto::CJobSessionMountDetailsDto>(Without(FullMountDetails(), {"operationInfo"})),
+                      kNested},
+        SRequiredCase{"QueueEntryNull", [] { Conv::FromDto(dto::Object<dto::CJobSessionInQueueInfoDto>()); }, kNested}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- writing ----------------------------------------------------------------------------------

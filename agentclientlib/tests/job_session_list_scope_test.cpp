@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/jobSession/RestJobSessionScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {
@@ -86,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, JobSessionListQuery,
     ::testing::Values(
         SListCase{"FindAll", [](auto& s) { return s.FindAll(5, 7, EDbSortType::Asc); }, "Asc", "usn=7&limit=5"},
-        SListCase{"FindAllNoLimit", [](auto& s) { return s.FindAll(7, EDbSortType::Desc); }, "Desc",
-                  "usn=7&limit=0"},
+        SListCase{"FindAllNoLimit", [](auto& s) { return s.FindAll(7, EDbSortType::Desc); }, "Desc", "usn=7&limit=0"},
         SListCase{"FindAllByType",
                   [](auto& s) { return s.FindAllByType(EJobSessionType::Restore, 10, 3, EDbSortType::Off); }, "Off",
                   "type=2&usn=3&limit=10"},
@@ -96,11 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "type=8&usn=0&limit=0"},
         SListCase{"FindAllByJobId", [](auto& s) { return s.FindAllByJobId(kJob, 1, 2, EDbSortType::Asc); }, "Asc",
                   "job-id=" + kJobText + "&usn=2&limit=1"},
-        SListCase{"FindAllByJobIdNoLimit", [](auto& s) { return s.FindAllByJobId(kJob, 2, EDbSortType::Asc); },
-                  "Asc", "job-id=" + kJobText + "&usn=2&limit=0"},
-        SListCase{"FindNOlderByJobId",
-                  [](auto& s) { return s.FindNOlderByJobId(kJob, kOlder, 4, EDbSortType::Desc); }, "Desc",
-                  "job-id=" + kJobText + "&older-than-id=" + kOlderText + "&limit=4"},
+        SListCase{"FindAllByJobIdNoLimit", [](auto& s) { return s.FindAllByJobId(kJob, 2, EDbSortType::Asc); }, "Asc",
+                  "job-id=" + kJobText + "&usn=2&limit=0"},
+        SListCase{"FindNOlderByJobId", [](auto& s) { return s.FindNOlderByJobId(kJob, kOlder, 4, EDbSortType::Desc); },
+                  "Desc", "job-id=" + kJobText + "&older-than-id=" + kOlderText + "&limit=4"},
         SListCase{"FindNOlderByJobIdNoLimit",
                   [](auto& s) { return s.FindNOlderByJobId(kJob, kOlder, EDbSortType::Desc); }, "Desc",
                   "job-id=" + kJobText + "&older-than-id=" + kOlderText + "&limit=0"},
@@ -117,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto& s) { return s.FindAllByJobName("Nightly & co/1?x=#%", 3, 4, EDbSortType::Asc); }, "Asc",
                   "job-name=Nightly%20%26%20co%2F1%3Fx%3D%23%25&usn=4&limit=3"},
         // An empty name is no filter: the key is left out.
-        SListCase{"FindAllByEmptyJobName", [](auto& s) { return s.FindAllByJobName("", 4, EDbSortType::Asc); },
-                  "Asc", "usn=4&limit=0"},
+        SListCase{"FindAllByEmptyJobName", [](auto& s) { return s.FindAllByJobName("", 4, EDbSortType::Asc); }, "Asc",
+                  "usn=4&limit=0"},
         SListCase{"FindAllFromTime", [](auto& s) { return s.FindAllFromTime(-1, 9, EDbSortType::Asc); }, "Asc",
                   "from-time-utc=-1&limit=9"},
         SListCase{"FindAllFromTimeNoLimit", [](auto& s) { return s.FindAllFromTime(1700000000, EDbSortType::Off); },
@@ -128,8 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return s.FindAllByPointId(kPoint, std::numeric_limits<std::uint64_t>::max(),
                                                 std::numeric_limits<std::uint64_t>::max(), EDbSortType::Desc);
                   },
-                  "Desc",
-                  "point-id=" + kPointText + "&usn=18446744073709551615&limit=18446744073709551615"},
+                  "Desc", "point-id=" + kPointText + "&usn=18446744073709551615&limit=18446744073709551615"},
         SListCase{"FindAllByPointIdNoLimit", [](auto& s) { return s.FindAllByPointId(kPoint, 0, EDbSortType::Asc); },
                   "Asc", "point-id=" + kPointText + "&usn=0&limit=0"}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -21,9 +21,9 @@ namespace {
 
 using testing::CFakeBackupAgent;
 
-const nlohmann::json kSession = {{"usn", 1},          {"jobName", "J"},     {"jobState", "Pending"},
-                                 {"creationTimeUtc", 1}, {"startTimeUtc", 2}, {"endTimeUtc", 3},
-                                 {"type", "Backup"},     {"percentCompleted", 0}};
+const nlohmann::json kSession = {
+    {"usn", 1},          {"jobName", "J"},  {"jobState", "Pending"}, {"creationTimeUtc", 1},
+    {"startTimeUtc", 2}, {"endTimeUtc", 3}, {"type", "Backup"},      {"percentCompleted", 0}};
 
 class JobSessionReplaceTest : public testing::CScopeTest {
 protected:
@@ -48,8 +48,11 @@ TEST_F(JobSessionReplaceTest, ListRunningWhileTheClientIsReplaced) {
     const std::shared_ptr<CRestJobSessionScope> scope = client->GetJobSessionScope();
     Forget();
     // The sort-order answer is held back until the client is gone.
-    Agent().Script({{"method", "GET"}, {"path", "/enums/db-sort-type/Asc/to-str"}, {"status", 200},
-                    {"body", "\"creationTimeUtc\""}, {"hang", 1}});
+    Agent().Script({{"method", "GET"},
+                    {"path", "/enums/db-sort-type/Asc/to-str"},
+                    {"status", 200},
+                    {"body", "\"creationTimeUtc\""},
+                    {"hang", 1}});
     Answer("GET", "/job-sessions", 200, nlohmann::json::array({kSession}));
 
     CRestJobSessionScope::Sessions result;
@@ -69,10 +72,16 @@ TEST_F(JobSessionReplaceTest, ListRunningWhileTheClientIsReplaced) {
 }
 
 TEST_F(JobSessionReplaceTest, ManyListsWhileClientsComeAndGo) {
-    Agent().Script({{"method", "GET"}, {"path", "/enums/db-sort-type/Asc/to-str"}, {"status", 200},
-                    {"body", "\"s\""}, {"count", 100000}});
-    Agent().Script({{"method", "GET"}, {"path", "/job-sessions"}, {"status", 200},
-                    {"body", nlohmann::json::array({kSession}).dump()}, {"count", 100000}});
+    Agent().Script({{"method", "GET"},
+                    {"path", "/enums/db-sort-type/Asc/to-str"},
+                    {"status", 200},
+                    {"body", "\"s\""},
+                    {"count", 100000}});
+    Agent().Script({{"method", "GET"},
+                    {"path", "/job-sessions"},
+                    {"status", 200},
+                    {"body", nlohmann::json::array({kSession}).dump()},
+                    {"count", 100000}});
 
     std::shared_ptr<CRestJobSessionScope> current;
     std::mutex currentMutex;

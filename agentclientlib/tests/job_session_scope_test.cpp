@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/jobSession/RestJobSessionScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "scopes/jobSession/JobSessionDataConv.h"
 #include "support/ScopeTest.h"
 
@@ -35,8 +35,8 @@ const CUuid kId(ID_BARE);
 // Answers in the form the converter writes them, so that a record read from one renders
 // back to the same text.
 #define NIL_ID R"({"uuidStr":"{00000000-0000-0000-0000-000000000000}"})"
-#define OPERATION_INFO                                                                               \
-    R"({"repoId":{"uuidStr":")" ID_BRACED R"("},"repoName":"Repo","repoType":"LocalStorage",)"        \
+#define OPERATION_INFO                                                                         \
+    R"({"repoId":{"uuidStr":")" ID_BRACED R"("},"repoName":"Repo","repoType":"LocalStorage",)" \
     R"("repoSizeInfo":{"totalSpace":-1,"freeSpace":5},"objectStorageOperationMode":"Gated"})"
 const std::string kSession = R"({"id":{"uuidStr":")" ID_BRACED R"("},"jobId":)" NIL_ID R"(,"pointId":)" NIL_ID
                              R"(,"usn":18446744073709551615,"jobName":"J","jobState":"IsStopping",)"
@@ -44,8 +44,9 @@ const std::string kSession = R"({"id":{"uuidStr":")" ID_BRACED R"("},"jobId":)" 
                              R"("retriedSessionId":)" NIL_ID R"(,"percentCompleted":50})";
 const std::string kLogLine = R"({"severity":"Err","updateUsn":1,"timestampUtc":2,"lastTimestampUtc":3,)"
                              R"("cookie":)" NIL_ID R"(,"text":"failed"})";
-const std::string kDetails = R"({"oibId":)" NIL_ID R"(,"algorithm":"TransformForeverIncremental","operationInfo":)"
-                             OPERATION_INFO R"(,"retriesInfo":{"isLastAttempt":false,"totalAttempts":4,"currentAttempt":2}})";
+const std::string kDetails =
+    R"({"oibId":)" NIL_ID R"(,"algorithm":"TransformForeverIncremental","operationInfo":)" OPERATION_INFO
+    R"(,"retriesInfo":{"isLastAttempt":false,"totalAttempts":4,"currentAttempt":2}})";
 const std::string kMountDetails =
     R"({"mountPoint":"/mnt/a b","oibId":{"uuidStr":")" ID_BRACED R"("},"operationInfo":)" OPERATION_INFO "}";
 const std::string kProgress =
@@ -155,7 +156,8 @@ TEST_F(JobSessionScopeCases, LogsNotFoundDiffersFromNoLines) {
 
 TEST_F(JobSessionScopeCases, OneBadElementFailsTheWholeAnswer) {
     const std::string logs = "/job-session/" ID_BARE "/logs";
-    AnswerText("GET", logs, 200, "[" + kLogLine + R"(,{"severity":"Info","updateUsn":1,"timestampUtc":2,"lastTimestampUtc":3}])");
+    AnswerText("GET", logs, 200,
+               "[" + kLogLine + R"(,{"severity":"Info","updateUsn":1,"timestampUtc":2,"lastTimestampUtc":3}])");
     try {
         Sessions().FindLogs(kId);
         ADD_FAILURE() << "no failure";
@@ -171,7 +173,8 @@ TEST_F(JobSessionScopeCases, OneBadElementFailsTheWholeAnswer) {
         EXPECT_EQ(std::string(e.what()), "DTO shouldn't be null");
     }
     // Details without their retry counters.
-    AnswerText("GET", "/job-session/" ID_BARE "/details", 200, R"({"algorithm":"Full","operationInfo":)" OPERATION_INFO "}");
+    AnswerText("GET", "/job-session/" ID_BARE "/details", 200,
+               R"({"algorithm":"Full","operationInfo":)" OPERATION_INFO "}");
     try {
         Sessions().FindDetails(kId);
         ADD_FAILURE() << "no failure";

@@ -25,7 +25,7 @@ constexpr const char* kNilId = R"({"uuidStr":"{00000000-0000-0000-0000-000000000
 
 struct SEnumRow {
     const char* name;
-    const char* noun;  // of the texts
+    const char* noun;                                   // of the texts
     std::function<int(const char* wireName)> fromName;  // nullptr: a null wire value
     std::function<std::string(int number)> toName;      // the wire name of a public number
     const char* members[2];
@@ -40,12 +40,14 @@ dto::Enum<W> WireOf(const char* name) {
 }
 
 const SEnumRow kEditType{
-    "EditResultType", "nimbrel operation result type",
+    "EditResultType",
+    "nimbrel operation result type",
     [](const char* n) { return static_cast<int>(Conv::FromDto(WireOf<dto::ENimbrelEditResultTypeDto>(n))); },
     [](int v) { return ToJson(Conv::ToDto(static_cast<ENimbrelEditResultType>(v))); },
     {"Ok", "CertificateError"}};
 const SEnumRow kPasswordType{
-    "PasswordType", "cloud password type",
+    "PasswordType",
+    "cloud password type",
     [](const char* n) { return static_cast<int>(Conv::FromDto(WireOf<dto::ECloudPasswordTypeDto>(n))); },
     [](int v) { return ToJson(Conv::ToDto(static_cast<ECloudPasswordType>(v))); },
     {"Plain", "Sha256"}};
@@ -81,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Enums, NimbrelEnumTest, ::testing::Values(kEditType, kP
 // ---- passwords and certificates ---------------------------------------------------
 
 TEST(NimbrelConvTest, PasswordsPlainAndHashed) {
-    for (auto [type, name] : {std::pair{ECloudPasswordType::Plain, "Plain"}, std::pair{ECloudPasswordType::Sha256, "Sha256"}}) {
+    for (auto [type, name] :
+         {std::pair{ECloudPasswordType::Plain, "Plain"}, std::pair{ECloudPasswordType::Sha256, "Sha256"}}) {
         const std::string json = std::string(R"({"type":")") + name + R"(","password":"p\"w")" + "}";
         const auto data = Conv::FromDto(ObjectFromJson<dto::CCloudPasswordDto>(json));
         ASSERT_TRUE(data);
@@ -102,7 +105,8 @@ TEST(NimbrelConvTest, CertificateTextsNeverTurnNull) {
     ASSERT_TRUE(empty);
     EXPECT_EQ(ToJson(Conv::ToDto(empty)),
               R"({"error":"","issuerName":"","subjectName":"","version":"","fingerprint":""})");
-    const char* full = R"({"error":"expired","issuerName":"CA","subjectName":"portal","version":"3","fingerprint":"AB:CD"})";
+    const char* full =
+        R"({"error":"expired","issuerName":"CA","subjectName":"portal","version":"3","fingerprint":"AB:CD"})";
     const auto cert = Conv::FromDto(ObjectFromJson<dto::CCloudCertificateInfoDto>(full));
     EXPECT_EQ(cert->error, "expired");
     EXPECT_EQ(cert->issuerName, "CA");
@@ -207,8 +211,9 @@ TEST(NimbrelConvTest, DeleteResults) {
         EXPECT_TRUE(Conv::FromDto(ObjectFromJson<dto::CNimbrelDeleteResultDto>(none)).empty()) << none;
 
     ExpectPlainError([] { Conv::FromDto(dto::Object<dto::CNimbrelDeleteResultDto>()); }, kNullDto);
-    ExpectPlainError([] { Conv::FromDto(ObjectFromJson<dto::CNimbrelDeleteResultDto>(R"({"repoDeleteErrors":[{},null]})")); },
-                     kNullDto);
+    ExpectPlainError(
+        [] { Conv::FromDto(ObjectFromJson<dto::CNimbrelDeleteResultDto>(R"({"repoDeleteErrors":[{},null]})")); },
+        kNullDto);
 }
 
 }  // namespace

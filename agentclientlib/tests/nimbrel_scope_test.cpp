@@ -7,8 +7,8 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/nimbrel/RestNimbrelScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "scopes/nimbrel/NimbrelDataConv.h"
 #include "support/DtoConvTest.h"
 #include "support/ScopeTest.h"
@@ -38,12 +38,12 @@ std::shared_ptr<SNimbrelData> Sample(bool withPassword) {
 }
 
 const std::string kHead = R"({"id":{"uuidStr":"{)" + kIdText + R"(}"},"name":"Provider","login":"tenant",)";
-const std::string kTail =
-    R"(,"fingerprint":"AA:BB","mainEndpoint":{"address":"portal.example.org","port":6180},)"
-    R"("gatesEndpoints":[null,{"address":"gw1","port":6181}]})";
+const std::string kTail = R"(,"fingerprint":"AA:BB","mainEndpoint":{"address":"portal.example.org","port":6180},)"
+                          R"("gatesEndpoints":[null,{"address":"gw1","port":6181}]})";
 const std::string kNoPasswordJson = kHead + R"("passwordData":null)" + kTail;
 const std::string kPasswordJson = kHead + R"("passwordData":{"type":"Sha256","password":"9f86d081"})" + kTail;
-const std::string kCert = R"({"error":"","issuerName":"CA","subjectName":"portal","version":"3","fingerprint":"AA:BB"})";
+const std::string kCert =
+    R"({"error":"","issuerName":"CA","subjectName":"portal","version":"3","fingerprint":"AA:BB"})";
 
 std::string Render(const std::shared_ptr<SNimbrelData>& nimbrel) {
     return nimbrel ? ToJson(CNimbrelDataConv::ToDto(nimbrel)) : "empty";

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/objectStorage/RestAzureStorageScope.h"
 #include "agentclientlib/scopes/objectStorage/RestObjectStorageScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/ConversionCheck.h"
 #include "support/ObjectStorageTestText.h"
 #include "support/ScopeTest.h"
@@ -108,8 +108,8 @@ TEST_F(AzureScopeCases, AnswersThatDoNotReadFail) {
     AnswerText("GET", kRegions, 200, R"({"a":[]})");
     EXPECT_THROW(TheAzure().GetAzureRegions(), internal::dto::ParsingError);
     AnswerText("GET", kCreds, 200, R"([{"accountName":"x"}])");
-    testing::ExpectFailure([&] { TheAzure().FindAllCreds(); }, "Pointer to CObjectStorageShortInfoDto shouldn't be null.",
-                           nullptr);
+    testing::ExpectFailure([&] { TheAzure().FindAllCreds(); },
+                           "Pointer to CObjectStorageShortInfoDto shouldn't be null.", nullptr);
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ std::string Region(const std::string& json) {
 }
 std::string TestResult(const std::string& json) {
     const auto result = CObjectStorageDataConv::FromDto(ObjectFromJson<dto::CObjectStorageTestResultDto>(json));
-    return "type=" + std::to_string(static_cast<int>(result.type)) + " certInfo=" +
-           PtrOrEmpty(result.certInfo, [](const auto& c) {
+    return "type=" + std::to_string(static_cast<int>(result.type)) +
+           " certInfo=" + PtrOrEmpty(result.certInfo, [](const auto& c) {
                return c.error + "|" + c.issuerName + "|" + c.subjectName + "|" + c.version + "|" + c.fingerprint;
            });
 }
@@ -95,66 +95,71 @@ INSTANTIATE_TEST_SUITE_P(
         // Short identity.
         SRoundTripRow{"short_all_fields", ShortShared, kShortAzure, kShortAzure},
         SRoundTripRow{"short_id_without_braces_written_braced", ShortShared,
-                 R"({"id":{"uuidStr":"6F1C2A9E-0B3D-4E5F-8A7B-1C2D3E4F5A6B"},"type":"AzureBlobStorage"})", kShortAzure},
+                      R"({"id":{"uuidStr":"6F1C2A9E-0B3D-4E5F-8A7B-1C2D3E4F5A6B"},"type":"AzureBlobStorage"})",
+                      kShortAzure},
         SRoundTripRow{"short_missing_id_is_nil", ShortShared, R"({"type":"Google"})", kShortNoId},
         SRoundTripRow{"short_null_id_is_nil", ShortShared, R"({"id":null,"type":"Google"})", kShortNoId},
         SRoundTripRow{"short_empty_id_object_fails", ShortShared, R"({"id":{},"type":"Google"})",
-                 "rest error: Failed to convert [] to UUID."},
-        SRoundTripRow{"short_null_type_fails", ShortShared, R"({"id":null,"type":null})", "rest error: DTO shouldn't be null."},
-        SRoundTripRow{"short_unknown_type_name_fails_reading", ShortShared, R"({"type":"Dropbox"})",
-                 "error: [oatpp::parser::json::mapping::Deserializer::deserializeEnum()]: Error. Can't deserialize Enum."},
+                      "rest error: Failed to convert [] to UUID."},
+        SRoundTripRow{"short_null_type_fails", ShortShared, R"({"id":null,"type":null})",
+                      "rest error: DTO shouldn't be null."},
+        SRoundTripRow{
+            "short_unknown_type_name_fails_reading", ShortShared, R"({"type":"Dropbox"})",
+            "error: [oatpp::parser::json::mapping::Deserializer::deserializeEnum()]: Error. Can't deserialize Enum."},
         SRoundTripRow{"short_number_type_refused", ShortShared, R"({"type":"_number"})",
-                 "rest error: Unsupported object storage type type: [5]."},
+                      "rest error: Unsupported object storage type type: [5]."},
         SRoundTripRow{"short_null_shared_is_empty", ShortShared, "null", "empty"},
         SRoundTripRow{"short_null_in_place_fails", ShortInPlace, "null", kShortNull},
         // Amazon S3 credentials.
         SRoundTripRow{"s3_all_fields", S3Shared, kS3, kS3},
         SRoundTripRow{"s3_null_secret_stays_null", S3Shared,
-                 R"({"shortData":)" + kShortS3 + R"(,"accessKeyId":null,"secretAccessKey":null})",
-                 R"({"shortData":)" + kShortS3 + R"(,"accessKeyId":"","secretAccessKey":null})"},
+                      R"({"shortData":)" + kShortS3 + R"(,"accessKeyId":null,"secretAccessKey":null})",
+                      R"({"shortData":)" + kShortS3 + R"(,"accessKeyId":"","secretAccessKey":null})"},
         SRoundTripRow{"s3_empty_secret_stays_empty", S3Shared,
-                 R"({"shortData":)" + kShortS3 + R"(,"secretAccessKey":""})",
-                 R"({"shortData":)" + kShortS3 + R"(,"accessKeyId":"","secretAccessKey":""})"},
+                      R"({"shortData":)" + kShortS3 + R"(,"secretAccessKey":""})",
+                      R"({"shortData":)" + kShortS3 + R"(,"accessKeyId":"","secretAccessKey":""})"},
         SRoundTripRow{"s3_missing_short_data_fails", S3Shared, R"({"accessKeyId":"AKIA"})", kShortNull},
         SRoundTripRow{"s3_null_shared_is_empty", S3Shared, "null", "empty"},
         SRoundTripRow{"s3_null_in_place_fails", S3InPlace, "null", kNullDto},
         // Azure credentials.
         SRoundTripRow{"azure_all_fields", Azure,
-                 R"({"shortData":)" + kShortAzure + R"(,"accountName":"acct","sharedKey":"k3y"})",
-                 R"({"shortData":)" + kShortAzure + R"(,"accountName":"acct","sharedKey":"k3y"})"},
+                      R"({"shortData":)" + kShortAzure + R"(,"accountName":"acct","sharedKey":"k3y"})",
+                      R"({"shortData":)" + kShortAzure + R"(,"accountName":"acct","sharedKey":"k3y"})"},
         SRoundTripRow{"azure_kind_comes_from_the_answer", Azure,
-                 R"({"shortData":)" + kShortS3 + R"(,"accountName":"acct"})",
-                 R"({"shortData":)" + kShortS3 + R"(,"accountName":"acct","sharedKey":null})"},
+                      R"({"shortData":)" + kShortS3 + R"(,"accountName":"acct"})",
+                      R"({"shortData":)" + kShortS3 + R"(,"accountName":"acct","sharedKey":null})"},
         SRoundTripRow{"azure_missing_short_data_fails", Azure, R"({"accountName":"acct"})", kShortNull},
         SRoundTripRow{"azure_null_is_empty", Azure, "null", "empty"},
         // S3-compatible configuration.
         SRoundTripRow{"compat_all_fields", S3Compat,
-                 R"({"creds":)" + kS3 + R"(,"bucketInfo":)" + kBucketInfo + R"(,"regionId":"eu-1"})",
-                 R"({"creds":)" + kS3 + R"(,"bucketInfo":)" + kBucketInfo + R"(,"regionId":"eu-1"})"},
+                      R"({"creds":)" + kS3 + R"(,"bucketInfo":)" + kBucketInfo + R"(,"regionId":"eu-1"})",
+                      R"({"creds":)" + kS3 + R"(,"bucketInfo":)" + kBucketInfo + R"(,"regionId":"eu-1"})"},
         SRoundTripRow{"compat_null_texts_read_empty", S3Compat,
-                 R"({"creds":)" + kS3 + R"(,"bucketInfo":{"apiEndpoint":null},"regionId":null})",
-                 R"({"creds":)" + kS3 + R"(,"bucketInfo":{"apiEndpoint":"","fingerprint":""},"regionId":""})"},
+                      R"({"creds":)" + kS3 + R"(,"bucketInfo":{"apiEndpoint":null},"regionId":null})",
+                      R"({"creds":)" + kS3 + R"(,"bucketInfo":{"apiEndpoint":"","fingerprint":""},"regionId":""})"},
         SRoundTripRow{"compat_missing_creds_fails", S3Compat, R"({"bucketInfo":)" + kBucketInfo + "}", kNullDto},
         SRoundTripRow{"compat_creds_without_short_data_fails", S3Compat,
-                 R"({"creds":{},"bucketInfo":)" + kBucketInfo + "}", kShortNull},
+                      R"({"creds":{},"bucketInfo":)" + kBucketInfo + "}", kShortNull},
         SRoundTripRow{"compat_missing_bucket_info_fails", S3Compat, R"({"creds":)" + kS3 + "}",
-                 "error: Can't get value from nullptr pointer of type "
-                 "N14agentclientlib36SS3CompatStorageBucketConnectionInfoE"},
+                      "error: Can't get value from nullptr pointer of type "
+                      "N14agentclientlib36SS3CompatStorageBucketConnectionInfoE"},
         SRoundTripRow{"compat_null_is_empty", S3Compat, "null", "empty"},
         // Regions.
         SRoundTripRow{"region_all_fields", Region, R"({"id":"eu-west-1","displayName":"Europe, Ireland"})",
-                 "id=eu-west-1 displayName=Europe, Ireland"},
-        SRoundTripRow{"region_null_display_name_is_empty", Region, R"({"id":"x","displayName":null})", "id=x displayName="},
+                      "id=eu-west-1 displayName=Europe, Ireland"},
+        SRoundTripRow{"region_null_display_name_is_empty", Region, R"({"id":"x","displayName":null})",
+                      "id=x displayName="},
         SRoundTripRow{"region_null_is_empty", Region, "null", "empty"},
         // Connection test results.
-        SRoundTripRow{"test_ok_without_certificate", TestResult, R"({"type":"Ok","certInfo":null})", "type=0 certInfo=empty"},
+        SRoundTripRow{"test_ok_without_certificate", TestResult, R"({"type":"Ok","certInfo":null})",
+                      "type=0 certInfo=empty"},
         SRoundTripRow{"test_certificate_error", TestResult,
-                 R"({"type":"CertificateError","certInfo":{"error":"untrusted","issuerName":"CA",)"
-                 R"("subjectName":"minio","version":"3","fingerprint":"AB"}})",
-                 "type=1 certInfo=untrusted|CA|minio|3|AB"},
+                      R"({"type":"CertificateError","certInfo":{"error":"untrusted","issuerName":"CA",)"
+                      R"("subjectName":"minio","version":"3","fingerprint":"AB"}})",
+                      "type=1 certInfo=untrusted|CA|minio|3|AB"},
         SRoundTripRow{"test_null_type_fails", TestResult, R"({"certInfo":null})", "rest error: DTO shouldn't be null."},
         SRoundTripRow{"test_number_type_refused", TestResult, R"({"type":"_number"})",
-                 "rest error: Unsupported nimbrel operation result type: [2]."},
+                      "rest error: Unsupported nimbrel operation result type: [2]."},
         SRoundTripRow{"test_null_fails", TestResult, "null", kNullDto}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -167,8 +172,9 @@ TEST(ObjectStorageWriteTest, DefaultRecordsCarryTheirKind) {
     EXPECT_EQ(ToJson(CObjectStorageDataConv::ToDto(SAzureStorageCreds{})),
               nilShort + R"("AzureBlobStorage"},"accountName":"","sharedKey":null})");
     EXPECT_EQ(ToJson(CObjectStorageDataConv::ToDto(SS3CompatConnectionConfig{})),
-              R"({"creds":)" + nilShort + R"("AmazonS3Compatible"},"accessKeyId":"","secretAccessKey":null},)"
-              R"("bucketInfo":{"apiEndpoint":"","fingerprint":""},"regionId":""})");
+              R"({"creds":)" + nilShort +
+                  R"("AmazonS3Compatible"},"accessKeyId":"","secretAccessKey":null},)"
+                  R"("bucketInfo":{"apiEndpoint":"","fingerprint":""},"regionId":""})");
 }
 
 TEST(ObjectStorageWriteTest, AzureCredentialsWithAndWithoutKey) {
@@ -224,8 +230,9 @@ TEST(OrderedFieldsTest, MembersKeepTheAnswersOrderAtAnyDepth) {
     EXPECT_EQ(Keys((*tree->groups)[0]), "y,x,");
     EXPECT_EQ(Keys((*(*tree->children)[0]->groups)[0]), "b(null),a(null),");
     // Written back in the same order.
-    EXPECT_EQ(ToJson(top), R"({"zeta":null,"Alpha":{"id":"a","displayName":null},"alpha":{"id":"b","displayName":null},)"
-                           R"("mid":{"id":null,"displayName":null}})");
+    EXPECT_EQ(ToJson(top),
+              R"({"zeta":null,"Alpha":{"id":"a","displayName":null},"alpha":{"id":"b","displayName":null},)"
+              R"("mid":{"id":null,"displayName":null}})");
 }
 
 // ---- key order of the region maps ---------------------------------------------------

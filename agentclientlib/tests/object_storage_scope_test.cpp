@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/objectStorage/RestAmazonS3StorageScope.h"
 #include "agentclientlib/scopes/objectStorage/RestObjectStorageScope.h"
 #include "agentclientlib/scopes/objectStorage/RestS3CompatStorageScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/ConversionCheck.h"
 #include "support/ObjectStorageTestText.h"
 #include "support/ScopeTest.h"
@@ -28,7 +28,8 @@ const std::string kIdText = "6f1c2a9e-0b3d-4e5f-8a7b-1c2d3e4f5a6b";
 const CUuid kId(kIdText);
 
 const std::string kShort = R"({"id":{"uuidStr":"{)" + kIdText + R"(}"},"type":"AmazonS3"})";
-const std::string kCredsJson = R"({"shortData":)" + kShort + R"(,"accessKeyId":"AKIA","secretAccessKey":"S3cr3t/Key+1"})";
+const std::string kCredsJson =
+    R"({"shortData":)" + kShort + R"(,"accessKeyId":"AKIA","secretAccessKey":"S3cr3t/Key+1"})";
 
 SAmazonS3StorageCreds Creds() {
     SAmazonS3StorageCreds creds;
@@ -87,8 +88,8 @@ const std::string kGoogleRegions = "/object-storage/s3/google/regions";
 const std::string kCertError = R"({"type":"CertificateError","certInfo":{"error":"e","issuerName":"i",)"
                                R"("subjectName":"s","version":"3","fingerprint":"f"}})";
 
-const auto OnS3 = testing::CallsOn(
-    [](CRestClient& client) { return client.GetObjectStorageScope()->GetAmazonS3StorageScope(); });
+const auto OnS3 =
+    testing::CallsOn([](CRestClient& client) { return client.GetObjectStorageScope()->GetAmazonS3StorageScope(); });
 
 const std::vector<testing::SScopeOp> kS3Operations = {
     {"CreateCreds", OnS3([](S3& s) { return Text(s.CreateCreds(Creds())); }), "POST", kS3Creds, kCredsJson, kCredsJson,

@@ -82,14 +82,18 @@ TEST(OibConversion, FullRecord) {
     EXPECT_FALSE(oib->needHealthCheckRepair);
     EXPECT_EQ(oib->approxSize, 18446744073709551615u);
     EXPECT_EQ(oib->storageSize, 5u);
-    EXPECT_EQ(oib->gfsFlags, (std::vector<EGfsFlagType>{EGfsFlagType::Yearly, EGfsFlagType::Weekly, EGfsFlagType::Yearly}));
+    EXPECT_EQ(oib->gfsFlags,
+              (std::vector<EGfsFlagType>{EGfsFlagType::Yearly, EGfsFlagType::Weekly, EGfsFlagType::Yearly}));
 }
 
 TEST(OibConversion, AlgorithmNames) {
     const std::pair<const char*, EOibAlgorithm> rows[] = {
-        {"Full", EOibAlgorithm::Full},           {"Syntethic", EOibAlgorithm::Syntethic},
-        {"Increment", EOibAlgorithm::Increment}, {"Different", EOibAlgorithm::Different},
-        {"Transform", EOibAlgorithm::Transform}, {"TransformForeverIncremental", EOibAlgorithm::TransformForeverIncremental},
+        {"Full", EOibAlgorithm::Full},
+        {"Syntethic", EOibAlgorithm::Syntethic},
+        {"Increment", EOibAlgorithm::Increment},
+        {"Different", EOibAlgorithm::Different},
+        {"Transform", EOibAlgorithm::Transform},
+        {"TransformForeverIncremental", EOibAlgorithm::TransformForeverIncremental},
     };
     for (const auto& [name, value] : rows)
         EXPECT_EQ(Oib(std::string(R"({"algorithm":")") + name + "\"}")->algorithm, value) << name;
@@ -149,10 +153,13 @@ TEST(OibConversion, SensitiveInfoIsStrict) {
     EXPECT_FALSE(info->hasPostgresql);
 
     const std::pair<const char*, const char*> rows[] = {
-        {"memoryMb", kNullNumber}, {"fqdn", kNullText},   {"name", kNullText},       {"hasOracle", kNullFlag},
-        {"hasIndex", kNullFlag},   {"hasAd", kNullFlag},  {"hasExchange", kNullFlag}, {"hasSharepoint", kNullFlag},
-        {"hasSql", kNullFlag},     {"hasPostgresql", kNullFlag},
-        {"osName", kNullText},     {"osType", kNullText}, {"toolsStatus", kNullText}, {"toolsVersionStatus", kNullText},
+        {"memoryMb", kNullNumber},  {"fqdn", kNullText},
+        {"name", kNullText},        {"hasOracle", kNullFlag},
+        {"hasIndex", kNullFlag},    {"hasAd", kNullFlag},
+        {"hasExchange", kNullFlag}, {"hasSharepoint", kNullFlag},
+        {"hasSql", kNullFlag},      {"hasPostgresql", kNullFlag},
+        {"osName", kNullText},      {"osType", kNullText},
+        {"toolsStatus", kNullText}, {"toolsVersionStatus", kNullText},
     };
     for (const auto& row : rows) {
         const char* const key = row.first;
@@ -177,13 +184,15 @@ TEST(OibConversion, GuestInfoNullsAndLists) {
 const std::string kVolume =
     R"({"displayName":"v","devicePath":"/dev/sda1","fsUuid":"abcd","size":10,"offset":2,"isPresentInBackup":true})";
 const std::string kDisk = R"({"displayName":"d","diskCapacity":100,"diskNumber":0,"isBootable":true,"isSystem":false,)"
-                          R"("volumes":[)" + kVolume + "]}";
+                          R"("volumes":[)" +
+                          kVolume + "]}";
 
 TEST(OibConversion, AuxData) {
     const auto aux = Aux(R"({"objectId":{"uuidStr":"{11111111-1111-4111-8111-111111111111}"},"fileLevelBackups":[)"
                          R"({"diskCapacity":1,"volumeSize":2,"includedPaths":["/a"],"includedMasks":[],)"
                          R"("excludedMasks":null,"excludedPaths":["/b","/c"],"includedUserProfilePaths":["~"]},null],)"
-                         R"("disks":[)" + kDisk + ",null]}");
+                         R"("disks":[)" +
+                         kDisk + ",null]}");
     EXPECT_EQ(aux->objectId.ToStr(), "{11111111-1111-4111-8111-111111111111}");
     EXPECT_TRUE(aux->oibId.IsEmpty());
     ASSERT_EQ(aux->fileLevelBackups.size(), 2u);
@@ -203,8 +212,10 @@ TEST(OibConversion, AuxData) {
     EXPECT_EQ(aux->disks[1].diskCapacity, 0u);
     EXPECT_FALSE(aux->disks[1].isSystem);
     EXPECT_TRUE(aux->disks[1].volumes.empty());
-    EXPECT_TRUE(Aux(R"({"disks":[{"displayName":"d","diskCapacity":1,"diskNumber":2,"isBootable":false,"isSystem":true}]})")
-                    ->disks[0].volumes.empty());
+    EXPECT_TRUE(
+        Aux(R"({"disks":[{"displayName":"d","diskCapacity":1,"diskNumber":2,"isBootable":false,"isSystem":true}]})")
+            ->disks[0]
+            .volumes.empty());
 }
 
 TEST(OibConversion, AuxDetailsAreStrict) {
@@ -232,14 +243,13 @@ TEST(OibConversion, AuxWrittenWithEveryField) {
     aux.fileLevelBackups.push_back(SOibFileBackupDetails{1, 2, {"/a"}, {}, {}, {"*.tmp"}, {}});
     aux.disks.push_back(SOibDiskDetails{"d", 3, 4, true, false, {SOibVolumeDetails{"v", "/dev/x", "u", 5, 6, true}}});
     const std::string json = dto::Serialize(COibDataConv::ToDtoAux(aux));
-    EXPECT_EQ(json,
-              R"({"objectId":{"uuidStr":"{00000000-0000-0000-0000-000000000000}"},)"
-              R"("oibId":{"uuidStr":"{00000000-0000-0000-0000-000000000000}"},)"
-              R"("fileLevelBackups":[{"diskCapacity":1,"volumeSize":2,"includedPaths":["/a"],"includedMasks":[],)"
-              R"("excludedPaths":[],"excludedMasks":["*.tmp"],"includedUserProfilePaths":[]}],)"
-              R"("disks":[{"displayName":"d","diskCapacity":3,"diskNumber":4,"isBootable":true,"isSystem":false,)"
-              R"("volumes":[{"displayName":"v","devicePath":"/dev/x","fsUuid":"u","size":5,"offset":6,)"
-              R"("isPresentInBackup":true}]}]})");
+    EXPECT_EQ(json, R"({"objectId":{"uuidStr":"{00000000-0000-0000-0000-000000000000}"},)"
+                    R"("oibId":{"uuidStr":"{00000000-0000-0000-0000-000000000000}"},)"
+                    R"("fileLevelBackups":[{"diskCapacity":1,"volumeSize":2,"includedPaths":["/a"],"includedMasks":[],)"
+                    R"("excludedPaths":[],"excludedMasks":["*.tmp"],"includedUserProfilePaths":[]}],)"
+                    R"("disks":[{"displayName":"d","diskCapacity":3,"diskNumber":4,"isBootable":true,"isSystem":false,)"
+                    R"("volumes":[{"displayName":"v","devicePath":"/dev/x","fsUuid":"u","size":5,"offset":6,)"
+                    R"("isPresentInBackup":true}]}]})");
     const auto back = Aux(json);
     EXPECT_EQ(back->disks[0].volumes[0].fsUuid, "u");
     EXPECT_EQ(back->fileLevelBackups[0].excludedMasks, (std::vector<std::string>{"*.tmp"}));

@@ -11,8 +11,8 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/oib/RestOibScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/PlaceIds.h"
 #include "support/ScopeTest.h"
 
@@ -53,7 +53,8 @@ std::string Shown(const std::shared_ptr<T>& record) {
 // The place of a lookup as its query names it, as failures and warnings name it.
 std::string PlaceOf(const std::string& target) {
     if (target.find("repo-id=") != std::string::npos) return "] from repository id #[" + kRepoId.ToStr();
-    if (target.find("backup-server-id=") != std::string::npos) return "] from backup server id #[" + kBackupServerId.ToStr();
+    if (target.find("backup-server-id=") != std::string::npos)
+        return "] from backup server id #[" + kBackupServerId.ToStr();
     if (target.find("nimbrel-id=") != std::string::npos) return "] from nimbrel id #[" + kNimbrelId.ToStr();
     return "";
 }
@@ -82,51 +83,66 @@ std::vector<SScopeOp> Rows() {
     const char* aux = "Failed to get OIB auxiliary data by id #[";
     const char* sensitive = "Failed to get OIB sensitive info by id #[";
     std::vector<SScopeOp> rows;
-    AddTwins(rows, "", [](S& s) { return s.Find(kOib); }, [](S& s) { return s.Get(kOib); }, "/oib", id, kOibBody, byId,
-             kOib);
-    AddTwins(rows, "FromRepo", [](S& s) { return s.FindFromRepo(kRepoId, kOib); },
-             [](S& s) { return s.GetFromRepo(kRepoId, kOib); }, "/oib", inRepo + id, kOibBody, byId, kOib);
+    AddTwins(
+        rows, "", [](S& s) { return s.Find(kOib); }, [](S& s) { return s.Get(kOib); }, "/oib", id, kOibBody, byId,
+        kOib);
+    AddTwins(
+        rows, "FromRepo", [](S& s) { return s.FindFromRepo(kRepoId, kOib); },
+        [](S& s) { return s.GetFromRepo(kRepoId, kOib); }, "/oib", inRepo + id, kOibBody, byId, kOib);
     // The previous and next OIB are asked exactly as Find asks.
-    AddTwins(rows, "Previous", [](S& s) { return s.FindPrevious(kOib); }, [](S& s) { return s.GetPrevious(kOib); },
-             "/oib", id, kOibBody, previous, kOib);
-    AddTwins(rows, "PreviousFromRepo", [](S& s) { return s.FindPreviousFromRepo(kRepoId, kOib); },
-             [](S& s) { return s.GetPreviousFromRepo(kRepoId, kOib); }, "/oib", inRepo + id, kOibBody, previous, kOib);
-    AddTwins(rows, "Next", [](S& s) { return s.FindNext(kOib); }, [](S& s) { return s.GetNext(kOib); }, "/oib", id,
-             kOibBody, next, kOib);
-    AddTwins(rows, "NextFromRepo", [](S& s) { return s.FindNextFromRepo(kRepoId, kOib); },
-             [](S& s) { return s.GetNextFromRepo(kRepoId, kOib); }, "/oib", inRepo + id, kOibBody, next, kOib);
-    AddTwins(rows, "LastByPointIdFromRepo", [](S& s) { return s.FindLastByPointIdFromRepo(kRepoId, kPoint); },
-             [](S& s) { return s.GetLastByPointIdFromRepo(kRepoId, kPoint); }, "/oib", inRepo + last, kOibBody,
-             lastText, kPoint);
-    AddTwins(rows, "LastByPointIdFromBackupServer",
-             [](S& s) { return s.FindLastByPointIdFromBackupServer(kBackupServerId, kPoint); },
-             [](S& s) { return s.GetLastByPointIdFromBackupServer(kBackupServerId, kPoint); }, "/oib",
-             onServer + last, kOibBody, lastText, kPoint);
-    AddTwins(rows, "LastByPointIdFromNimbrel", [](S& s) { return s.FindLastByPointIdFromNimbrel(kNimbrelId, kPoint); },
-             [](S& s) { return s.GetLastByPointIdFromNimbrel(kNimbrelId, kPoint); }, "/oib", atNimbrel + last, kOibBody,
-             lastText, kPoint);
-    AddTwins(rows, "Aux", [](S& s) { return s.FindAux(kOib); }, [](S& s) { return s.GetAux(kOib); }, "/oib/aux", id,
-             kAuxBody, aux, kOib);
-    AddTwins(rows, "AuxFromRepo", [](S& s) { return s.FindAuxFromRepo(kRepoId, kOib); },
-             [](S& s) { return s.GetAuxFromRepo(kRepoId, kOib); }, "/oib/aux", inRepo + id, kAuxBody, aux, kOib);
-    AddTwins(rows, "AuxFromBackupServer", [](S& s) { return s.FindAuxFromBackupServer(kBackupServerId, kOib); },
-             [](S& s) { return s.GetAuxFromBackupServer(kBackupServerId, kOib); }, "/oib/aux", onServer + id, kAuxBody,
-             aux, kOib);
-    AddTwins(rows, "AuxFromNimbrel", [](S& s) { return s.FindAuxFromNimbrel(kNimbrelId, kOib); },
-             [](S& s) { return s.GetAuxFromNimbrel(kNimbrelId, kOib); }, "/oib/aux", atNimbrel + id, kAuxBody, aux,
-             kOib);
-    AddTwins(rows, "Sensitive", [](S& s) { return s.FindSensitive(kOib); }, [](S& s) { return s.GetSensitive(kOib); },
-             "/oib/sensitive", id, kSensitiveBody, sensitive, kOib);
-    AddTwins(rows, "SensitiveFromRepo", [](S& s) { return s.FindSensitiveFromRepo(kRepoId, kOib); },
-             [](S& s) { return s.GetSensitiveFromRepo(kRepoId, kOib); }, "/oib/sensitive", inRepo + id,
-             kSensitiveBody, sensitive, kOib);
-    AddTwins(rows, "SensitiveFromBackupServer",
-             [](S& s) { return s.FindSensitiveFromBackupServer(kBackupServerId, kOib); },
-             [](S& s) { return s.GetSensitiveFromBackupServer(kBackupServerId, kOib); }, "/oib/sensitive",
-             onServer + id, kSensitiveBody, sensitive, kOib);
-    AddTwins(rows, "SensitiveFromNimbrel", [](S& s) { return s.FindSensitiveFromNimbrel(kNimbrelId, kOib); },
-             [](S& s) { return s.GetSensitiveFromNimbrel(kNimbrelId, kOib); }, "/oib/sensitive", atNimbrel + id,
-             kSensitiveBody, sensitive, kOib);
+    AddTwins(
+        rows, "Previous", [](S& s) { return s.FindPrevious(kOib); }, [](S& s) { return s.GetPrevious(kOib); }, "/oib",
+        id, kOibBody, previous, kOib);
+    AddTwins(
+        rows, "PreviousFromRepo", [](S& s) { return s.FindPreviousFromRepo(kRepoId, kOib); },
+        [](S& s) { return s.GetPreviousFromRepo(kRepoId, kOib); }, "/oib", inRepo + id, kOibBody, previous, kOib);
+    AddTwins(
+        rows, "Next", [](S& s) { return s.FindNext(kOib); }, [](S& s) { return s.GetNext(kOib); }, "/oib", id, kOibBody,
+        next, kOib);
+    AddTwins(
+        rows, "NextFromRepo", [](S& s) { return s.FindNextFromRepo(kRepoId, kOib); },
+        [](S& s) { return s.GetNextFromRepo(kRepoId, kOib); }, "/oib", inRepo + id, kOibBody, next, kOib);
+    AddTwins(
+        rows, "LastByPointIdFromRepo", [](S& s) { return s.FindLastByPointIdFromRepo(kRepoId, kPoint); },
+        [](S& s) { return s.GetLastByPointIdFromRepo(kRepoId, kPoint); }, "/oib", inRepo + last, kOibBody, lastText,
+        kPoint);
+    AddTwins(
+        rows, "LastByPointIdFromBackupServer",
+        [](S& s) { return s.FindLastByPointIdFromBackupServer(kBackupServerId, kPoint); },
+        [](S& s) { return s.GetLastByPointIdFromBackupServer(kBackupServerId, kPoint); }, "/oib", onServer + last,
+        kOibBody, lastText, kPoint);
+    AddTwins(
+        rows, "LastByPointIdFromNimbrel", [](S& s) { return s.FindLastByPointIdFromNimbrel(kNimbrelId, kPoint); },
+        [](S& s) { return s.GetLastByPointIdFromNimbrel(kNimbrelId, kPoint); }, "/oib", atNimbrel + last, kOibBody,
+        lastText, kPoint);
+    AddTwins(
+        rows, "Aux", [](S& s) { return s.FindAux(kOib); }, [](S& s) { return s.GetAux(kOib); }, "/oib/aux", id,
+        kAuxBody, aux, kOib);
+    AddTwins(
+        rows, "AuxFromRepo", [](S& s) { return s.FindAuxFromRepo(kRepoId, kOib); },
+        [](S& s) { return s.GetAuxFromRepo(kRepoId, kOib); }, "/oib/aux", inRepo + id, kAuxBody, aux, kOib);
+    AddTwins(
+        rows, "AuxFromBackupServer", [](S& s) { return s.FindAuxFromBackupServer(kBackupServerId, kOib); },
+        [](S& s) { return s.GetAuxFromBackupServer(kBackupServerId, kOib); }, "/oib/aux", onServer + id, kAuxBody, aux,
+        kOib);
+    AddTwins(
+        rows, "AuxFromNimbrel", [](S& s) { return s.FindAuxFromNimbrel(kNimbrelId, kOib); },
+        [](S& s) { return s.GetAuxFromNimbrel(kNimbrelId, kOib); }, "/oib/aux", atNimbrel + id, kAuxBody, aux, kOib);
+    AddTwins(
+        rows, "Sensitive", [](S& s) { return s.FindSensitive(kOib); }, [](S& s) { return s.GetSensitive(kOib); },
+        "/oib/sensitive", id, kSensitiveBody, sensitive, kOib);
+    AddTwins(
+        rows, "SensitiveFromRepo", [](S& s) { return s.FindSensitiveFromRepo(kRepoId, kOib); },
+        [](S& s) { return s.GetSensitiveFromRepo(kRepoId, kOib); }, "/oib/sensitive", inRepo + id, kSensitiveBody,
+        sensitive, kOib);
+    AddTwins(
+        rows, "SensitiveFromBackupServer", [](S& s) { return s.FindSensitiveFromBackupServer(kBackupServerId, kOib); },
+        [](S& s) { return s.GetSensitiveFromBackupServer(kBackupServerId, kOib); }, "/oib/sensitive", onServer + id,
+        kSensitiveBody, sensitive, kOib);
+    AddTwins(
+        rows, "SensitiveFromNimbrel", [](S& s) { return s.FindSensitiveFromNimbrel(kNimbrelId, kOib); },
+        [](S& s) { return s.GetSensitiveFromNimbrel(kNimbrelId, kOib); }, "/oib/sensitive", atNimbrel + id,
+        kSensitiveBody, sensitive, kOib);
     return rows;
 }
 

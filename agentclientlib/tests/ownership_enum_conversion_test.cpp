@@ -76,61 +76,43 @@ using TW = dto::EOwnershipTypeDto;
 INSTANTIATE_TEST_SUITE_P(
     Values, OwnershipRefusalTest,
     ::testing::Values(
-        SRefusalRow{"mode_to_dto_3",
-                    [] { COwnershipModeDataConv::ToDto(static_cast<EOwnershipMode>(3)); },
-                    "Unsupported ownership mode: [3].",
-                    "Failed to convert ownership mode [3] from inner to DTO type.",
+        SRefusalRow{"mode_to_dto_3", [] { COwnershipModeDataConv::ToDto(static_cast<EOwnershipMode>(3)); },
+                    "Unsupported ownership mode: [3].", "Failed to convert ownership mode [3] from inner to DTO type.",
                     "COwnershipModeDataConv::ToDto("},
-        SRefusalRow{"mode_to_dto_number",
-                    [] { COwnershipModeDataConv::ToDto(EOwnershipMode::_number); },
-                    "Unsupported ownership mode: [5].",
-                    "Failed to convert ownership mode [5] from inner to DTO type.",
+        SRefusalRow{"mode_to_dto_number", [] { COwnershipModeDataConv::ToDto(EOwnershipMode::_number); },
+                    "Unsupported ownership mode: [5].", "Failed to convert ownership mode [5] from inner to DTO type.",
                     "OwnershipModeDataConv.cpp:"},
-        SRefusalRow{"mode_from_null",
-                    [] { COwnershipModeDataConv::FromDto(std::nullopt); },
+        SRefusalRow{"mode_from_null", [] { COwnershipModeDataConv::FromDto(std::nullopt); },
                     "Ownership mode DTO shouldn't be null.",
                     "Failed to convert ownership mode [<null>] from DTO to inner type.",
                     "COwnershipModeDataConv::FromDto("},
         SRefusalRow{"mode_from_number_member",
-                    [] {
-                        COwnershipModeDataConv::FromDto(
-                            dto::Deserialize<dto::Enum<MW>>("\"_number\""));
-                    },
-                    "Unsupported ownership mode: [5].",
-                    "Failed to convert ownership mode [5] from DTO to inner type.",
+                    [] { COwnershipModeDataConv::FromDto(dto::Deserialize<dto::Enum<MW>>("\"_number\"")); },
+                    "Unsupported ownership mode: [5].", "Failed to convert ownership mode [5] from DTO to inner type.",
                     "OwnershipModeDataConv.cpp:"},
-        SRefusalRow{"mode_from_foreign_value",
-                    [] { COwnershipModeDataConv::FromDto(static_cast<MW>(-7)); },
+        SRefusalRow{"mode_from_foreign_value", [] { COwnershipModeDataConv::FromDto(static_cast<MW>(-7)); },
                     "Unsupported ownership mode: [-7].",
                     "Failed to convert ownership mode [-7] from DTO to inner type.",
                     "COwnershipModeDataConv::FromDto("},
-        SRefusalRow{"type_to_dto_minus_1",
-                    [] { COwnershipTypeDataConv::ToDto(static_cast<EOwnershipType>(-1)); },
+        SRefusalRow{"type_to_dto_minus_1", [] { COwnershipTypeDataConv::ToDto(static_cast<EOwnershipType>(-1)); },
                     "Unsupported ownership type: [-1].",
-                    "Failed to convert ownership type [-1] from inner to DTO type.",
-                    "COwnershipTypeDataConv::ToDto("},
-        SRefusalRow{"type_to_dto_number",
-                    [] { COwnershipTypeDataConv::ToDto(EOwnershipType::_number); },
-                    "Unsupported ownership type: [3].",
-                    "Failed to convert ownership type [3] from inner to DTO type.",
+                    "Failed to convert ownership type [-1] from inner to DTO type.", "COwnershipTypeDataConv::ToDto("},
+        SRefusalRow{"type_to_dto_number", [] { COwnershipTypeDataConv::ToDto(EOwnershipType::_number); },
+                    "Unsupported ownership type: [3].", "Failed to convert ownership type [3] from inner to DTO type.",
                     "OwnershipTypeDataConv.cpp:"},
-        SRefusalRow{"type_from_null",
-                    [] { COwnershipTypeDataConv::FromDto(std::nullopt); },
+        SRefusalRow{"type_from_null", [] { COwnershipTypeDataConv::FromDto(std::nullopt); },
                     "Ownership type DTO shouldn't be null.",
                     "Failed to convert ownership type [<null>] from DTO to inner type.",
                     "COwnershipTypeDataConv::FromDto("},
-        SRefusalRow{"type_from_number_member",
-                    [] { COwnershipTypeDataConv::FromDto(TW::_number); },
-                    "Unsupported ownership type: [3].",
-                    "Failed to convert ownership type [3] from DTO to inner type.",
+        SRefusalRow{"type_from_number_member", [] { COwnershipTypeDataConv::FromDto(TW::_number); },
+                    "Unsupported ownership type: [3].", "Failed to convert ownership type [3] from DTO to inner type.",
                     "COwnershipTypeDataConv::FromDto("}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OwnershipDataConv, JsonReadRefusesBeforeAnyConverter) {
     EXPECT_THROW(dto::Deserialize<dto::Enum<MW>>("200"), dto::ParsingError);
     EXPECT_THROW(dto::Deserialize<dto::Enum<MW>>("\"ReadOnly\""), dto::ParsingError);
-    EXPECT_EQ(COwnershipTypeDataConv::FromDto(dto::Deserialize<dto::Enum<TW>>("\"HASKOR\"")),
-              EOwnershipType::HASKOR);
+    EXPECT_EQ(COwnershipTypeDataConv::FromDto(dto::Deserialize<dto::Enum<TW>>("\"HASKOR\"")), EOwnershipType::HASKOR);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/ownership/RestOwnershipScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/FakeBackupAgent.h"
 #include "support/RecordingLogWriter.h"
 
@@ -172,8 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SBadOwnerCase{"NumberMode", R"({"mode":"_number"})", "Unsupported ownership mode: [5]."},
                       SBadOwnerCase{"TypeAsNumber", R"({"type":1})", nullptr},
                       SBadOwnerCase{"UnknownModeName", R"({"mode":"ReadOnly"})", nullptr},
-                      SBadOwnerCase{"TopLevelNull", "null", nullptr},
-                      SBadOwnerCase{"NotJson", "owner", nullptr},
+                      SBadOwnerCase{"TopLevelNull", "null", nullptr}, SBadOwnerCase{"NotJson", "owner", nullptr},
                       SBadOwnerCase{"Array", "[]", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -36,12 +36,12 @@ TEST(PointConversion, EmptyObjectGivesDefaults) {
 }
 
 TEST(PointConversion, FullRecord) {
-    const auto point = Convert(
-        R"({"id":{"uuidStr":"{11111111-1111-4111-8111-111111111111}"},)"
-        R"("backupId":{"uuidStr":"22222222-2222-4222-8222-222222222222"},)"
-        R"("groupId":{"uuidStr":"{33333333-3333-4333-8333-333333333333}"},"creationTimeUtc":-5,"no":7,)"
-        R"("type":"Normal","prevPointId":{"uuidStr":"{44444444-4444-4444-8444-444444444444}"},)"
-        R"("algorithm":"Incremental","isLongTermArchived":true,"unknown":{"a":1}})");
+    const auto point =
+        Convert(R"({"id":{"uuidStr":"{11111111-1111-4111-8111-111111111111}"},)"
+                R"("backupId":{"uuidStr":"22222222-2222-4222-8222-222222222222"},)"
+                R"("groupId":{"uuidStr":"{33333333-3333-4333-8333-333333333333}"},"creationTimeUtc":-5,"no":7,)"
+                R"("type":"Normal","prevPointId":{"uuidStr":"{44444444-4444-4444-8444-444444444444}"},)"
+                R"("algorithm":"Incremental","isLongTermArchived":true,"unknown":{"a":1}})");
     EXPECT_EQ(point->id.ToStr(), "{11111111-1111-4111-8111-111111111111}");
     EXPECT_EQ(point->backupId.ToStr(), "{22222222-2222-4222-8222-222222222222}");
     EXPECT_EQ(point->groupId.ToStr(), "{33333333-3333-4333-8333-333333333333}");
@@ -71,8 +71,7 @@ TEST(PointConversion, EnumFailuresAreTraced) {
         {R"({"type":"_number"})", "Unsupported point type: [2].",
          "Failed to convert point type [2] from DTO to inner type.", "CPointDataConv::FromDtoPointType("},
         {R"({"algorithm":"_number"})", "Unsupported point algorithm type: [3].",
-         "Failed to convert point algorithm type [3] from DTO to inner type.",
-         "CPointDataConv::FromDtoAlgorithmType("},
+         "Failed to convert point algorithm type [3] from DTO to inner type.", "CPointDataConv::FromDtoAlgorithmType("},
         // The type is converted first.
         {R"({"algorithm":"_number","type":null})", "DTO shouldn't be null.",
          "Failed to convert point type [<null>] from DTO to inner type.", "CPointDataConv::FromDtoPointType("},
@@ -84,8 +83,9 @@ TEST(PointConversion, EnumFailuresAreTraced) {
 }
 
 TEST(PointConversion, EnumNamesAreExact) {
-    for (const char* json : {R"({"type":"normal"})", R"({"type":1})", R"({"algorithm":"Increment"})",
-                             R"({"algorithm":"FULL"})", R"({"algorithm":2})", R"({"id":"{11111111-1111-4111-8111-111111111111}"})"}) {
+    for (const char* json :
+         {R"({"type":"normal"})", R"({"type":1})", R"({"algorithm":"Increment"})", R"({"algorithm":"FULL"})",
+          R"({"algorithm":2})", R"({"id":"{11111111-1111-4111-8111-111111111111}"})"}) {
         EXPECT_THROW(Convert(json), dto::ParsingError) << json;
     }
 }

@@ -11,8 +11,8 @@
 
 #include "agentclientlib/RestClient.h"
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/point/RestPointScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/PlaceIds.h"
 #include "support/ScopeTest.h"
 
@@ -68,10 +68,10 @@ void AddTwins(std::vector<SScopeOp>& rows, const std::string& name, F find, G ge
 template <class F>
 void AddList(std::vector<SScopeOp>& rows, const std::string& name, F list, const std::string& placeQuery) {
     for (bool sort : {true, false}) {
-        rows.push_back({name + (sort ? "Sorted" : "Unsorted"), On([list, sort](S& s) { return Render(list(s, sort)); }),
-                        "GET", "/points?" + placeQuery + "backup-id=" + Bare(kBackup) + "&sort=" + (sort ? "true" : "false"),
-                        "", std::string("[") + kPointBody + ",null,{}]",
-                        "[" + kPoint + ", empty, " + kNil + " " + kNil + " 0 0 0]"});
+        rows.push_back(
+            {name + (sort ? "Sorted" : "Unsorted"), On([list, sort](S& s) { return Render(list(s, sort)); }), "GET",
+             "/points?" + placeQuery + "backup-id=" + Bare(kBackup) + "&sort=" + (sort ? "true" : "false"), "",
+             std::string("[") + kPointBody + ",null,{}]", "[" + kPoint + ", empty, " + kNil + " " + kNil + " 0 0 0]"});
     }
     rows.push_back({name + "Empty", On([list](S& s) { return Render(list(s, true)); }), "GET",
                     "/points?" + placeQuery + "backup-id=" + Bare(kBackup) + "&sort=true", "", "[]", "[]"});
@@ -83,34 +83,45 @@ std::vector<SScopeOp> Rows() {
     const std::string byId = "id=" + Bare(kId);
     const std::string inRepo = "repo-id=" + Bare(kRepoId) + "&";
     std::vector<SScopeOp> rows;
-    AddTwins(rows, "", [](S& s) { return s.Find(kId); }, [](S& s) { return s.Get(kId); }, "/point?" + byId,
-             "Failed to get point by id #[" + id + "].");
-    AddTwins(rows, "FromRepo", [](S& s) { return s.FindFromRepo(kRepoId, kId); },
-             [](S& s) { return s.GetFromRepo(kRepoId, kId); }, "/point?" + inRepo + byId,
-             "Failed to get point by id #[" + id + fromRepo);
-    AddTwins(rows, "Previous", [](S& s) { return s.FindPrevious(kId); }, [](S& s) { return s.GetPrevious(kId); },
-             "/point/prev?" + byId, "Failed to get previous point for point #[" + id + "].");
-    AddTwins(rows, "PreviousFromRepo", [](S& s) { return s.FindPreviousFromRepo(kRepoId, kId); },
-             [](S& s) { return s.GetPreviousFromRepo(kRepoId, kId); }, "/point/prev?" + inRepo + byId,
-             "Failed to get previous point for point #[" + id + fromRepo);
-    AddTwins(rows, "Next", [](S& s) { return s.FindNext(kId); }, [](S& s) { return s.GetNext(kId); },
-             "/point/next?" + byId, "Failed to get next point for point #[" + id + "].");
-    AddTwins(rows, "NextFromRepo", [](S& s) { return s.FindNextFromRepo(kRepoId, kId); },
-             [](S& s) { return s.GetNextFromRepo(kRepoId, kId); }, "/point/next?" + inRepo + byId,
-             "Failed to get next point for point #[" + id + fromRepo);
-    AddTwins(rows, "LastByBackupIdFromRepo", [](S& s) { return s.FindLastByBackupIdFromRepo(kRepoId, kBackup); },
-             [](S& s) { return s.GetLastByBackupIdFromRepo(kRepoId, kBackup); },
-             "/point?" + inRepo + "last-by-backup-id=" + Bare(kBackup),
-             "Failed to get last point for backup #[" + kBackup.ToStr() + fromRepo);
-    AddList(rows, "FindAllByBackupId", [](S& s, bool sort) { return s.FindAllByBackupId(kBackup, sort); }, "");
-    AddList(rows, "FindAllFromRepoByBackupId",
-            [](S& s, bool sort) { return s.FindAllFromRepoByBackupId(kRepoId, kBackup, sort); }, inRepo);
-    AddList(rows, "FindAllFromBackupServerByBackupId",
-            [](S& s, bool sort) { return s.FindAllFromBackupServerByBackupId(kBackupServerId, kBackup, sort); },
-            "backup-server-id=" + Bare(kBackupServerId) + "&");
-    AddList(rows, "FindAllFromNimbrelByBackupId",
-            [](S& s, bool sort) { return s.FindAllFromNimbrelByBackupId(kNimbrelId, kBackup, sort); },
-            "nimbrel-id=" + Bare(kNimbrelId) + "&");
+    AddTwins(
+        rows, "", [](S& s) { return s.Find(kId); }, [](S& s) { return s.Get(kId); }, "/point?" + byId,
+        "Failed to get point by id #[" + id + "].");
+    AddTwins(
+        rows, "FromRepo", [](S& s) { return s.FindFromRepo(kRepoId, kId); },
+        [](S& s) { return s.GetFromRepo(kRepoId, kId); }, "/point?" + inRepo + byId,
+        "Failed to get point by id #[" + id + fromRepo);
+    AddTwins(
+        rows, "Previous", [](S& s) { return s.FindPrevious(kId); }, [](S& s) { return s.GetPrevious(kId); },
+        "/point/prev?" + byId, "Failed to get previous point for point #[" + id + "].");
+    AddTwins(
+        rows, "PreviousFromRepo", [](S& s) { return s.FindPreviousFromRepo(kRepoId, kId); },
+        [](S& s) { return s.GetPreviousFromRepo(kRepoId, kId); }, "/point/prev?" + inRepo + byId,
+        "Failed to get previous point for point #[" + id + fromRepo);
+    AddTwins(
+        rows, "Next", [](S& s) { return s.FindNext(kId); }, [](S& s) { return s.GetNext(kId); }, "/point/next?" + byId,
+        "Failed to get next point for point #[" + id + "].");
+    AddTwins(
+        rows, "NextFromRepo", [](S& s) { return s.FindNextFromRepo(kRepoId, kId); },
+        [](S& s) { return s.GetNextFromRepo(kRepoId, kId); }, "/point/next?" + inRepo + byId,
+        "Failed to get next point for point #[" + id + fromRepo);
+    AddTwins(
+        rows, "LastByBackupIdFromRepo", [](S& s) { return s.FindLastByBackupIdFromRepo(kRepoId, kBackup); },
+        [](S& s) { return s.GetLastByBackupIdFromRepo(kRepoId, kBackup); },
+        "/point?" + inRepo + "last-by-backup-id=" + Bare(kBackup),
+        "Failed to get last point for backup #[" + kBackup.ToStr() + fromRepo);
+    AddList(
+        rows, "FindAllByBackupId", [](S& s, bool sort) { return s.FindAllByBackupId(kBackup, sort); }, "");
+    AddList(
+        rows, "FindAllFromRepoByBackupId",
+        [](S& s, bool sort) { return s.FindAllFromRepoByBackupId(kRepoId, kBackup, sort); }, inRepo);
+    AddList(
+        rows, "FindAllFromBackupServerByBackupId",
+        [](S& s, bool sort) { return s.FindAllFromBackupServerByBackupId(kBackupServerId, kBackup, sort); },
+        "backup-server-id=" + Bare(kBackupServerId) + "&");
+    AddList(
+        rows, "FindAllFromNimbrelByBackupId",
+        [](S& s, bool sort) { return s.FindAllFromNimbrelByBackupId(kNimbrelId, kBackup, sort); },
+        "nimbrel-id=" + Bare(kNimbrelId) + "&");
     return rows;
 }
 

@@ -97,8 +97,9 @@ TEST(ProductConvTest, ProductDefaultsAndRequiredCapabilities) {
 
     for (const char* json : {R"({"fullName":"x"})", R"({"capabilities":null})"})
         ExpectPlainError([&] { Conv::FromDto(ObjectFromJson<dto::CProductInfoDto>(json)); }, "DTO shouldn't be null.");
-    EXPECT_THROW(Conv::FromDto(ObjectFromJson<dto::CProductInfoDto>(R"({"agentId":{"uuidStr":"x"},"capabilities":{}})")),
-                 exc::CRestApiException);
+    EXPECT_THROW(
+        Conv::FromDto(ObjectFromJson<dto::CProductInfoDto>(R"({"agentId":{"uuidStr":"x"},"capabilities":{}})")),
+        exc::CRestApiException);
     EXPECT_EQ(Conv::FromDto(dto::Object<dto::CProductInfoDto>()), nullptr);
     EXPECT_EQ(Conv::ToDto(std::shared_ptr<SProductInfoData>()), nullptr);
 }

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/product/RestProductScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "scopes/product/ProductDataConv.h"
 #include "support/DtoConvTest.h"
 #include "support/ScopeTest.h"
@@ -25,8 +25,11 @@ const std::string kInfo =
     R"("fullName":"Backup Agent","capabilities":{"isMeskSupported":true,"isObjectStorageSupported":true}})";
 
 const std::vector<SScopeOp> kOps = {
-    {"GrabLogs", On([](Scope& s) { s.GrabLogs({"/tmp/collected logs", false}); }), "POST", "/product/grab-logs",
-     R"({"path":"/tmp/collected logs","isKelvOnly":false})", "anything", "done", EStatusRule::Throws, "", false},
+    {"GrabLogs", On([](Scope& s) {
+         s.GrabLogs({"/tmp/collected logs", false});
+     }),
+     "POST", "/product/grab-logs", R"({"path":"/tmp/collected logs","isKelvOnly":false})", "anything", "done",
+     EStatusRule::Throws, "", false},
     {"SchedulerOn", On([](Scope& s) { s.SetSchedulerEnabled(true); }), "POST", "/product/scheduler-enabled/true", "",
      "", "done", EStatusRule::Throws, "", false},
     {"SchedulerOff", On([](Scope& s) { s.SetSchedulerEnabled(false); }), "POST", "/product/scheduler-enabled/false", "",
@@ -59,8 +62,10 @@ protected:
 };
 
 TEST_F(ProductScopeTest, FlagAnswers) {
-    const std::vector<std::pair<std::string, bool>> answers = {
-        {R"({"value":false})", false}, {"{}", false}, {R"({"value":null})", false}, {R"({"x":true,"value":true})", true}};
+    const std::vector<std::pair<std::string, bool>> answers = {{R"({"value":false})", false},
+                                                               {"{}", false},
+                                                               {R"({"value":null})", false},
+                                                               {R"({"x":true,"value":true})", true}};
     for (const auto& [body, expected] : answers) {
         AnswerText("GET", "/product/scheduler-enabled", 200, body);
         EXPECT_EQ(S().GetSchedulerEnabled(), expected) << body;

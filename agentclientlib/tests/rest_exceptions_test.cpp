@@ -34,32 +34,24 @@ TEST_P(HttpCategoryTest, MessageAndConditionFollowTheStatus) {
     EXPECT_EQ(static_cast<int>(exc::GetHttpStatusClass(row.status)), row.statusClass);
     // A code of this category matches its own class and no other.
     const std::error_code code(row.status, category);
-    for (int cls = 0; cls <= 3; ++cls)
-        EXPECT_EQ(category.equivalent(code, cls), cls == row.statusClass) << cls;
+    for (int cls = 0; cls <= 3; ++cls) EXPECT_EQ(category.equivalent(code, cls), cls == row.statusClass) << cls;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, HttpCategoryTest,
-    ::testing::Values(SStatusRow{200, "OK", 0}, SStatusRow{201, "Success: 201", 0},
-                      SStatusRow{204, "Success: 204", 0}, SStatusRow{299, "Success: 299", 0},
-                      SStatusRow{100, "Unknown HTTP error: 100", 3},
-                      SStatusRow{302, "Unknown HTTP error: 302", 3},
-                      SStatusRow{399, "Unknown HTTP error: 399", 3},
+    ::testing::Values(SStatusRow{200, "OK", 0}, SStatusRow{201, "Success: 201", 0}, SStatusRow{204, "Success: 204", 0},
+                      SStatusRow{299, "Success: 299", 0}, SStatusRow{100, "Unknown HTTP error: 100", 3},
+                      SStatusRow{302, "Unknown HTTP error: 302", 3}, SStatusRow{399, "Unknown HTTP error: 399", 3},
                       SStatusRow{400, "400 Bad Request", 1}, SStatusRow{401, "401 Unauthorized", 1},
                       SStatusRow{403, "403 Forbidden", 1}, SStatusRow{404, "404 Not Found", 1},
-                      SStatusRow{405, "405 Method Not Allowed", 1},
-                      SStatusRow{408, "408 Request Timeout", 1}, SStatusRow{409, "409 Conflict", 1},
-                      SStatusRow{410, "410 Gone", 1}, SStatusRow{412, "412 Precondition Failed", 1},
-                      SStatusRow{418, "Client error: 418", 1},
-                      SStatusRow{426, "426 Upgrade Required", 1},
-                      SStatusRow{499, "Client error: 499", 1},
-                      SStatusRow{500, "500 Internal Server Error", 2},
-                      SStatusRow{501, "501 Not Implemented", 2}, SStatusRow{502, "Server error: 502", 2},
-                      SStatusRow{503, "503 Service Unavailable", 2},
-                      SStatusRow{599, "Server error: 599", 2},
-                      SStatusRow{600, "Unknown HTTP error: 600", 3},
-                      SStatusRow{0, "Unknown HTTP error: 0", 3},
-                      SStatusRow{-1, "Unknown HTTP error: -1", 3}),
+                      SStatusRow{405, "405 Method Not Allowed", 1}, SStatusRow{408, "408 Request Timeout", 1},
+                      SStatusRow{409, "409 Conflict", 1}, SStatusRow{410, "410 Gone", 1},
+                      SStatusRow{412, "412 Precondition Failed", 1}, SStatusRow{418, "Client error: 418", 1},
+                      SStatusRow{426, "426 Upgrade Required", 1}, SStatusRow{499, "Client error: 499", 1},
+                      SStatusRow{500, "500 Internal Server Error", 2}, SStatusRow{501, "501 Not Implemented", 2},
+                      SStatusRow{502, "Server error: 502", 2}, SStatusRow{503, "503 Service Unavailable", 2},
+                      SStatusRow{599, "Server error: 599", 2}, SStatusRow{600, "Unknown HTTP error: 600", 3},
+                      SStatusRow{0, "Unknown HTTP error: 0", 3}, SStatusRow{-1, "Unknown HTTP error: -1", 3}),
     [](const auto& info) {
         const int s = info.param.status;
         return s < 0 ? "minus" + std::to_string(-s) : "s" + std::to_string(s);
@@ -108,13 +100,11 @@ TEST_P(WhatTextTest, ComposedFromMessageAndTrace) {
     EXPECT_EQ(e.GetStackTrace(), row.stackTrace);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rule, WhatTextTest,
-    ::testing::Values(SWhatRow{"both_empty", "", "", ""},
-                      SWhatRow{"message_only", "M", "", "M"},
-                      SWhatRow{"trace_only_has_no_leading_lf", "", "S1\nS2", "S1\nS2"},
-                      SWhatRow{"both", "M", "S1\nS2", "M\nS1\nS2"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rule, WhatTextTest,
+                         ::testing::Values(SWhatRow{"both_empty", "", "", ""}, SWhatRow{"message_only", "M", "", "M"},
+                                           SWhatRow{"trace_only_has_no_leading_lf", "", "S1\nS2", "S1\nS2"},
+                                           SWhatRow{"both", "M", "S1\nS2", "M\nS1\nS2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RestApiException, AddedLinesRecomposeTheWhatText) {
     exc::CRestApiException e("", "", 0, std::generic_category());
@@ -183,8 +173,7 @@ TEST(RethrowWithTrace, ForeignExceptionBecomesRestApiExceptionAndLayersStack) {
         EXPECT_EQ(e.code().value(), 0);
         EXPECT_EQ(&e.code().category(), &std::generic_category());
         EXPECT_EQ(e.GetMessage(), "T");
-        EXPECT_STREQ(e.what(),
-                     "T\n--tr:M1\n--tr:in void f() at unit.cpp:1\n--tr:M2\n--tr:in void g() at outer.cpp:2");
+        EXPECT_STREQ(e.what(), "T\n--tr:M1\n--tr:in void f() at unit.cpp:1\n--tr:M2\n--tr:in void g() at outer.cpp:2");
     }
 }
 
@@ -244,22 +233,17 @@ void PrintTo(const SCutRow& row, std::ostream* os) { *os << row.name; }
 
 class CutTraceTest : public ::testing::TestWithParam<SCutRow> {};
 
-TEST_P(CutTraceTest, RemovesTraceLines) {
-    EXPECT_EQ(exc::CutTrace(GetParam().input), GetParam().output);
-}
+TEST_P(CutTraceTest, RemovesTraceLines) { EXPECT_EQ(exc::CutTrace(GetParam().input), GetParam().output); }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CutTraceTest,
-    ::testing::Values(SCutRow{"no_trace_unchanged", "A\nB", "A\nB"},
-                      SCutRow{"middle_trace", "A\n--tr:X\nB", "A\nB"},
+    ::testing::Values(SCutRow{"no_trace_unchanged", "A\nB", "A\nB"}, SCutRow{"middle_trace", "A\n--tr:X\nB", "A\nB"},
                       SCutRow{"marker_inside_line", "A\nsee --tr:X here\nB", "A\nB"},
                       SCutRow{"final_lf_dropped", "A\nB\n", "A\nB"},
                       SCutRow{"empty_lines_between_stay", "A\n\n--tr:x\n\nB", "A\n\n\nB"},
-                      SCutRow{"only_trace", "--tr:a\n--tr:b", ""},
-                      SCutRow{"empty", "", ""},
+                      SCutRow{"only_trace", "--tr:a\n--tr:b", ""}, SCutRow{"empty", "", ""},
                       SCutRow{"cr_stays", "A\r\n--tr:x\r\nB", "A\r\nB"},
-                      SCutRow{"what_text_of_wrapped_error",
-                              "T\n--tr:M1\n--tr:in f at u.cpp:1", "T"}),
+                      SCutRow{"what_text_of_wrapped_error", "T\n--tr:M1\n--tr:in f at u.cpp:1", "T"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

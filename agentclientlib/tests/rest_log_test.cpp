@@ -133,11 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                       outer.LogOk();
                   },
-                  {{I, "Outer", 0},
-                   {I, "Inner", 1},
-                   {I, "deep", 2},
-                   {T, "Inner ok.", 1},
-                   {T, "Outer ok.", 0}}}),
+                  {{I, "Outer", 0}, {I, "Inner", 1}, {I, "deep", 2}, {T, "Inner ok.", 1}, {T, "Outer ok.", 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogFixture, ShiftIsPerThread) {
@@ -173,24 +169,17 @@ TEST_F(LogFixture, LoggerLevelsAndExceptionTexts) {
     logger.LogExceptionAsWarning(failure);
     logger.LogExceptionAsWarning(empty);
     const ELogLevel W = ELogLevel::Warning, E = ELogLevel::Error;
-    const std::vector<Line> expected{{I, "i", 0},
-                                     {W, "w", 0},
-                                     {E, "e", 0},
-                                     {W, "text\nboom", 0},
-                                     {E, "text\nboom", 0},
-                                     {E, "alone", 0},
-                                     {E, "boom", 0},
-                                     {E, "Exception message is not available.", 0},
-                                     {W, "boom", 0},
-                                     {E, "<Exception message is not available.>", 0}};
+    const std::vector<Line> expected{{I, "i", 0},          {W, "w", 0},
+                                     {E, "e", 0},          {W, "text\nboom", 0},
+                                     {E, "text\nboom", 0}, {E, "alone", 0},
+                                     {E, "boom", 0},       {E, "Exception message is not available.", 0},
+                                     {W, "boom", 0},       {E, "<Exception message is not available.>", 0}};
     EXPECT_EQ(writer->lines, expected);
 }
 
 class CThrowingWriter : public ILogWriter {
 protected:
-    void WriteOutputMsgImpl(ELogLevel, const std::string&) override {
-        throw std::runtime_error("disk full");
-    }
+    void WriteOutputMsgImpl(ELogLevel, const std::string&) override { throw std::runtime_error("disk full"); }
 };
 
 TEST(LogWriter, FailingWriterNeverThrowsIntoTheCaller) {
@@ -278,8 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         SStdOutRow{"final_lf_adds_empty_line", ELogLevel::Info, "a\n", false, false, {"a", ""}},
         SStdOutRow{"trace_indented_in_scope", ELogLevel::Trace, "a\nb", true, false, {"  a", "  b"}},
         SStdOutRow{"warning_marker", ELogLevel::Warning, "A\nB", false, true, {"WARN|A", ">>  |B"}},
-        SStdOutRow{"error_markers_no_shift", ELogLevel::Error, "x\ny\nz", true, true,
-                   {"ERR |x", ">>  |y", ">>  |z"}}),
+        SStdOutRow{"error_markers_no_shift", ELogLevel::Error, "x\ny\nz", true, true, {"ERR |x", ">>  |y", ">>  |z"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

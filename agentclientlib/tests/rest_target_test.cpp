@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/CommonDtos.h"
 #include "agentclientlib/scopes/ownership/RestOwnershipScope.h"
 #include "http/RestApiClient.h"
+#include "internal/dto/CommonDtos.h"
 #include "support/ScopeTest.h"
 
 namespace rest_target_test {
@@ -115,8 +115,9 @@ TEST_F(RestApiClientTest, AnswersMustReadWhole) {
     struct SRow {
         const char* body;
         bool ok;
-    } rows[] = {{"42", true},    {" 42 ", true},  {"", false},  {"null", false}, {"-1", false},
-                {"4.5", false},  {"\"42\"", false}, {"42 43", false}, {"18446744073709551616", false}};
+    } rows[] = {{"42", true},      {" 42 ", true},   {"", false},
+                {"null", false},   {"-1", false},    {"4.5", false},
+                {"\"42\"", false}, {"42 43", false}, {"18446744073709551616", false}};
     for (const auto& row : rows) {
         AnswerText("GET", "/n", 200, row.body);
         if (row.ok) {
@@ -145,9 +146,12 @@ TEST_F(RestApiClientTest, SecretsOfTheRequestNeverReachAnErrorOrTheLog) {
     SRow rows[] = {
         {"secret fields of a JSON body",
          SRequestBody{R"({"name":"n","password":"pa\"ss w0rd","creds":[{"secretAccessKey":"AKIA/secret+key"}]})",
-                      "application/json", {}},
+                      "application/json",
+                      {}},
          {password, key}},
-        {"a bare JSON string marked secret", SRequestBody::Json(dto::String(password)).WithSecret(password), {password}},
+        {"a bare JSON string marked secret",
+         SRequestBody::Json(dto::String(password)).WithSecret(password),
+         {password}},
         {"a raw text marked secret", SRequestBody::RawText(key).WithSecret(key), {key}},
     };
     for (auto& row : rows) {
@@ -179,4 +183,3 @@ TEST_F(RestApiClientTest, SecretsOfTheRequestNeverReachAnErrorOrTheLog) {
 
 }  // namespace
 }  // namespace rest_target_test
-

@@ -47,8 +47,7 @@ TEST(SearchConv, IndexRequestNestsTheCriteriaAndListsBracedIdsInOrder) {
     const std::string criteria =
         R"({"fileSizeMin":null,"fileSizeMax":null,"modificationTimeMin":null,"modificationTimeMax":null,)"
         R"("owner":null,"searchPattern":"a","searchRootPath":"","recursive":false})";
-    EXPECT_EQ(dto::Serialize(CSearchDataConv::ToDto(request)),
-              R"({"searchRequest":)" + criteria + R"(,"oibIds":[]})");
+    EXPECT_EQ(dto::Serialize(CSearchDataConv::ToDto(request)), R"({"searchRequest":)" + criteria + R"(,"oibIds":[]})");
 
     request.oibIds = {kOib2, kOib1};
     EXPECT_EQ(dto::Serialize(CSearchDataConv::ToDto(request)),
@@ -71,10 +70,10 @@ SFileSearchResult ReadHit(const std::string& json) {
 }
 
 TEST(SearchConv, HitWithEveryFieldSet) {
-    const SFileSearchResult hit = ReadHit(
-        R"({"oibId":{"uuidStr":"0F8FAD5B-D9CB-469F-A165-70867728950E"},"backupTimeUtc":1700000000,)"
-        R"("modificationTimeUtc":-5,"fileType":"UnixFifo","originalPath":"/a/b","owner":"root",)"
-        R"("size":18446744073709551615,"unknownKey":[1,2]})");
+    const SFileSearchResult hit =
+        ReadHit(R"({"oibId":{"uuidStr":"0F8FAD5B-D9CB-469F-A165-70867728950E"},"backupTimeUtc":1700000000,)"
+                R"("modificationTimeUtc":-5,"fileType":"UnixFifo","originalPath":"/a/b","owner":"root",)"
+                R"("size":18446744073709551615,"unknownKey":[1,2]})");
     EXPECT_EQ(hit.oibId, kOib1);
     EXPECT_EQ(hit.backupTimeUtc, 1700000000);
     EXPECT_EQ(hit.modificationTimeUtc, -5);

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/search/RestSearchScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/BackupJobSamples.h"
 #include "support/ScopeTest.h"
 
@@ -165,8 +165,8 @@ TEST_F(SearchScopeTest, PagingUntilTheHandleReportsDone) {
     std::vector<std::string> targets;
     for (const auto& r : Sent()) targets.push_back(r.method + " " + r.target);
     const std::string is = "GET " + kHandlePath + "/is-active", next = "GET " + kHandlePath + "/next-page";
-    EXPECT_EQ(targets, (std::vector<std::string>{"POST /search/start-index-search", is, next, is, next, is, next,
-                                                 is, "POST " + kHandlePath + "/cancel"}));
+    EXPECT_EQ(targets, (std::vector<std::string>{"POST /search/start-index-search", is, next, is, next, is, next, is,
+                                                 "POST " + kHandlePath + "/cancel"}));
 }
 
 TEST_F(SearchScopeTest, IsActiveIsTrueOnlyForTheExactJsonString) {

@@ -241,9 +241,10 @@ protected:
             } else {
                 // The call sent no secret: the record's secret field is blotted, and its value
                 // wherever else it stands.
-                EXPECT_EQ(server->GetMessage(),
-                          Blotted("Refused: " + Escaped(json{{"name", "n"}, {row.field, "***"}}.dump(), answer.quoted - 1),
-                                  secret));
+                EXPECT_EQ(
+                    server->GetMessage(),
+                    Blotted("Refused: " + Escaped(json{{"name", "n"}, {row.field, "***"}}.dump(), answer.quoted - 1),
+                            secret));
             }
         }
         // What came from the answer holds no form of a secret the call sent (the status class

@@ -188,7 +188,7 @@ TEST_F(SessionTest, ContinuingANonIdentifierFailsBeforeAnyRequest) {
 
 struct SAnswerCase {
     const char* name;
-    std::string body;  // "%SECRET%" stands for the path of a valid secret file
+    std::string body;      // "%SECRET%" stands for the path of a valid secret file
     const char* expected;  // fragment of the error; nullptr: the login succeeds
     std::uint64_t minutes = 0;
 };
@@ -258,7 +258,9 @@ TEST_P(SessionStatusTest, AnyOtherStatusIsAServerError) {
     for (const char* method : {"POST", "PUT"}) {
         agent.Reset();
         if (std::string(method) == "POST") {
-            agent.Script({{"path", "/auth-session"}, {"method", "POST"}, {"status", GetParam().status},
+            agent.Script({{"path", "/auth-session"},
+                          {"method", "POST"},
+                          {"status", GetParam().status},
                           {"body", GetParam().body}});
         } else {
             ScriptSessionAnswer(SessionAnswer(WriteFile("secret", "x")));
@@ -281,15 +283,15 @@ TEST_P(SessionStatusTest, AnyOtherStatusIsAServerError) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, SessionStatusTest,
-    ::testing::Values(SStatusCase{"Created", 201, R"({"authSessionId":null})", "Success", ""},
-                      SStatusCase{"NoContent", 204, "", "Success", ""},
-                      SStatusCase{"NotFoundEmpty", 404, "", "Client error", ""},
-                      SStatusCase{"NotFoundWithError", 404, R"({"type":"NotFound","message":"No such thing"})",
-                                  "No such thing", "NotFound"},
-                      SStatusCase{"ServerError", 500, "{}", "Server error", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Statuses, SessionStatusTest,
+                         ::testing::Values(SStatusCase{"Created", 201, R"({"authSessionId":null})", "Success", ""},
+                                           SStatusCase{"NoContent", 204, "", "Success", ""},
+                                           SStatusCase{"NotFoundEmpty", 404, "", "Client error", ""},
+                                           SStatusCase{"NotFoundWithError", 404,
+                                                       R"({"type":"NotFound","message":"No such thing"})",
+                                                       "No such thing", "NotFound"},
+                                           SStatusCase{"ServerError", 500, "{}", "Server error", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SSecretCase {
     const char* name;
@@ -306,8 +308,8 @@ TEST_P(SessionSecretTest, SendsTheFileContent) {
     client->Login();
     const auto requests = agent.RestRequests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].body, R"({"userId":)" + UserId() + R"(,"userName":")" + UserName() + R"(","secret":)" +
-                                    GetParam().sent + "}");
+    EXPECT_EQ(requests[1].body,
+              R"({"userId":)" + UserId() + R"(,"userName":")" + UserName() + R"(","secret":)" + GetParam().sent + "}");
 }
 
 INSTANTIATE_TEST_SUITE_P(Secrets, SessionSecretTest,

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "agentclientlib/RestClient.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/structs/RestStructsScope.h"
+#include "internal/dto/DtoMapping.h"
 #include "support/ScopeTest.h"
 
 namespace agentclientlib {
@@ -21,8 +21,8 @@ const std::string kMerged = "/structs/network-connections/merged-str";
 const std::string kToStr = "/structs/network-connection/to-str";
 const std::string kEmptyAddress = R"({"address":"","port":443})";
 
-const auto On = testing::CallsOn(
-    [](CRestClient& client) { return client.GetStructsScope()->GetNetworkConnectionInfoScope(); });
+const auto On =
+    testing::CallsOn([](CRestClient& client) { return client.GetStructsScope()->GetNetworkConnectionInfoScope(); });
 
 const std::vector<testing::SScopeOp> kOperations = {
     // An empty element goes as a JSON null in its place.
@@ -32,10 +32,14 @@ const std::vector<testing::SScopeOp> kOperations = {
      }),
      "GET", kMerged, R"([{"address":"srv.local","port":10006},null])", R"("srv.local:10006, ?")", "srv.local:10006, ?"},
     {"GetMergedStrOfNone", On([](Texts& s) { return s.GetMergedStr({}); }), "GET", kMerged, "[]", R"("")", ""},
-    {"ToStrUnescapesTheAnswer", On([](Texts& s) { return s.ToStr({"", 443}); }), "GET", kToStr, kEmptyAddress,
-     R"("any:443 \"tls\" \u00e9")", "any:443 \"tls\" \xc3\xa9"},
-    {"ToStrPortPassesUnchecked", On([](Texts& s) { return s.ToStr({"h\"1", -1}); }), "GET", kToStr,
-     R"({"address":"h\"1","port":-1})", R"("x")", "x"},
+    {"ToStrUnescapesTheAnswer", On([](Texts& s) {
+         return s.ToStr({"", 443});
+     }),
+     "GET", kToStr, kEmptyAddress, R"("any:443 \"tls\" \u00e9")", "any:443 \"tls\" \xc3\xa9"},
+    {"ToStrPortPassesUnchecked", On([](Texts& s) {
+         return s.ToStr({"h\"1", -1});
+     }),
+     "GET", kToStr, R"({"address":"h\"1","port":-1})", R"("x")", "x"},
 };
 
 class StructsScopeTest : public testing::CScopeOpTest {};

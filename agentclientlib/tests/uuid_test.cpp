@@ -54,29 +54,26 @@ TEST_P(UuidParseTest, AcceptsOnlyTheTwoForms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, UuidParseTest,
-    ::testing::Values(
-        SParseRow{"bare", kBare, true},
-        SParseRow{"braced", kBraced, true},
-        SParseRow{"braced_upper_case", "{0F1E2D3C-4B5A-6978-8A9B-ACBDCEDF0102}", true},
-        SParseRow{"mixed_case", "0f1E2d3C-4b5A-6978-8a9B-acBDcedf0102", true},
-        SParseRow{"leading_brace_only", "{0f1e2d3c-4b5a-6978-8a9b-acbdcedf0102", true},
-        SParseRow{"trailing_brace_only", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf0102}", true},
-        SParseRow{"empty", "", false},
-        SParseRow{"braces_only", "{}", false},
-        SParseRow{"one_brace", "{", false},
-        SParseRow{"two_leading_braces", "{{0f1e2d3c-4b5a-6978-8a9b-acbdcedf0102}", false},
-        SParseRow{"two_trailing_braces", "{0f1e2d3c-4b5a-6978-8a9b-acbdcedf0102}}", false},
-        SParseRow{"hyphen_moved", "0f1e2d3-c4b5a-6978-8a9b-acbdcedf0102", false},
-        SParseRow{"leading_blank", " 0f1e2d3c-4b5a-6978-8a9b-acbdcedf0102", false},
-        SParseRow{"trailing_blank", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf0102 ", false},
-        SParseRow{"no_hyphens", "0f1e2d3c4b5a69788a9bacbdcedf0102", false},
-        SParseRow{"non_hex_digit", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf010g", false},
-        SParseRow{"non_hex_first_of_a_pair", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf0x02", false},
-        SParseRow{"sign_in_a_group", "0f1e2d3c-+b5a-6978-8a9b-acbdcedf0102", false},
-        SParseRow{"too_short", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf010", false},
-        SParseRow{"too_long", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf01020", false},
-        SParseRow{"nul_then_garbage",
-                  std::string("0f1e2d3c-4b5a-6978-8a9b-acbdcedf0102\0zz", 39), false}),
+    ::testing::Values(SParseRow{"bare", kBare, true}, SParseRow{"braced", kBraced, true},
+                      SParseRow{"braced_upper_case", "{0F1E2D3C-4B5A-6978-8A9B-ACBDCEDF0102}", true},
+                      SParseRow{"mixed_case", "0f1E2d3C-4b5A-6978-8a9B-acBDcedf0102", true},
+                      SParseRow{"leading_brace_only", "{0f1e2d3c-4b5a-6978-8a9b-acbdcedf0102", true},
+                      SParseRow{"trailing_brace_only", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf0102}", true},
+                      SParseRow{"empty", "", false}, SParseRow{"braces_only", "{}", false},
+                      SParseRow{"one_brace", "{", false},
+                      SParseRow{"two_leading_braces", "{{0f1e2d3c-4b5a-6978-8a9b-acbdcedf0102}", false},
+                      SParseRow{"two_trailing_braces", "{0f1e2d3c-4b5a-6978-8a9b-acbdcedf0102}}", false},
+                      SParseRow{"hyphen_moved", "0f1e2d3-c4b5a-6978-8a9b-acbdcedf0102", false},
+                      SParseRow{"leading_blank", " 0f1e2d3c-4b5a-6978-8a9b-acbdcedf0102", false},
+                      SParseRow{"trailing_blank", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf0102 ", false},
+                      SParseRow{"no_hyphens", "0f1e2d3c4b5a69788a9bacbdcedf0102", false},
+                      SParseRow{"non_hex_digit", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf010g", false},
+                      SParseRow{"non_hex_first_of_a_pair", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf0x02", false},
+                      SParseRow{"sign_in_a_group", "0f1e2d3c-+b5a-6978-8a9b-acbdcedf0102", false},
+                      SParseRow{"too_short", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf010", false},
+                      SParseRow{"too_long", "0f1e2d3c-4b5a-6978-8a9b-acbdcedf01020", false},
+                      SParseRow{"nul_then_garbage", std::string("0f1e2d3c-4b5a-6978-8a9b-acbdcedf0102\0zz", 39),
+                                false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Uuid, NilAndClear) {
@@ -109,12 +106,9 @@ TEST(Uuid, OrdersByUnsignedBytesLikeItsText) {
     EXPECT_FALSE(low < low);
     EXPECT_TRUE(low != high);
 
-    const char* texts[] = {"00000000-0000-0000-0000-000000000001",
-                           "00000000-0000-0000-0000-0000000000ff",
-                           "00000000-0000-0000-8000-000000000000",
-                           "00000000-0000-ffff-0000-000000000000",
-                           "00000000-8000-0000-0000-000000000000",
-                           "80000000-0000-0000-0000-000000000000"};
+    const char* texts[] = {"00000000-0000-0000-0000-000000000001", "00000000-0000-0000-0000-0000000000ff",
+                           "00000000-0000-0000-8000-000000000000", "00000000-0000-ffff-0000-000000000000",
+                           "00000000-8000-0000-0000-000000000000", "80000000-0000-0000-0000-000000000000"};
     std::map<CUuid, int> ordered;
     for (int i = 5; i >= 0; --i) ordered.emplace(CUuid(texts[i]), i);
     int expected = 0;

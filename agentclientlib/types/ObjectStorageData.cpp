@@ -13,11 +13,9 @@ unsigned char AsciiLower(unsigned char c) noexcept {
 }  // namespace
 
 bool CCaseInsensitiveLess::operator()(const std::string& left, const std::string& right) const noexcept {
-    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
-                                        [](char a, char b) {
-                                            return AsciiLower(static_cast<unsigned char>(a)) <
-                                                   AsciiLower(static_cast<unsigned char>(b));
-                                        });
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
+        return AsciiLower(static_cast<unsigned char>(a)) < AsciiLower(static_cast<unsigned char>(b));
+    });
 }
 
 }  // namespace agentclientlib

@@ -14,13 +14,9 @@ namespace agentclientlib {
 
 static_assert(sizeof(uuid_t) == sizeof(unsigned char[16]));
 
-CUuid::CUuid() noexcept {
-    uuid_clear(m_value);
-}
+CUuid::CUuid() noexcept { uuid_clear(m_value); }
 
-CUuid::CUuid(const CUuid& other) noexcept {
-    uuid_copy(m_value, other.m_value);
-}
+CUuid::CUuid(const CUuid& other) noexcept { uuid_copy(m_value, other.m_value); }
 
 CUuid& CUuid::operator=(const CUuid& other) noexcept {
     uuid_copy(m_value, other.m_value);
@@ -88,9 +84,7 @@ CUuid internal::UuidFromAnswer(const std::string& text) {
     }
 }
 
-CUuid CUuid::FromStr(const std::string& text) {
-    return CUuid(text);
-}
+CUuid CUuid::FromStr(const std::string& text) { return CUuid(text); }
 
 CUuid CUuid::FromBytes(const Bytes& bytes) noexcept {
     CUuid id;
@@ -128,28 +122,16 @@ std::string CUuid::ToStrNoBraces() const {
     }
 }
 
-bool CUuid::operator==(const CUuid& other) const noexcept {
-    return uuid_compare(m_value, other.m_value) == 0;
-}
+bool CUuid::operator==(const CUuid& other) const noexcept { return uuid_compare(m_value, other.m_value) == 0; }
 
-bool CUuid::operator!=(const CUuid& other) const noexcept {
-    return uuid_compare(m_value, other.m_value) != 0;
-}
+bool CUuid::operator!=(const CUuid& other) const noexcept { return uuid_compare(m_value, other.m_value) != 0; }
 
-bool CUuid::operator<(const CUuid& other) const noexcept {
-    return uuid_compare(m_value, other.m_value) < 0;
-}
+bool CUuid::operator<(const CUuid& other) const noexcept { return uuid_compare(m_value, other.m_value) < 0; }
 
-bool CUuid::operator>(const CUuid& other) const noexcept {
-    return uuid_compare(m_value, other.m_value) > 0;
-}
+bool CUuid::operator>(const CUuid& other) const noexcept { return uuid_compare(m_value, other.m_value) > 0; }
 
-bool CUuid::IsEmpty() const noexcept {
-    return uuid_is_null(m_value) != 0;
-}
+bool CUuid::IsEmpty() const noexcept { return uuid_is_null(m_value) != 0; }
 
-void CUuid::Clear() noexcept {
-    uuid_clear(m_value);
-}
+void CUuid::Clear() noexcept { uuid_clear(m_value); }
 
 }  // namespace agentclientlib

@@ -8,14 +8,14 @@
 namespace common::detail {
 
 void ThrowRuntimeError(std::string message, const char* function, const char* file, int line) {
-  boost::throw_exception(std::runtime_error(message), boost::source_location(file, line, function));
+    boost::throw_exception(std::runtime_error(message), boost::source_location(file, line, function));
 }
 
 void ThrowAssertionError(std::string_view condition, std::string_view message, const char* function, const char* file,
                          int line) {
-  ThrowRuntimeError(fmt::format("Failed to assert {}: {} ({} at {}:{}). Internal error.", condition, message, function,
-                                file, line),
-                    function, file, line);
+    ThrowRuntimeError(
+        fmt::format("Failed to assert {}: {} ({} at {}:{}). Internal error.", condition, message, function, file, line),
+        function, file, line);
 }
 
 }  // namespace common::detail

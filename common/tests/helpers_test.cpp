@@ -35,26 +35,26 @@ using common::testing::kHelperRecords;
 // Wildcards
 
 struct WildcardCase {
-  std::string name;
-  std::string pattern;
-  std::string regex;
-  std::vector<std::string> matching;
-  std::vector<std::string> notMatching;
+    std::string name;
+    std::string pattern;
+    std::string regex;
+    std::vector<std::string> matching;
+    std::vector<std::string> notMatching;
 };
 
 class WildcardTest : public ::testing::TestWithParam<WildcardCase> {};
 
 TEST_P(WildcardTest, EscapesSpecialCharactersAndTranslatesWildcards) {
-  const WildcardCase& row = GetParam();
-  const std::string regex = helpers::WildcardToRegex(row.pattern);
-  EXPECT_EQ(regex, row.regex);
-  const std::regex compiled(regex);
-  for (const auto& text : row.matching) {
-    EXPECT_TRUE(std::regex_match(text, compiled)) << text;
-  }
-  for (const auto& text : row.notMatching) {
-    EXPECT_FALSE(std::regex_match(text, compiled)) << text;
-  }
+    const WildcardCase& row = GetParam();
+    const std::string regex = helpers::WildcardToRegex(row.pattern);
+    EXPECT_EQ(regex, row.regex);
+    const std::regex compiled(regex);
+    for (const auto& text : row.matching) {
+        EXPECT_TRUE(std::regex_match(text, compiled)) << text;
+    }
+    for (const auto& text : row.notMatching) {
+        EXPECT_FALSE(std::regex_match(text, compiled)) << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,39 +72,39 @@ INSTANTIATE_TEST_SUITE_P(
 // Regular-expression finders
 
 TEST(RegexGroups, NamedGroupsBySearchAndByWholeMatch) {
-  const std::string pattern = R"((?<key>\w+)=(?<value>\d+)?)";
-  EXPECT_EQ(helpers::RegexSearchGroup(pattern, "set a=12;", "value"), "12");
-  EXPECT_EQ(helpers::RegexSearchGroup(pattern, "set a=;", "value"), "") << "a group that took no part is empty";
-  EXPECT_EQ(helpers::RegexSearchGroup(pattern, "set a=12;", "missing"), "");
-  EXPECT_EQ(helpers::RegexSearchGroup(pattern, "nothing here", "key"), std::nullopt);
+    const std::string pattern = R"((?<key>\w+)=(?<value>\d+)?)";
+    EXPECT_EQ(helpers::RegexSearchGroup(pattern, "set a=12;", "value"), "12");
+    EXPECT_EQ(helpers::RegexSearchGroup(pattern, "set a=;", "value"), "") << "a group that took no part is empty";
+    EXPECT_EQ(helpers::RegexSearchGroup(pattern, "set a=12;", "missing"), "");
+    EXPECT_EQ(helpers::RegexSearchGroup(pattern, "nothing here", "key"), std::nullopt);
 
-  EXPECT_EQ(helpers::RegexMatchGroup(pattern, "a=12", "key"), "a");
-  EXPECT_EQ(helpers::RegexMatchGroup(pattern, "set a=12;", "key"), std::nullopt) << "must cover the whole text";
-  EXPECT_THROW(helpers::RegexSearchGroup("(?<open", "x", "open"), boost::regex_error);
+    EXPECT_EQ(helpers::RegexMatchGroup(pattern, "a=12", "key"), "a");
+    EXPECT_EQ(helpers::RegexMatchGroup(pattern, "set a=12;", "key"), std::nullopt) << "must cover the whole text";
+    EXPECT_THROW(helpers::RegexSearchGroup("(?<open", "x", "open"), boost::regex_error);
 }
 
 TEST(RegexGroups, NumberedGroupsOfTheFirstMatch) {
-  const std::string pattern = R"((\d+)-(x)?(\w+))";
-  EXPECT_THAT(helpers::GetRegexGroups(pattern, "id 12-ab 34-cd"), ::testing::ElementsAre("12-ab", "12", "", "ab"));
-  EXPECT_TRUE(helpers::GetRegexGroups(pattern, "none").empty());
-  EXPECT_EQ(helpers::FindRegexGroup(pattern, "12-ab", 1), "12");
-  EXPECT_EQ(helpers::FindRegexGroup(pattern, "12-ab", 2), std::nullopt);
-  EXPECT_EQ(helpers::FindRegexGroup(pattern, "12-ab", 4), std::nullopt);
-  EXPECT_EQ(helpers::FindRegexGroup(pattern, "none", 0), std::nullopt);
-  EXPECT_THROW(helpers::GetRegexGroups("(", "x"), std::regex_error);
+    const std::string pattern = R"((\d+)-(x)?(\w+))";
+    EXPECT_THAT(helpers::GetRegexGroups(pattern, "id 12-ab 34-cd"), ::testing::ElementsAre("12-ab", "12", "", "ab"));
+    EXPECT_TRUE(helpers::GetRegexGroups(pattern, "none").empty());
+    EXPECT_EQ(helpers::FindRegexGroup(pattern, "12-ab", 1), "12");
+    EXPECT_EQ(helpers::FindRegexGroup(pattern, "12-ab", 2), std::nullopt);
+    EXPECT_EQ(helpers::FindRegexGroup(pattern, "12-ab", 4), std::nullopt);
+    EXPECT_EQ(helpers::FindRegexGroup(pattern, "none", 0), std::nullopt);
+    EXPECT_THROW(helpers::GetRegexGroups("(", "x"), std::regex_error);
 }
 
 struct FindCase {
-  std::string name;
-  std::string text;
-  std::optional<std::string> found;  // the value's own text form
+    std::string name;
+    std::string text;
+    std::optional<std::string> found;  // the value's own text form
 };
 
 class FindVersionTest : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(FindVersionTest, FindsTheFirstDottedNumber) {
-  const auto version = helpers::FindVersion(GetParam().text);
-  EXPECT_EQ(version ? std::optional(version->ToString()) : std::nullopt, GetParam().found);
+    const auto version = helpers::FindVersion(GetParam().text);
+    EXPECT_EQ(version ? std::optional(version->ToString()) : std::nullopt, GetParam().found);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FindVersionTest,
@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, FindVersionTest,
 class FindGuidTest : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(FindGuidTest, FindsTheFirstGuidInEitherCase) {
-  const auto guid = helpers::FindGuid(GetParam().text);
-  EXPECT_EQ(guid ? std::optional(guid->ToString()) : std::nullopt, GetParam().found);
+    const auto guid = helpers::FindGuid(GetParam().text);
+    EXPECT_EQ(guid ? std::optional(guid->ToString()) : std::nullopt, GetParam().found);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,53 +135,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(MakeRange, ConsecutiveIntegersUpToTheEnd) {
-  EXPECT_THAT(helpers::MakeRange(3, 6), ::testing::ElementsAre(3, 4, 5));
-  EXPECT_THAT(helpers::MakeRange(-2, 1), ::testing::ElementsAre(-2, -1, 0));
-  EXPECT_TRUE(helpers::MakeRange(5, 5).empty());
-  EXPECT_TRUE(helpers::MakeRange(6, 3).empty());
-  EXPECT_EQ(helpers::MakeRange(2147483645, 2147483647).size(), 2U);
+    EXPECT_THAT(helpers::MakeRange(3, 6), ::testing::ElementsAre(3, 4, 5));
+    EXPECT_THAT(helpers::MakeRange(-2, 1), ::testing::ElementsAre(-2, -1, 0));
+    EXPECT_TRUE(helpers::MakeRange(5, 5).empty());
+    EXPECT_TRUE(helpers::MakeRange(6, 3).empty());
+    EXPECT_EQ(helpers::MakeRange(2147483645, 2147483647).size(), 2U);
 }
 
 // --------------------------------------------------------------------------------------------
 // The console question
 
 struct AnswerCase {
-  std::string name;
-  std::string input;
-  std::optional<bool> answer;  // empty: cancelled
-  std::vector<std::string> records;
-  std::string prompts;
+    std::string name;
+    std::string input;
+    std::optional<bool> answer;  // empty: cancelled
+    std::vector<std::string> records;
+    std::string prompts;
 };
 
 class InputYesOrNotTest : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(InputYesOrNotTest, AcceptsOnlyTheFourAnswers) {
-  const AnswerCase& row = GetParam();
-  std::istringstream input(row.input);
-  std::ostringstream output;
-  auto* const oldInput = std::cin.rdbuf(input.rdbuf());
-  auto* const oldOutput = std::cout.rdbuf(output.rdbuf());
-  LogCapture::Instance().Clear();
-  std::optional<bool> answer;
-  std::string error;
-  try {
-    answer = helpers::InputYesOrNot("Continue?");
-  } catch (const std::runtime_error& caught) {
-    error = caught.what();
-  }
-  std::cin.rdbuf(oldInput);
-  std::cout.rdbuf(oldOutput);
-  std::cin.clear();
+    const AnswerCase& row = GetParam();
+    std::istringstream input(row.input);
+    std::ostringstream output;
+    auto* const oldInput = std::cin.rdbuf(input.rdbuf());
+    auto* const oldOutput = std::cout.rdbuf(output.rdbuf());
+    LogCapture::Instance().Clear();
+    std::optional<bool> answer;
+    std::string error;
+    try {
+        answer = helpers::InputYesOrNot("Continue?");
+    } catch (const std::runtime_error& caught) {
+        error = caught.what();
+    }
+    std::cin.rdbuf(oldInput);
+    std::cout.rdbuf(oldOutput);
+    std::cin.clear();
 
-  EXPECT_EQ(answer, row.answer);
-  EXPECT_EQ(error, row.answer ? "" : "The operation was cancelled.");
-  std::vector<std::string> records;
-  for (const auto& record : LogCapture::Instance().RecordsStartingWith(kHelperRecords)) {
-    EXPECT_EQ(record.level, log_level::kInfo);
-    records.push_back(record.text);
-  }
-  EXPECT_EQ(records, row.records);
-  EXPECT_EQ(output.str(), row.prompts);
+    EXPECT_EQ(answer, row.answer);
+    EXPECT_EQ(error, row.answer ? "" : "The operation was cancelled.");
+    std::vector<std::string> records;
+    for (const auto& record : LogCapture::Instance().RecordsStartingWith(kHelperRecords)) {
+        EXPECT_EQ(record.level, log_level::kInfo);
+        records.push_back(record.text);
+    }
+    EXPECT_EQ(records, row.records);
+    EXPECT_EQ(output.str(), row.prompts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, InputYesOrNotTest,
@@ -210,92 +210,94 @@ INSTANTIATE_TEST_SUITE_P(Rows, InputYesOrNotTest,
 // Environment and external programs
 
 TEST(FixDefaultLocale, SetsLcAllToC) {
-  ::setenv("LC_ALL", "xx_YY.UTF-8", 1);
-  helpers::FixDefaultLocale();
-  EXPECT_STREQ(::getenv("LC_ALL"), "C");
+    ::setenv("LC_ALL", "xx_YY.UTF-8", 1);
+    helpers::FixDefaultLocale();
+    EXPECT_STREQ(::getenv("LC_ALL"), "C");
 }
 
 // The first comma-separated field of what "file" says about the path, asked independently.
 std::string FileDescription(const std::string& path) {
-  FILE* pipe = ::popen(("file -b -- '" + path + "'").c_str(), "r");
-  std::string text;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
-    text += buffer;
-  }
-  ::pclose(pipe);
-  return text.substr(0, text.find_first_of(",\n"));
+    FILE* pipe = ::popen(("file -b -- '" + path + "'").c_str(), "r");
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+        text += buffer;
+    }
+    ::pclose(pipe);
+    return text.substr(0, text.find_first_of(",\n"));
 }
 
 class ExecutableTypeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (::system("command -v file > /dev/null 2>&1") != 0) {
-      GTEST_SKIP() << "the \"file\" program is not installed";
+protected:
+    void SetUp() override {
+        if (::system("command -v file > /dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "the \"file\" program is not installed";
+        }
     }
-  }
 
-  std::string Script(const std::string& name) {
-    const std::string path = directory_.File(name);
-    std::ofstream(path) << "#!/bin/sh\necho hello\n";
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    return path;
-  }
+    std::string Script(const std::string& name) {
+        const std::string path = directory_.File(name);
+        std::ofstream(path) << "#!/bin/sh\necho hello\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path;
+    }
 
-  TempDirectory directory_;
+    TempDirectory directory_;
 };
 
 TEST_F(ExecutableTypeTest, FirstFieldOfTheDescription) {
-  const std::string path = Script("probe.sh");
-  const std::string expected = FileDescription(path);
-  ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(helpers::GetExecutableType(path), expected);
-  EXPECT_EQ(helpers::GetExecutableType("/bin/sh"), FileDescription("/bin/sh"));
+    const std::string path = Script("probe.sh");
+    const std::string expected = FileDescription(path);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(helpers::GetExecutableType(path), expected);
+    EXPECT_EQ(helpers::GetExecutableType("/bin/sh"), FileDescription("/bin/sh"));
 }
 
 TEST_F(ExecutableTypeTest, PathThatLooksLikeAnOptionIsDescribedAsAPath) {
-  Script("-v");
-  const auto oldDirectory = std::filesystem::current_path();
-  std::filesystem::current_path(directory_.Path());
-  const std::string type = helpers::GetExecutableType("-v");
-  const std::string expected = FileDescription("-v");
-  std::filesystem::current_path(oldDirectory);
-  EXPECT_EQ(type, expected);
+    Script("-v");
+    const auto oldDirectory = std::filesystem::current_path();
+    std::filesystem::current_path(directory_.Path());
+    const std::string type = helpers::GetExecutableType("-v");
+    const std::string expected = FileDescription("-v");
+    std::filesystem::current_path(oldDirectory);
+    EXPECT_EQ(type, expected);
 }
 
 TEST_F(ExecutableTypeTest, WithoutTheProgramTheTypeIsEmptyAndNothingIsLogged) {
-  const std::string path = Script("probe.sh");
-  const std::string oldPath = ::getenv("PATH");
-  ::setenv("PATH", directory_.File("empty").c_str(), 1);
-  LogCapture::Instance().Clear();
-  const std::string type = helpers::GetExecutableType(path);
-  ::setenv("PATH", oldPath.c_str(), 1);
-  EXPECT_EQ(type, "");
-  EXPECT_TRUE(LogCapture::Instance().RecordsStartingWith(kHelperRecords).empty());
+    const std::string path = Script("probe.sh");
+    const std::string oldPath = ::getenv("PATH");
+    ::setenv("PATH", directory_.File("empty").c_str(), 1);
+    LogCapture::Instance().Clear();
+    const std::string type = helpers::GetExecutableType(path);
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(type, "");
+    EXPECT_TRUE(LogCapture::Instance().RecordsStartingWith(kHelperRecords).empty());
 }
 
 // --------------------------------------------------------------------------------------------
 
 TEST(ThrowCopyWrapperMessage, ThrowsAndLogsWhereTheValueWasWrapped) {
-  for (const std::string file : {"unit.cpp", ""}) {
-    LogCapture::Instance().Clear();
-    try {
-      helpers::__ThrowCopyWrapperMessage(file, 12, "Secret");
-      ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& error) {
-      EXPECT_STREQ(error.what(),
-                   "Failed to copy the type value: Secret. Please contact the technical support team for assistance.");
-    }
-    const auto records = LogCapture::Instance().RecordsStartingWith(kHelperRecords);
-    if (file.empty()) {
-      EXPECT_TRUE(records.empty());
-    } else {
-      ASSERT_EQ(records.size(), 1U);
-      EXPECT_EQ(records[0].level, log_level::kError);
-      EXPECT_EQ(records[0].text,
+    for (const std::string file : {"unit.cpp", ""}) {
+        LogCapture::Instance().Clear();
+        try {
+            helpers::__ThrowCopyWrapperMessage(file, 12, "Secret");
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(
+                error.what(),
+                "Failed to copy the type value: Secret. Please contact the technical support team for assistance.");
+        }
+        const auto records = LogCapture::Instance().RecordsStartingWith(kHelperRecords);
+        if (file.empty()) {
+            EXPECT_TRUE(records.empty());
+        } else {
+            ASSERT_EQ(records.size(), 1U);
+            EXPECT_EQ(records[0].level, log_level::kError);
+            EXPECT_EQ(
+                records[0].text,
                 "CommonHelpersUtilities.__ThrowCopyWrapperMessage: Copy value of type: Secret, wrapped at unit.cpp:12");
+        }
     }
-  }
 }
 
 }  // namespace

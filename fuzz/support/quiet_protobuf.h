@@ -9,8 +9,8 @@
 namespace velmora::fuzz {
 
 inline const bool kProtobufQuiet = [] {
-  google::protobuf::SetLogHandler([](google::protobuf::LogLevel, const char*, int, const std::string&) {});
-  return true;
+    google::protobuf::SetLogHandler([](google::protobuf::LogLevel, const char*, int, const std::string&) {});
+    return true;
 }();
 
 }  // namespace velmora::fuzz

@@ -10,19 +10,19 @@
 #include "support/kcx_peer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) {
-    return 0;
-  }
-  auto stream = velmora::fuzz::PeerSends(data + 1, size - 1);
-  kcx::BasicChannelHandshake handshake;
-  try {
-    if (data[0] % 2 == 0) {
-      handshake.ClientPerform(*stream, kcx::ConnectorChannelRole());
-    } else {
-      handshake.HostPerform(*stream, kcx::HostChannelRole());
+    if (size == 0) {
+        return 0;
     }
-  } catch (const std::exception&) {
-  }
-  stream->Close();
-  return 0;
+    auto stream = velmora::fuzz::PeerSends(data + 1, size - 1);
+    kcx::BasicChannelHandshake handshake;
+    try {
+        if (data[0] % 2 == 0) {
+            handshake.ClientPerform(*stream, kcx::ConnectorChannelRole());
+        } else {
+            handshake.HostPerform(*stream, kcx::HostChannelRole());
+        }
+    } catch (const std::exception&) {
+    }
+    stream->Close();
+    return 0;
 }

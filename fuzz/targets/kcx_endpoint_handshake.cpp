@@ -13,25 +13,25 @@
 #include "support/kcx_peer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) {
-    return 0;
-  }
-  auto stream = velmora::fuzz::PeerSendsPackets(data + 1, size - 1);
-  kcx::ChannelInfo info;
-  info.nodeType = kcx::NodeType::Host;
-  info.protocolVersion = data[0] % 2 == 0 ? 6 : 4;
-  auto channel = std::make_shared<kcx::BasicChannel>(stream, info);
+    if (size == 0) {
+        return 0;
+    }
+    auto stream = velmora::fuzz::PeerSendsPackets(data + 1, size - 1);
+    kcx::ChannelInfo info;
+    info.nodeType = kcx::NodeType::Host;
+    info.protocolVersion = data[0] % 2 == 0 ? 6 : 4;
+    auto channel = std::make_shared<kcx::BasicChannel>(stream, info);
 
-  const kcx::UserTagMap local{{"role", "service"}};
-  kcx::UserTagMap remote;
-  kcx::CryptoTransform transform(kcx::CryptoTransform::Algorithm::None, {}, {});
-  kcx::EndpointHandshakeContextPrivate context{&channel->GetChannelInfo(), &local, &remote, &transform};
-  try {
-    kcx::BasicEndpointHandshake().PerformClient(channel, context, {});
-  } catch (const std::exception&) {
-  }
-  channel->Stop();
-  stream->Close();
-  velmora::fuzz::DrainIoThread();
-  return 0;
+    const kcx::UserTagMap local{{"role", "service"}};
+    kcx::UserTagMap remote;
+    kcx::CryptoTransform transform(kcx::CryptoTransform::Algorithm::None, {}, {});
+    kcx::EndpointHandshakeContextPrivate context{&channel->GetChannelInfo(), &local, &remote, &transform};
+    try {
+        kcx::BasicEndpointHandshake().PerformClient(channel, context, {});
+    } catch (const std::exception&) {
+    }
+    channel->Stop();
+    stream->Close();
+    velmora::fuzz::DrainIoThread();
+    return 0;
 }

@@ -7,13 +7,13 @@
 #include "kcx/virtual_stream_packet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  kcx::ResizableBuffer buffer(size, 0);
-  buffer.Write(data, size);
-  buffer.SetPosition(0);
-  try {
-    kcx::VirtualStreamPacket packet(std::move(buffer));
-    (void)kcx::ToString(packet);
-  } catch (const std::exception&) {
-  }
-  return 0;
+    kcx::ResizableBuffer buffer(size, 0);
+    buffer.Write(data, size);
+    buffer.SetPosition(0);
+    try {
+        kcx::VirtualStreamPacket packet(std::move(buffer));
+        (void)kcx::ToString(packet);
+    } catch (const std::exception&) {
+    }
+    return 0;
 }

@@ -27,96 +27,96 @@ namespace {
 using velmora::communication::contracts::Marshal;
 
 kcx::ResizableBuffer BufferOf(const std::uint8_t* data, std::size_t size) {
-  kcx::ResizableBuffer buffer(size, 0);
-  buffer.Write(data, size);
-  buffer.SetPosition(0);
-  return buffer;
+    kcx::ResizableBuffer buffer(size, 0);
+    buffer.Write(data, size);
+    buffer.SetPosition(0);
+    return buffer;
 }
 
 // A NaN read is a NaN written: equal here.
 template <class M>
 bool Same(const M& a, const M& b) {
-  google::protobuf::util::DefaultFieldComparator comparator;
-  comparator.set_treat_nan_as_equal(true);
-  google::protobuf::util::MessageDifferencer differencer;
-  differencer.set_field_comparator(&comparator);
-  return differencer.Compare(a, b);
+    google::protobuf::util::DefaultFieldComparator comparator;
+    comparator.set_treat_nan_as_equal(true);
+    google::protobuf::util::MessageDifferencer differencer;
+    differencer.set_field_comparator(&comparator);
+    return differencer.Compare(a, b);
 }
 template <class M>
 bool Same(const std::vector<M>& a, const std::vector<M>& b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (!Same(a[i], b[i])) {
-      return false;
+    if (a.size() != b.size()) {
+        return false;
     }
-  }
-  return true;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!Same(a[i], b[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 template <class M>
 bool Same(const std::optional<M>& a, const std::optional<M>& b) {
-  return a.has_value() == b.has_value() && (!a || Same(*a, *b));
+    return a.has_value() == b.has_value() && (!a || Same(*a, *b));
 }
 
 template <class T>
 void ReadAndRoundTrip(kcx::ResizableBuffer& input) {
-  kcx::AdvancedReader reader(input);
-  T value;
-  try {
-    value = Marshal<T>::Read(reader);
-  } catch (const std::exception&) {
-    return;  // refused: nothing more to check
-  }
-  kcx::ResizableBuffer written(256, 0);
-  kcx::AdvancedWriter writer(written);
-  Marshal<T>::Write(writer, value);
-  written.SetPosition(0);
-  kcx::AdvancedReader again(written);
-  if (!Same(Marshal<T>::Read(again), value)) {
-    std::abort();
-  }
+    kcx::AdvancedReader reader(input);
+    T value;
+    try {
+        value = Marshal<T>::Read(reader);
+    } catch (const std::exception&) {
+        return;  // refused: nothing more to check
+    }
+    kcx::ResizableBuffer written(256, 0);
+    kcx::AdvancedWriter writer(written);
+    Marshal<T>::Write(writer, value);
+    written.SetPosition(0);
+    kcx::AdvancedReader again(written);
+    if (!Same(Marshal<T>::Read(again), value)) {
+        std::abort();
+    }
 }
 
 template <class M>
 void AllForms(int form, kcx::ResizableBuffer& input) {
-  switch (form) {
-    case 0:
-      return ReadAndRoundTrip<M>(input);
-    case 1:
-      return ReadAndRoundTrip<std::optional<M>>(input);
-    default:
-      return ReadAndRoundTrip<std::vector<M>>(input);
-  }
+    switch (form) {
+        case 0:
+            return ReadAndRoundTrip<M>(input);
+        case 1:
+            return ReadAndRoundTrip<std::optional<M>>(input);
+        default:
+            return ReadAndRoundTrip<std::vector<M>>(input);
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) {
+    if (size == 0) {
+        return 0;
+    }
+    kcx::ResizableBuffer input = BufferOf(data + 1, size - 1);
+    const int form = data[0] % 3;
+    switch ((data[0] / 3) % 6) {
+        case 0:
+            AllForms<agent::DTO::Backup::AgentBackupJobConfig>(form, input);
+            break;
+        case 1:
+            AllForms<agent::DTO::Backup::JobStartOptions>(form, input);
+            break;
+        case 2:
+            AllForms<agent::DTO::Backup::BackupSourceInfoVolume>(form, input);
+            break;
+        case 3:
+            AllForms<agent::DTO::Backup::BackupRepositoryInfo>(form, input);
+            break;
+        case 4:
+            AllForms<agent::DTO::Backup::CloudServiceProviderInfo>(form, input);
+            break;
+        default:
+            AllForms<agent::DTO::FLR::IndexSearchRequest>(form, input);
+            break;
+    }
     return 0;
-  }
-  kcx::ResizableBuffer input = BufferOf(data + 1, size - 1);
-  const int form = data[0] % 3;
-  switch ((data[0] / 3) % 6) {
-    case 0:
-      AllForms<agent::DTO::Backup::AgentBackupJobConfig>(form, input);
-      break;
-    case 1:
-      AllForms<agent::DTO::Backup::JobStartOptions>(form, input);
-      break;
-    case 2:
-      AllForms<agent::DTO::Backup::BackupSourceInfoVolume>(form, input);
-      break;
-    case 3:
-      AllForms<agent::DTO::Backup::BackupRepositoryInfo>(form, input);
-      break;
-    case 4:
-      AllForms<agent::DTO::Backup::CloudServiceProviderInfo>(form, input);
-      break;
-    default:
-      AllForms<agent::DTO::FLR::IndexSearchRequest>(form, input);
-      break;
-  }
-  return 0;
 }

@@ -19,33 +19,33 @@ namespace project_common::testing {
 
 // One per test program: records from the start of the first test to the end of the last.
 class LogRecorder final : public ::testing::Environment {
- public:
-  static LogRecorder& Instance() {
-    static auto* recorder = new LogRecorder;
-    return *recorder;
-  }
+public:
+    static LogRecorder& Instance() {
+        static auto* recorder = new LogRecorder;
+        return *recorder;
+    }
 
-  // The records written since the last call.
-  std::vector<Record> Take() { return sink_->Take(); }
+    // The records written since the last call.
+    std::vector<Record> Take() { return sink_->Take(); }
 
-  void SetUp() override {
-    logSystem_ = common::LogSystem::Instance();
-    logSystem_->Init(common::log_level::kTrace);
-    auto logger = std::make_shared<spdlog::logger>("project-common-test", sink_);
-    logger->set_level(spdlog::level::trace);
-    spdlog::set_default_logger(std::move(logger));
-  }
+    void SetUp() override {
+        logSystem_ = common::LogSystem::Instance();
+        logSystem_->Init(common::log_level::kTrace);
+        auto logger = std::make_shared<spdlog::logger>("project-common-test", sink_);
+        logger->set_level(spdlog::level::trace);
+        spdlog::set_default_logger(std::move(logger));
+    }
 
-  void TearDown() override {
-    logSystem_->Shutdown();
-    logSystem_.reset();
-  }
+    void TearDown() override {
+        logSystem_->Shutdown();
+        logSystem_.reset();
+    }
 
- private:
-  LogRecorder() = default;
+private:
+    LogRecorder() = default;
 
-  std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
-  std::shared_ptr<common::LogSystem> logSystem_;
+    std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
+    std::shared_ptr<common::LogSystem> logSystem_;
 };
 
 inline ::testing::Environment* const kLogRecorderEnvironment =

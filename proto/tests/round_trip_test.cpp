@@ -4,6 +4,7 @@
 
 #include "wire_bytes.h"
 
+#include "CommonTypes.pb.h"
 #include "backup/FileInfo.pb.h"
 #include "backup/agent/AgentBackupJobConfig.pb.h"
 #include "backup/agent/AgentBackupJobSession.pb.h"
@@ -16,7 +17,6 @@
 #include "backup/common/backup_job_configuration_info/AapInfo.pb.h"
 #include "backup/common/backup_job_configuration_info/BackupJobRetentionInfo.pb.h"
 #include "backup/common/backup_job_configuration_info/BackupScheduleInfo.pb.h"
-#include "CommonTypes.pb.h"
 
 #include <google/protobuf/stubs/logging.h>
 #include <gtest/gtest.h>
@@ -39,11 +39,11 @@ using velmora::proto_test::ToHex;
 // ---- enum numbers that the enum does not declare ---------------------------
 
 struct UndeclaredEnumCase {
-  std::string name;
-  std::string type;
-  std::string hex;
-  std::function<std::int64_t(const pb::Message&)> read;
-  std::int64_t expected;
+    std::string name;
+    std::string type;
+    std::string hex;
+    std::function<std::int64_t(const pb::Message&)> read;
+    std::int64_t expected;
 };
 
 // Keeps the generated test names readable in CTest's list.
@@ -51,19 +51,19 @@ void PrintTo(const UndeclaredEnumCase& c, std::ostream* os) { *os << c.name; }
 
 template <class M, class Get>
 std::function<std::int64_t(const pb::Message&)> Read(Get get) {
-  return [get](const pb::Message& m) -> std::int64_t { return get(static_cast<const M&>(m)); };
+    return [get](const pb::Message& m) -> std::int64_t { return get(static_cast<const M&>(m)); };
 }
 
 class UndeclaredEnumNumber : public testing::TestWithParam<UndeclaredEnumCase> {};
 
 TEST_P(UndeclaredEnumNumber, IsKeptAndWrittenBack) {
-  const auto& c = GetParam();
-  auto message = NewMessage(c.type);
-  ASSERT_TRUE(message->ParseFromString(FromHex(c.hex)));
-  EXPECT_EQ(c.read(*message), c.expected);
-  EXPECT_EQ(message->GetReflection()->GetUnknownFields(*message).field_count(), 0)
-      << "an open enum keeps the number in the field itself";
-  EXPECT_EQ(ToHex(message->SerializeAsString()), ToHex(FromHex(c.hex)));
+    const auto& c = GetParam();
+    auto message = NewMessage(c.type);
+    ASSERT_TRUE(message->ParseFromString(FromHex(c.hex)));
+    EXPECT_EQ(c.read(*message), c.expected);
+    EXPECT_EQ(message->GetReflection()->GetUnknownFields(*message).field_count(), 0)
+        << "an open enum keeps the number in the field itself";
+    EXPECT_EQ(ToHex(message->SerializeAsString()), ToHex(FromHex(c.hex)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                            Read<bk::RestoreSession>([](const auto& m) { return m.restore_session_type(); }), 9},
         UndeclaredEnumCase{"JobType12001", "agent.DTO.Backup.BackupJobSession", "B0 01 E1 5D",
                            Read<bk::BackupJobSession>([](const auto& m) { return m.type_of_job(); }), 12001},
-        UndeclaredEnumCase{"ScheduleTypeMinus2", "agent.DTO.Backup.BackupScheduleInfo", "10 FE FF FF FF FF FF FF FF FF 01",
+        UndeclaredEnumCase{"ScheduleTypeMinus2", "agent.DTO.Backup.BackupScheduleInfo",
+                           "10 FE FF FF FF FF FF FF FF FF 01",
                            Read<bk::BackupScheduleInfo>([](const auto& m) { return m.type(); }), -2},
         UndeclaredEnumCase{"EventType9", "agent.DTO.Backup.Event", "08 09",
                            Read<bk::Event>([](const auto& m) { return m.type(); }), 9},
@@ -96,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- field numbers that the message does not declare -----------------------
 
 struct UnknownFieldCase {
-  std::string name;
-  std::string type;
-  std::string hex;
+    std::string name;
+    std::string type;
+    std::string hex;
 };
 
 void PrintTo(const UnknownFieldCase& c, std::ostream* os) { *os << c.name; }
@@ -106,13 +107,13 @@ void PrintTo(const UnknownFieldCase& c, std::ostream* os) { *os << c.name; }
 class UnknownFieldNumber : public testing::TestWithParam<UnknownFieldCase> {};
 
 TEST_P(UnknownFieldNumber, SurvivesParseAndSerialize) {
-  const auto& c = GetParam();
-  auto message = NewMessage(c.type);
-  ASSERT_TRUE(message->ParseFromString(FromHex(c.hex)));
-  EXPECT_EQ(ToHex(message->SerializeAsString()), ToHex(FromHex(c.hex)));
-  auto copy = NewMessage(c.type);
-  copy->CopyFrom(*message);
-  EXPECT_EQ(ToHex(copy->SerializeAsString()), ToHex(FromHex(c.hex))) << "a copy keeps them too";
+    const auto& c = GetParam();
+    auto message = NewMessage(c.type);
+    ASSERT_TRUE(message->ParseFromString(FromHex(c.hex)));
+    EXPECT_EQ(ToHex(message->SerializeAsString()), ToHex(FromHex(c.hex)));
+    auto copy = NewMessage(c.type);
+    copy->CopyFrom(*message);
+    EXPECT_EQ(ToHex(copy->SerializeAsString()), ToHex(FromHex(c.hex))) << "a copy keeps them too";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,30 +129,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<UnknownFieldCase>& info) { return info.param.name; });
 
 TEST(UnknownFieldNumber, IsWrittenAfterTheKnownFieldsSetLater) {
-  bk::BackupServerInfo server;
-  ASSERT_TRUE(server.ParseFromString(FromHex("48 01")));
-  server.set_name("n");
-  server.set_only_for_restore(true);
-  EXPECT_EQ(ToHex(server.SerializeAsString()), "12 01 6E 38 01 48 01");
+    bk::BackupServerInfo server;
+    ASSERT_TRUE(server.ParseFromString(FromHex("48 01")));
+    server.set_name("n");
+    server.set_only_for_restore(true);
+    EXPECT_EQ(ToHex(server.SerializeAsString()), "12 01 6E 38 01 48 01");
 }
 
 // A known number with another wire type (bytes where a number belongs) is not a
 // parse error in protobuf 3.21: it is kept as an unknown field and the known
 // field stays at its default. Readers must not take a parse as proof of content.
 TEST(UnknownFieldNumber, KnownNumberWithOtherWireTypeIsKeptNotRefused) {
-  bk::BackupJobRetentionInfo retention;
-  ASSERT_TRUE(retention.ParseFromString(FromHex("0A 01 30")));
-  EXPECT_EQ(retention.retain_days(), 0u);
-  EXPECT_EQ(retention.GetReflection()->GetUnknownFields(retention).field_count(), 1);
-  EXPECT_EQ(ToHex(retention.SerializeAsString()), "0A 01 30");
+    bk::BackupJobRetentionInfo retention;
+    ASSERT_TRUE(retention.ParseFromString(FromHex("0A 01 30")));
+    EXPECT_EQ(retention.retain_days(), 0u);
+    EXPECT_EQ(retention.GetReflection()->GetUnknownFields(retention).field_count(), 1);
+    EXPECT_EQ(ToHex(retention.SerializeAsString()), "0A 01 30");
 }
 
 // ---- input that must not parse ----------------------------------------------
 
 struct MalformedCase {
-  std::string name;
-  std::string type;
-  std::string hex;
+    std::string name;
+    std::string type;
+    std::string hex;
 };
 
 void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
@@ -159,59 +160,57 @@ void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
 class MalformedInput : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedInput, FailsTheWholeParse) {
-  const auto& c = GetParam();
-  auto message = NewMessage(c.type);
-  pb::LogSilencer quiet;  // protobuf reports the bad field; the test needs only the outcome
-  EXPECT_FALSE(message->ParseFromString(FromHex(c.hex)));
+    const auto& c = GetParam();
+    auto message = NewMessage(c.type);
+    pb::LogSilencer quiet;  // protobuf reports the bad field; the test needs only the outcome
+    EXPECT_FALSE(message->ParseFromString(FromHex(c.hex)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     InvalidUtf8, MalformedInput,
-    testing::Values(
-        MalformedCase{"UuidValue", "proto.common.UUID", "0A 02 C3 28"},
-        MalformedCase{"UuidOverlongNul", "proto.common.UUID", "0A 02 C0 80"},
-        MalformedCase{"UuidSurrogate", "proto.common.UUID", "0A 03 ED A0 80"},
-        MalformedCase{"FileOriginalPath", "agent.DTO.FLR.FlrShortFileInfo", "12 01 FF"},
-        MalformedCase{"SearchOptOwner", "agent.DTO.FLR.SearchRequest", "2A 01 80"},
-        MalformedCase{"ServerPassword", "agent.DTO.Backup.BackupServerInfo", "32 01 FF"},
-        MalformedCase{"JobSessionName", "agent.DTO.Backup.BackupJobSession", "2A 01 FF"},
-        MalformedCase{"IndexingFolderElement", "agent.DTO.Backup.BackupIndexingInfo", "12 01 61 12 01 FF"},
-        MalformedCase{"JobConfigStoragePassword", "agent.DTO.Backup.AgentBackupJobConfig", "0A 01 6A 22 03 1A 01 FF"},
-        MalformedCase{"EventUsername", "agent.DTO.Backup.Event", "08 01 22 03 12 01 FF"},
-        MalformedCase{"SessionInfoLogLine", "agent.DTO.Backup.BackupJobSessionInfo", "1A 03 1A 01 FE"}),
+    testing::Values(MalformedCase{"UuidValue", "proto.common.UUID", "0A 02 C3 28"},
+                    MalformedCase{"UuidOverlongNul", "proto.common.UUID", "0A 02 C0 80"},
+                    MalformedCase{"UuidSurrogate", "proto.common.UUID", "0A 03 ED A0 80"},
+                    MalformedCase{"FileOriginalPath", "agent.DTO.FLR.FlrShortFileInfo", "12 01 FF"},
+                    MalformedCase{"SearchOptOwner", "agent.DTO.FLR.SearchRequest", "2A 01 80"},
+                    MalformedCase{"ServerPassword", "agent.DTO.Backup.BackupServerInfo", "32 01 FF"},
+                    MalformedCase{"JobSessionName", "agent.DTO.Backup.BackupJobSession", "2A 01 FF"},
+                    MalformedCase{"IndexingFolderElement", "agent.DTO.Backup.BackupIndexingInfo", "12 01 61 12 01 FF"},
+                    MalformedCase{"JobConfigStoragePassword", "agent.DTO.Backup.AgentBackupJobConfig",
+                                  "0A 01 6A 22 03 1A 01 FF"},
+                    MalformedCase{"EventUsername", "agent.DTO.Backup.Event", "08 01 22 03 12 01 FF"},
+                    MalformedCase{"SessionInfoLogLine", "agent.DTO.Backup.BackupJobSessionInfo", "1A 03 1A 01 FE"}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
 
-INSTANTIATE_TEST_SUITE_P(
-    Truncated, MalformedInput,
-    testing::Values(
-        MalformedCase{"StringPastTheEnd", "proto.common.UUID", "0A 05 61"},
-        MalformedCase{"VarintCutOff", "proto.common.OptionalBool", "08 FF"},
-        MalformedCase{"SubMessagePastTheEnd", "agent.DTO.Backup.JobStartOptions", "0A 02 08"},
-        MalformedCase{"TagOnly", "agent.DTO.Backup.Event", "08"}),
-    [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Truncated, MalformedInput,
+                         testing::Values(MalformedCase{"StringPastTheEnd", "proto.common.UUID", "0A 05 61"},
+                                         MalformedCase{"VarintCutOff", "proto.common.OptionalBool", "08 FF"},
+                                         MalformedCase{"SubMessagePastTheEnd", "agent.DTO.Backup.JobStartOptions",
+                                                       "0A 02 08"},
+                                         MalformedCase{"TagOnly", "agent.DTO.Backup.Event", "08"}),
+                         [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
 
 TEST(MalformedInput, ValidMultiByteTextParses) {
-  proto::common::UUID id;
-  ASSERT_TRUE(id.ParseFromString(FromHex("0A 05 C3 A9 E2 82 AC")));
-  EXPECT_EQ(id.value(), "\xC3\xA9\xE2\x82\xAC");
+    proto::common::UUID id;
+    ASSERT_TRUE(id.ParseFromString(FromHex("0A 05 C3 A9 E2 82 AC")));
+    EXPECT_EQ(id.value(), "\xC3\xA9\xE2\x82\xAC");
 }
 
 // Serializing does not refuse invalid text: the bytes go out unchanged and
 // protobuf names the field in its report, which is what an operator would see.
 TEST(MalformedInput, InvalidTextIsWrittenUnchangedAndReportedByFieldName) {
-  static std::vector<std::string> reports;
-  reports.clear();
-  auto* previous = pb::SetLogHandler(
-      [](pb::LogLevel, const char*, int, const std::string& text) { reports.push_back(text); });
-  flr::FlrShortFileInfo info;
-  info.set_original_path("\xFF");
-  const std::string bytes = info.SerializeAsString();
-  pb::SetLogHandler(previous);
+    static std::vector<std::string> reports;
+    reports.clear();
+    auto* previous =
+        pb::SetLogHandler([](pb::LogLevel, const char*, int, const std::string& text) { reports.push_back(text); });
+    flr::FlrShortFileInfo info;
+    info.set_original_path("\xFF");
+    const std::string bytes = info.SerializeAsString();
+    pb::SetLogHandler(previous);
 
-  EXPECT_EQ(ToHex(bytes), "12 01 FF");
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_NE(reports[0].find("agent.DTO.FLR.FlrShortFileInfo.original_path"), std::string::npos)
-      << reports[0];
+    EXPECT_EQ(ToHex(bytes), "12 01 FF");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("agent.DTO.FLR.FlrShortFileInfo.original_path"), std::string::npos) << reports[0];
 }
 
 }  // namespace

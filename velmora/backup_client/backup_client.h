@@ -12,24 +12,24 @@ namespace velmora::backup_client {
 // The backup-agent side of the service: the REST session and the objects that serve the
 // seven contracts on it.
 class BackupClient {
- public:
-  // Reads the read-only setting from the environment and requests ownership.
-  explicit BackupClient(EventHandler handler);
-  BackupClient(EventHandler handler, bool requestOwnership, bool readOnly);
-  ~BackupClient();
+public:
+    // Reads the read-only setting from the environment and requests ownership.
+    explicit BackupClient(EventHandler handler);
+    BackupClient(EventHandler handler, bool requestOwnership, bool readOnly);
+    ~BackupClient();
 
-  BackupClient(const BackupClient&) = delete;
-  BackupClient& operator=(const BackupClient&) = delete;
+    BackupClient(const BackupClient&) = delete;
+    BackupClient& operator=(const BackupClient&) = delete;
 
-  void SendKeepAlive();
-  void ShutdownEventReceived();
-  common::Guid GetSessionId();
+    void SendKeepAlive();
+    void ShutdownEventReceived();
+    common::Guid GetSessionId();
 
-  const communication::contracts::ContractScopes& GetContractScopes() const noexcept { return scopes_; }
+    const communication::contracts::ContractScopes& GetContractScopes() const noexcept { return scopes_; }
 
- private:
-  std::shared_ptr<RestClientWrapper> wrapper_;
-  communication::contracts::ContractScopes scopes_;
+private:
+    std::shared_ptr<RestClientWrapper> wrapper_;
+    communication::contracts::ContractScopes scopes_;
 };
 
 // Read-only ownership is asked for only when "QUORLIN_ADAPTER_READONLY_MODE " (the name

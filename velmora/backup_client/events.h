@@ -27,17 +27,17 @@ agent::DTO::Backup::Event ConvertEventHeader(const std::shared_ptr<agentclientli
 agent::DTO::Backup::Event ConvertEvent(const std::shared_ptr<agentclientlib::CRestEvent>& event);
 
 class RestEventProcessor : public agentclientlib::CRestEventPerformer {
- public:
-  // An empty handler drops every event.
-  explicit RestEventProcessor(EventHandler handler);
-  ~RestEventProcessor() override;
+public:
+    // An empty handler drops every event.
+    explicit RestEventProcessor(EventHandler handler);
+    ~RestEventProcessor() override;
 
-  // Converts and delivers one event; logs and drops it when that fails.
-  void OnEvent(const std::shared_ptr<agentclientlib::CRestEvent>& event) override;
-  void ProcessEvent(const agent::DTO::Backup::Event& event);
+    // Converts and delivers one event; logs and drops it when that fails.
+    void OnEvent(const std::shared_ptr<agentclientlib::CRestEvent>& event) override;
+    void ProcessEvent(const agent::DTO::Backup::Event& event);
 
- private:
-  const EventHandler handler_;
+private:
+    const EventHandler handler_;
 };
 
 }  // namespace velmora::backup_client

@@ -31,15 +31,15 @@ constexpr unsigned kLogFileSizeMb = 10;
 constexpr unsigned kLogFileCount = 10;
 
 std::string LogHeader(const char* program) {
-  const std::string rule(108, '-');
-  std::string header = "Log header. Starting log:\n";
-  header += rule + "\n";
-  header += fmt::format("{:<25}: {}\n", "Application", program ? program : "");
-  header += fmt::format("{:<25}: {}\n", "Management Agent version", version::kManagementAgentVersion);
-  header += fmt::format("{:<25}: {}\n", "Backup API version", agentclientlib::CRestClient::GetVersion());
-  header += fmt::format("{:<25}: {}\n", "KCX version", version::kProjectVersion);
-  header += rule + "\n";
-  return header;
+    const std::string rule(108, '-');
+    std::string header = "Log header. Starting log:\n";
+    header += rule + "\n";
+    header += fmt::format("{:<25}: {}\n", "Application", program ? program : "");
+    header += fmt::format("{:<25}: {}\n", "Management Agent version", version::kManagementAgentVersion);
+    header += fmt::format("{:<25}: {}\n", "Backup API version", agentclientlib::CRestClient::GetVersion());
+    header += fmt::format("{:<25}: {}\n", "KCX version", version::kProjectVersion);
+    header += rule + "\n";
+    return header;
 }
 
 }  // namespace
@@ -47,42 +47,42 @@ std::string LogHeader(const char* program) {
 void ReturnLargeBuffersToTheSystem() { ::mallopt(M_MMAP_THRESHOLD, 256 * 1024); }
 
 int RunProgram(int argc, char* argv[]) {
-  ReturnLargeBuffersToTheSystem();
-  common::LogStreamConfig stream;
-  stream.filePath = kLogFile;
-  stream.maxFileSizeMb = kLogFileSizeMb;
-  stream.fileCount = kLogFileCount;
-  stream.streamName = std::string(common::kDefaultStreamName);
-  stream.header = LogHeader(argc > 0 ? argv[0] : nullptr);
-  stream.reserved = false;
+    ReturnLargeBuffersToTheSystem();
+    common::LogStreamConfig stream;
+    stream.filePath = kLogFile;
+    stream.maxFileSizeMb = kLogFileSizeMb;
+    stream.fileCount = kLogFileCount;
+    stream.streamName = std::string(common::kDefaultStreamName);
+    stream.header = LogHeader(argc > 0 ? argv[0] : nullptr);
+    stream.reserved = false;
 
-  const std::shared_ptr<common::LogSystem> logSystem = common::LogSystem::Instance();
-  try {
-    // The directory normally comes with the management agent; a missing one is not worth dying for.
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(kLogFile).parent_path(), ignored);
-    logSystem->Init(kLogLevel, kLogFile);
-    logSystem->InitStream(stream);
-    logSystem->SetLevel(kLogLevel);
-  } catch (const std::exception& e) {
-    // Without a log there is nowhere else to say why the service does not run.
-    std::cerr << "Failed to set up the log file " << kLogFile << ": " << e.what() << std::endl;
-    return 1;
-  }
-  const common::LogSystemGuard logGuard(logSystem);
+    const std::shared_ptr<common::LogSystem> logSystem = common::LogSystem::Instance();
+    try {
+        // The directory normally comes with the management agent; a missing one is not worth dying for.
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(kLogFile).parent_path(), ignored);
+        logSystem->Init(kLogLevel, kLogFile);
+        logSystem->InitStream(stream);
+        logSystem->SetLevel(kLogLevel);
+    } catch (const std::exception& e) {
+        // Without a log there is nowhere else to say why the service does not run.
+        std::cerr << "Failed to set up the log file " << kLogFile << ": " << e.what() << std::endl;
+        return 1;
+    }
+    const common::LogSystemGuard logGuard(logSystem);
 
-  int exitCode = 0;
-  try {
-    VELMORA_MAIN_LOG(common::log_level::kInfo, "Creating service");
-    Service service;
-    service.RegisterContracts();
-    VELMORA_MAIN_LOG(common::log_level::kInfo, "Run");
-    exitCode = service.Run();
-  } catch (const std::exception& e) {
-    VELMORA_MAIN_LOG(common::log_level::kError, "Failed to run service: {}", e.what());
-    return 1;
-  }
-  return exitCode;
+    int exitCode = 0;
+    try {
+        VELMORA_MAIN_LOG(common::log_level::kInfo, "Creating service");
+        Service service;
+        service.RegisterContracts();
+        VELMORA_MAIN_LOG(common::log_level::kInfo, "Run");
+        exitCode = service.Run();
+    } catch (const std::exception& e) {
+        VELMORA_MAIN_LOG(common::log_level::kError, "Failed to run service: {}", e.what());
+        return 1;
+    }
+    return exitCode;
 }
 
 #undef VELMORA_MAIN_LOG

@@ -14,29 +14,29 @@ namespace velmora::backup_client {
 namespace {
 
 struct LevelCase {
-  const char* name;
-  int libraryLevel;
-  const char* text;
-  std::optional<int> written;  // the log system's level, or nothing written
+    const char* name;
+    int libraryLevel;
+    const char* text;
+    std::optional<int> written;  // the log system's level, or nothing written
 
-  friend void PrintTo(const LevelCase& c, std::ostream* out) { *out << c.name; }
+    friend void PrintTo(const LevelCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BackupLogWriterTest : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(BackupLogWriterTest, WritesTheLibraryLineAtTheLevelOfTheSameName) {
-  auto& log = testing_support::LogRecords::Instance();
-  log.Take();
-  BackupLogWriter writer;
-  writer.WriteOutputMsg(static_cast<agentclientlib::ELogLevel>(GetParam().libraryLevel), GetParam().text);
-  const auto records = log.Take();
-  if (!GetParam().written) {
-    EXPECT_TRUE(records.empty());
-    return;
-  }
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].level, *GetParam().written);
-  EXPECT_EQ(records[0].text, std::string("RestClientWrapper.WriteOutputMsgImpl: ") + GetParam().text);
+    auto& log = testing_support::LogRecords::Instance();
+    log.Take();
+    BackupLogWriter writer;
+    writer.WriteOutputMsg(static_cast<agentclientlib::ELogLevel>(GetParam().libraryLevel), GetParam().text);
+    const auto records = log.Take();
+    if (!GetParam().written) {
+        EXPECT_TRUE(records.empty());
+        return;
+    }
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, *GetParam().written);
+    EXPECT_EQ(records[0].text, std::string("RestClientWrapper.WriteOutputMsgImpl: ") + GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,11 +7,12 @@
 namespace velmora::communication::contracts {
 namespace {
 
-TEST(JobContractsDispatchTest, EveryJobScopeMethodReachesItsObject) {
-  VELMORA_EXPECT_EVERY_METHOD_REACHED(IJobScope, contracts_testing::MockJobScope, VELMORA_IJOBSCOPE_METHODS)
-}
-TEST(JobContractsDispatchTest, EveryJobSessionScopeMethodReachesItsObject) {
-  VELMORA_EXPECT_EVERY_METHOD_REACHED(IJobSessionScope, contracts_testing::MockJobSessionScope, VELMORA_IJOBSESSIONSCOPE_METHODS)
+TEST(JobContractsDispatchTest, EveryJobScopeMethodReachesItsObject){
+    VELMORA_EXPECT_EVERY_METHOD_REACHED(IJobScope, contracts_testing::MockJobScope,
+                                        VELMORA_IJOBSCOPE_METHODS)} TEST(JobContractsDispatchTest,
+                                                                         EveryJobSessionScopeMethodReachesItsObject) {
+    VELMORA_EXPECT_EVERY_METHOD_REACHED(IJobSessionScope, contracts_testing::MockJobSessionScope,
+                                        VELMORA_IJOBSESSIONSCOPE_METHODS)
 }
 
 }  // namespace

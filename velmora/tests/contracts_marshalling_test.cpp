@@ -32,52 +32,52 @@ constexpr const char* kGuidWire = "69 21 DA C6 5A 97 65 48 9E 10 F4 B4 53 FB 98 
 common::Guid SampleGuid() { return *common::Guid::TryParse(kGuidText); }
 
 proto::common::UUID Message(const std::string& value) {
-  proto::common::UUID message;
-  message.set_value(value);
-  return message;
+    proto::common::UUID message;
+    message.set_value(value);
+    return message;
 }
 
 struct KindCase {
-  std::string name;
-  Bytes bytes;
-  // Empty for rows that only show how a form is read.
-  std::function<void(kcx::AdvancedWriter&)> write;
-  // Reads one value and checks it against the row's value.
-  std::function<void(kcx::AdvancedReader&)> readAndCheck;
+    std::string name;
+    Bytes bytes;
+    // Empty for rows that only show how a form is read.
+    std::function<void(kcx::AdvancedWriter&)> write;
+    // Reads one value and checks it against the row's value.
+    std::function<void(kcx::AdvancedReader&)> readAndCheck;
 };
 
 template <class T>
 KindCase Both(std::string name, T value, const std::string& hex) {
-  return {std::move(name), Hex(hex), [value](kcx::AdvancedWriter& writer) { Marshal<T>::Write(writer, value); },
-          [value](kcx::AdvancedReader& reader) { EXPECT_TRUE(Same(Marshal<T>::Read(reader), value)); }};
+    return {std::move(name), Hex(hex), [value](kcx::AdvancedWriter& writer) { Marshal<T>::Write(writer, value); },
+            [value](kcx::AdvancedReader& reader) { EXPECT_TRUE(Same(Marshal<T>::Read(reader), value)); }};
 }
 
 template <class T>
 KindCase ReadOnly(std::string name, T value, const std::string& hex) {
-  KindCase row = Both(std::move(name), std::move(value), hex);
-  row.write = nullptr;
-  return row;
+    KindCase row = Both(std::move(name), std::move(value), hex);
+    row.write = nullptr;
+    return row;
 }
 
 class KindBytesTest : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(KindBytesTest, WritesAndReadsTheBytesOfItsKind) {
-  const KindCase& row = GetParam();
-  if (row.write) {
-    EXPECT_EQ(ToHex(Encode(row.write)), ToHex(row.bytes));
-  }
-  std::size_t consumed = 0;
-  const Outcome outcome = ReadAsCall(row.bytes, row.readAndCheck, &consumed);
-  EXPECT_EQ(outcome.code, 0) << outcome.message;
-  EXPECT_EQ(consumed, row.bytes.size());
+    const KindCase& row = GetParam();
+    if (row.write) {
+        EXPECT_EQ(ToHex(Encode(row.write)), ToHex(row.bytes));
+    }
+    std::size_t consumed = 0;
+    const Outcome outcome = ReadAsCall(row.bytes, row.readAndCheck, &consumed);
+    EXPECT_EQ(outcome.code, 0) << outcome.message;
+    EXPECT_EQ(consumed, row.bytes.size());
 }
 
 std::string Repeat(const std::string& text, int count) {
-  std::string repeated;
-  for (int i = 0; i < count; ++i) {
-    repeated += text;
-  }
-  return repeated;
+    std::string repeated;
+    for (int i = 0; i < count; ++i) {
+        repeated += text;
+    }
+    return repeated;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,104 +128,106 @@ INSTANTIATE_TEST_SUITE_P(
 // answer) must come out exactly as the same bytes written whole, however much room was
 // asked for, and after what the buffer already holds.
 struct InPlaceCase {
-  std::string name;
-  // The room asked for; none at all when empty.
-  std::optional<std::size_t> room;
-  Bytes bytes;
+    std::string name;
+    // The room asked for; none at all when empty.
+    std::optional<std::size_t> room;
+    Bytes bytes;
 };
 
 class InPlaceBytesTest : public ::testing::TestWithParam<InPlaceCase> {};
 
 // Writes the row's bytes into the room, the rest of the room left dirty.
 std::size_t FillRoom(const InPlaceCase& row, const ByteRoom& place) {
-  if (!row.room) return 0;
-  std::uint8_t* at = place(*row.room);
-  std::fill(at, at + *row.room, std::uint8_t{0xEE});
-  std::copy(row.bytes.begin(), row.bytes.end(), at);
-  return row.bytes.size();
+    if (!row.room) return 0;
+    std::uint8_t* at = place(*row.room);
+    std::fill(at, at + *row.room, std::uint8_t{0xEE});
+    std::copy(row.bytes.begin(), row.bytes.end(), at);
+    return row.bytes.size();
 }
 
-Bytes Contents(const kcx::ResizableBuffer& buffer) { return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize()); }
+Bytes Contents(const kcx::ResizableBuffer& buffer) {
+    return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
 
 TEST_P(InPlaceBytesTest, WritesWhatTheWholeBytesWouldBe) {
-  const InPlaceCase& row = GetParam();
-  const Bytes expected = Encode([&](kcx::AdvancedWriter& writer) {
-    Marshal<bool>::Write(writer, true);
-    Marshal<std::vector<unsigned char>>::Write(writer, row.bytes);
-    Marshal<bool>::Write(writer, false);
-  });
-  kcx::ResizableBuffer buffer;
-  kcx::AdvancedWriter writer(buffer);
-  Marshal<bool>::Write(writer, true);
-  Marshal<std::vector<unsigned char>>::WriteInPlace(writer,
-                                                    [&](const ByteRoom& place) { return FillRoom(row, place); });
-  Marshal<bool>::Write(writer, false);
-  EXPECT_EQ(ToHex(Contents(buffer)), ToHex(expected));
-}
-
-Bytes Pattern(std::size_t size) {
-  Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
-  return bytes;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, InPlaceBytesTest,
-    ::testing::Values(InPlaceCase{"AsMuchAsTheRoom", 3, {0x00, 0xFF, 0x7F}},
-                      InPlaceCase{"LessThanTheRoom", 5, {0x01, 0x02}},
-                      InPlaceCase{"NoneAfterAskingRoom", 1, {}},
-                      InPlaceCase{"NoneWithoutAskingRoom", std::nullopt, {}},
-                      // The length then takes fewer 7-bit bytes than the room's did.
-                      InPlaceCase{"LengthShorterThanTheRooms", 200, Pattern(5)},
-                      InPlaceCase{"LengthTwoBytesRoomThree", 20000, Pattern(300)},
-                      InPlaceCase{"LargeAsTheRoom", 70000, Pattern(70000)}),
-    [](const auto& info) { return info.param.name; });
-
-// A block refused halfway (a malformed body) must leave no half array in the answer.
-TEST(InPlaceBytesFailureTest, LeavesOnlyWhatWasThereBefore) {
-  const Bytes before = Encode([](kcx::AdvancedWriter& writer) { Marshal<bool>::Write(writer, true); });
-  for (const bool askRoom : {true, false}) {
-    SCOPED_TRACE(askRoom ? "after asking room" : "before asking room");
+    const InPlaceCase& row = GetParam();
+    const Bytes expected = Encode([&](kcx::AdvancedWriter& writer) {
+        Marshal<bool>::Write(writer, true);
+        Marshal<std::vector<unsigned char>>::Write(writer, row.bytes);
+        Marshal<bool>::Write(writer, false);
+    });
     kcx::ResizableBuffer buffer;
     kcx::AdvancedWriter writer(buffer);
     Marshal<bool>::Write(writer, true);
-    EXPECT_THROW(Marshal<std::vector<unsigned char>>::WriteInPlace(writer,
-                                                                   [&](const ByteRoom& place) -> std::size_t {
-                                                                     if (askRoom) std::fill_n(place(4096), 100, 1);
-                                                                     throw std::runtime_error("refused");
-                                                                   }),
-                 std::runtime_error);
-    EXPECT_EQ(ToHex(Contents(buffer)), ToHex(before));
-    // What is written next follows right after.
+    Marshal<std::vector<unsigned char>>::WriteInPlace(writer,
+                                                      [&](const ByteRoom& place) { return FillRoom(row, place); });
     Marshal<bool>::Write(writer, false);
-    EXPECT_EQ(ToHex(Contents(buffer)), ToHex(Encode([](kcx::AdvancedWriter& writer) {
-                Marshal<bool>::Write(writer, true);
-                Marshal<bool>::Write(writer, false);
-              })));
-  }
+    EXPECT_EQ(ToHex(Contents(buffer)), ToHex(expected));
+}
+
+Bytes Pattern(std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InPlaceBytesTest,
+                         ::testing::Values(InPlaceCase{"AsMuchAsTheRoom", 3, {0x00, 0xFF, 0x7F}},
+                                           InPlaceCase{"LessThanTheRoom", 5, {0x01, 0x02}},
+                                           InPlaceCase{"NoneAfterAskingRoom", 1, {}},
+                                           InPlaceCase{"NoneWithoutAskingRoom", std::nullopt, {}},
+                                           // The length then takes fewer 7-bit bytes than the room's did.
+                                           InPlaceCase{"LengthShorterThanTheRooms", 200, Pattern(5)},
+                                           InPlaceCase{"LengthTwoBytesRoomThree", 20000, Pattern(300)},
+                                           InPlaceCase{"LargeAsTheRoom", 70000, Pattern(70000)}),
+                         [](const auto& info) { return info.param.name; });
+
+// A block refused halfway (a malformed body) must leave no half array in the answer.
+TEST(InPlaceBytesFailureTest, LeavesOnlyWhatWasThereBefore) {
+    const Bytes before = Encode([](kcx::AdvancedWriter& writer) { Marshal<bool>::Write(writer, true); });
+    for (const bool askRoom : {true, false}) {
+        SCOPED_TRACE(askRoom ? "after asking room" : "before asking room");
+        kcx::ResizableBuffer buffer;
+        kcx::AdvancedWriter writer(buffer);
+        Marshal<bool>::Write(writer, true);
+        EXPECT_THROW(Marshal<std::vector<unsigned char>>::WriteInPlace(writer,
+                                                                       [&](const ByteRoom& place) -> std::size_t {
+                                                                           if (askRoom)
+                                                                               std::fill_n(place(4096), 100, 1);
+                                                                           throw std::runtime_error("refused");
+                                                                       }),
+                     std::runtime_error);
+        EXPECT_EQ(ToHex(Contents(buffer)), ToHex(before));
+        // What is written next follows right after.
+        Marshal<bool>::Write(writer, false);
+        EXPECT_EQ(ToHex(Contents(buffer)), ToHex(Encode([](kcx::AdvancedWriter& writer) {
+                      Marshal<bool>::Write(writer, true);
+                      Marshal<bool>::Write(writer, false);
+                  })));
+    }
 }
 
 // Reading an argument of the kind, for the error table.
 template <class T>
 std::function<void(kcx::AdvancedReader&)> Reads() {
-  return [](kcx::AdvancedReader& reader) { Marshal<T>::Read(reader); };
+    return [](kcx::AdvancedReader& reader) { Marshal<T>::Read(reader); };
 }
 
 struct ErrorCase {
-  std::string name;
-  std::function<void(kcx::AdvancedReader&)> read;
-  Bytes bytes;
-  int code;
-  std::string message;
+    std::string name;
+    std::function<void(kcx::AdvancedReader&)> read;
+    Bytes bytes;
+    int code;
+    std::string message;
 };
 
 class DecodeErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(DecodeErrorTest, FailsWithTheCodeAndTextOfTheFirstMismatch) {
-  const ErrorCase& row = GetParam();
-  const Outcome outcome = ReadAsCall(row.bytes, row.read);
-  EXPECT_EQ(outcome.code, row.code);
-  EXPECT_EQ(outcome.message, row.message);
+    const ErrorCase& row = GetParam();
+    const Outcome outcome = ReadAsCall(row.bytes, row.read);
+    EXPECT_EQ(outcome.code, row.code);
+    EXPECT_EQ(outcome.message, row.message);
 }
 
 const std::string kNullFlag = "An unexpected null flag in the control field has been detected.";
@@ -289,21 +291,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The start options of a job start may come as null: they are read as the message with no field set.
 TEST(MessageOrEmptyTest, ReadsNullAsTheEmptyMessageAndAPresentOneAsIs) {
-  proto::common::UUID read = Message("left over");
-  EXPECT_EQ(ReadAsCall(Hex("5D 04"),
-                       [&](kcx::AdvancedReader& reader) { read = MessageOrEmpty<proto::common::UUID>::Read(reader); })
-                .code,
-            0);
-  EXPECT_EQ(read.ByteSizeLong(), 0u);
-  EXPECT_EQ(ReadAsCall(Hex("5C 04 04 0A 02 61 62"),
-                       [&](kcx::AdvancedReader& reader) { read = MessageOrEmpty<proto::common::UUID>::Read(reader); })
-                .code,
-            0);
-  EXPECT_EQ(read.value(), "ab");
-  // Only the null flag is forgiven.
-  const Outcome wrongType =
-      ReadAsCall(Hex("27"), [](kcx::AdvancedReader& reader) { MessageOrEmpty<proto::common::UUID>::Read(reader); });
-  EXPECT_EQ(wrongType.code, 4);
+    proto::common::UUID read = Message("left over");
+    EXPECT_EQ(ReadAsCall(Hex("5D 04"),
+                         [&](kcx::AdvancedReader& reader) { read = MessageOrEmpty<proto::common::UUID>::Read(reader); })
+                  .code,
+              0);
+    EXPECT_EQ(read.ByteSizeLong(), 0u);
+    EXPECT_EQ(ReadAsCall(Hex("5C 04 04 0A 02 61 62"),
+                         [&](kcx::AdvancedReader& reader) { read = MessageOrEmpty<proto::common::UUID>::Read(reader); })
+                  .code,
+              0);
+    EXPECT_EQ(read.value(), "ab");
+    // Only the null flag is forgiven.
+    const Outcome wrongType =
+        ReadAsCall(Hex("27"), [](kcx::AdvancedReader& reader) { MessageOrEmpty<proto::common::UUID>::Read(reader); });
+    EXPECT_EQ(wrongType.code, 4);
 }
 
 }  // namespace

@@ -24,69 +24,69 @@ using contracts_testing::Serve;
 // these kinds of arguments and results: the contracts as the management agent calls them.
 template <class T>
 std::string KindName() {
-  using contracts_testing::IsOptional;
-  using contracts_testing::IsVector;
-  if constexpr (std::is_void_v<T>) {
-    return "nothing";
-  } else if constexpr (std::is_same_v<T, bool>) {
-    return "bool";
-  } else if constexpr (std::is_same_v<T, std::uint32_t>) {
-    return "uint32";
-  } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-    return "uint64";
-  } else if constexpr (std::is_same_v<T, std::int64_t>) {
-    return "int64";
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    return "string";
-  } else if constexpr (std::is_same_v<T, common::Guid>) {
-    return "GUID";
-  } else if constexpr (std::is_same_v<T, common::DateTime>) {
-    return "date-time";
-  } else if constexpr (std::is_same_v<T, std::vector<unsigned char>>) {
-    return "bytes";
-  } else if constexpr (IsOptional<T>::value) {
-    return KindName<typename T::value_type>() + "?";
-  } else if constexpr (IsVector<T>::value) {
-    return "[" + KindName<typename T::value_type>() + "]";
-  } else {
-    std::string name = T::descriptor()->full_name();
-    for (const std::string prefix : {"agent.DTO.Backup.", "agent.DTO.", "proto."}) {
-      if (name.starts_with(prefix)) {
-        return name.substr(prefix.size());
-      }
+    using contracts_testing::IsOptional;
+    using contracts_testing::IsVector;
+    if constexpr (std::is_void_v<T>) {
+        return "nothing";
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return "bool";
+    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+        return "uint32";
+    } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+        return "uint64";
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        return "int64";
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return "string";
+    } else if constexpr (std::is_same_v<T, common::Guid>) {
+        return "GUID";
+    } else if constexpr (std::is_same_v<T, common::DateTime>) {
+        return "date-time";
+    } else if constexpr (std::is_same_v<T, std::vector<unsigned char>>) {
+        return "bytes";
+    } else if constexpr (IsOptional<T>::value) {
+        return KindName<typename T::value_type>() + "?";
+    } else if constexpr (IsVector<T>::value) {
+        return "[" + KindName<typename T::value_type>() + "]";
+    } else {
+        std::string name = T::descriptor()->full_name();
+        for (const std::string prefix : {"agent.DTO.Backup.", "agent.DTO.", "proto."}) {
+            if (name.starts_with(prefix)) {
+                return name.substr(prefix.size());
+            }
+        }
+        return name;
     }
-    return name;
-  }
 }
 
 template <class I, class R, class... Args>
 std::string Signature(const char* name, R (I::*)(Args...)) {
-  std::string text = std::string(name) + "(";
-  bool first = true;
-  ((text += (first ? "" : ", ") + KindName<std::remove_cvref_t<Args>>(), first = false), ...);
-  return text + ") -> " + KindName<std::remove_cvref_t<R>>();
+    std::string text = std::string(name) + "(";
+    bool first = true;
+    ((text += (first ? "" : ", ") + KindName<std::remove_cvref_t<Args>>(), first = false), ...);
+    return text + ") -> " + KindName<std::remove_cvref_t<R>>();
 }
 
 #define VELMORA_SIGNATURE_ROW(name, result, arguments) signatures.push_back(Signature(#name, &Interface::name));
 
 template <class I>
 std::vector<std::string> TableNames() {
-  std::vector<std::string> names;
-  for (const auto& [name, invoker] : kcx::GetMethodTable<I>()) {
-    names.push_back(name);
-  }
-  return names;
+    std::vector<std::string> names;
+    for (const auto& [name, invoker] : kcx::GetMethodTable<I>()) {
+        names.push_back(name);
+    }
+    return names;
 }
 
 template <class I>
 void ExpectContract(const std::vector<std::string>& signatures, const std::vector<std::string>& expected) {
-  EXPECT_EQ(signatures, expected);
-  std::vector<std::string> names;
-  for (const auto& signature : expected) {
-    names.push_back(signature.substr(0, signature.find('(')));
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(TableNames<I>(), names);
+    EXPECT_EQ(signatures, expected);
+    std::vector<std::string> names;
+    for (const auto& signature : expected) {
+        names.push_back(signature.substr(0, signature.find('(')));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(TableNames<I>(), names);
 }
 
 // The signatures each contract's table must hold, in the interface's order.
@@ -203,19 +203,19 @@ const std::map<std::string, std::vector<std::string>> kContractSignatures = {
 };
 
 TEST(ContractMethodTablesTest, HoldExactlyTheContractsMethodsWithTheirKinds) {
-  std::size_t checked = 0;
-#define VELMORA_CHECK_CONTRACT(member, Name, METHODS)                 \
-  {                                                                   \
-    using Interface = I##Name;                                        \
-    std::vector<std::string> signatures;                              \
-    METHODS(VELMORA_SIGNATURE_ROW)                                    \
-    SCOPED_TRACE("I" #Name);                                          \
-    ExpectContract<Interface>(signatures, kContractSignatures.at("I" #Name)); \
-    ++checked;                                                        \
-  }
-  VELMORA_CONTRACTS(VELMORA_CHECK_CONTRACT)
+    std::size_t checked = 0;
+#define VELMORA_CHECK_CONTRACT(member, Name, METHODS)                             \
+    {                                                                             \
+        using Interface = I##Name;                                                \
+        std::vector<std::string> signatures;                                      \
+        METHODS(VELMORA_SIGNATURE_ROW)                                            \
+        SCOPED_TRACE("I" #Name);                                                  \
+        ExpectContract<Interface>(signatures, kContractSignatures.at("I" #Name)); \
+        ++checked;                                                                \
+    }
+    VELMORA_CONTRACTS(VELMORA_CHECK_CONTRACT)
 #undef VELMORA_CHECK_CONTRACT
-  EXPECT_EQ(checked, kContractSignatures.size());
+    EXPECT_EQ(checked, kContractSignatures.size());
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 namespace velmora::communication::contracts {
 namespace {
 
-TEST(RestoreContractsDispatchTest, EveryFlrScopeMethodReachesItsObject) {
-  VELMORA_EXPECT_EVERY_METHOD_REACHED(IFlrScope, contracts_testing::MockFlrScope, VELMORA_IFLRSCOPE_METHODS)
-}
-TEST(RestoreContractsDispatchTest, EveryOtherScopesMethodReachesItsObject) {
-  VELMORA_EXPECT_EVERY_METHOD_REACHED(IOtherScopes, contracts_testing::MockOtherScopes, VELMORA_IOTHERSCOPES_METHODS)
+TEST(RestoreContractsDispatchTest, EveryFlrScopeMethodReachesItsObject){
+    VELMORA_EXPECT_EVERY_METHOD_REACHED(IFlrScope, contracts_testing::MockFlrScope,
+                                        VELMORA_IFLRSCOPE_METHODS)} TEST(RestoreContractsDispatchTest,
+                                                                         EveryOtherScopesMethodReachesItsObject) {
+    VELMORA_EXPECT_EVERY_METHOD_REACHED(IOtherScopes, contracts_testing::MockOtherScopes, VELMORA_IOTHERSCOPES_METHODS)
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 namespace velmora::communication::contracts {
 namespace {
 
-TEST(ServerContractsDispatchTest, EveryBackupServerScopeMethodReachesItsObject) {
-  VELMORA_EXPECT_EVERY_METHOD_REACHED(IBackupServerScope, contracts_testing::MockBackupServerScope, VELMORA_IBACKUPSERVERSCOPE_METHODS)
-}
-TEST(ServerContractsDispatchTest, EveryNimbrelScopeMethodReachesItsObject) {
-  VELMORA_EXPECT_EVERY_METHOD_REACHED(INimbrelScope, contracts_testing::MockNimbrelScope, VELMORA_INIMBRELSCOPE_METHODS)
-}
-TEST(ServerContractsDispatchTest, EveryRepositoryScopeMethodReachesItsObject) {
-  VELMORA_EXPECT_EVERY_METHOD_REACHED(IRepositoryScope, contracts_testing::MockRepositoryScope, VELMORA_IREPOSITORYSCOPE_METHODS)
+TEST(ServerContractsDispatchTest, EveryBackupServerScopeMethodReachesItsObject){VELMORA_EXPECT_EVERY_METHOD_REACHED(
+    IBackupServerScope, contracts_testing::MockBackupServerScope,
+    VELMORA_IBACKUPSERVERSCOPE_METHODS)} TEST(ServerContractsDispatchTest, EveryNimbrelScopeMethodReachesItsObject){
+    VELMORA_EXPECT_EVERY_METHOD_REACHED(
+        INimbrelScope, contracts_testing::MockNimbrelScope,
+        VELMORA_INIMBRELSCOPE_METHODS)} TEST(ServerContractsDispatchTest, EveryRepositoryScopeMethodReachesItsObject) {
+    VELMORA_EXPECT_EVERY_METHOD_REACHED(IRepositoryScope, contracts_testing::MockRepositoryScope,
+                                        VELMORA_IREPOSITORYSCOPE_METHODS)
 }
 
 }  // namespace

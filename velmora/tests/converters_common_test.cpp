@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <boost/exception/get_error_info.hpp>
 #include <boost/throw_exception.hpp>
-#include <gtest/gtest.h>
 
 #include "backup/common/BackupEnums.pb.h"
 #include "backup_client/converters/common_converters.h"
@@ -24,15 +24,15 @@ using testing_support::ErrorOf;
 
 template <typename E>
 std::function<std::string()> NameOf(std::int64_t number) {
-  return [number] { return EnumeratorName(static_cast<E>(number)); };
+    return [number] { return EnumeratorName(static_cast<E>(number)); };
 }
 
 struct NameCase {
-  const char* name;
-  std::function<std::string()> lookup;
-  const char* expected;
+    const char* name;
+    std::function<std::string()> lookup;
+    const char* expected;
 
-  friend void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
+    friend void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class EnumeratorNameTest : public ::testing::TestWithParam<NameCase> {};
@@ -85,51 +85,51 @@ constexpr EnumPair<pb::BackupTargetType, EBackupRepositoryType> kTargets[] = {
 };
 
 TEST(MapEnumTest, OneTableServesBothDirections) {
-  EXPECT_EQ(MapEnum(kTargets, pb::BTT_EXTERNAL_REPOSITORY, "refused {}"), EBackupRepositoryType::ObjectStorage);
-  EXPECT_EQ(MapEnum(kTargets, EBackupRepositoryType::ObjectStorage, "refused {}"), pb::BTT_EXTERNAL_REPOSITORY);
-  EXPECT_EQ(MapEnum(kTargets, EBackupRepositoryType::LocalStorage, "refused {}"), pb::BTT_LOCAL_STORAGE);
+    EXPECT_EQ(MapEnum(kTargets, pb::BTT_EXTERNAL_REPOSITORY, "refused {}"), EBackupRepositoryType::ObjectStorage);
+    EXPECT_EQ(MapEnum(kTargets, EBackupRepositoryType::ObjectStorage, "refused {}"), pb::BTT_EXTERNAL_REPOSITORY);
+    EXPECT_EQ(MapEnum(kTargets, EBackupRepositoryType::LocalStorage, "refused {}"), pb::BTT_LOCAL_STORAGE);
 }
 
 TEST(MapEnumTest, ARefusedValueIsNamedInTheTextWhenItHasAName) {
-  EXPECT_EQ(ErrorOf([] { MapEnum(kTargets, pb::BTT_NONE, "Unknown type. {}"); }), "Unknown type. BTT_NONE");
-  EXPECT_EQ(ErrorOf([] { MapEnum(kTargets, EBackupRepositoryType::ExternalRepository, "Unknown type. {}"); }),
-            "Unknown type. ExternalRepository");
-  EXPECT_EQ(ErrorOf([] { MapEnum(kTargets, static_cast<EBackupRepositoryType>(7), "Unknown type. {}"); }),
-            "Unknown type. _number");
-  // No name: the text keeps its blank before the placeholder.
-  EXPECT_EQ(ErrorOf([] { MapEnum(kTargets, static_cast<pb::BackupTargetType>(9), "Unknown type. {}"); }),
-            "Unknown type. ");
+    EXPECT_EQ(ErrorOf([] { MapEnum(kTargets, pb::BTT_NONE, "Unknown type. {}"); }), "Unknown type. BTT_NONE");
+    EXPECT_EQ(ErrorOf([] { MapEnum(kTargets, EBackupRepositoryType::ExternalRepository, "Unknown type. {}"); }),
+              "Unknown type. ExternalRepository");
+    EXPECT_EQ(ErrorOf([] { MapEnum(kTargets, static_cast<EBackupRepositoryType>(7), "Unknown type. {}"); }),
+              "Unknown type. _number");
+    // No name: the text keeps its blank before the placeholder.
+    EXPECT_EQ(ErrorOf([] { MapEnum(kTargets, static_cast<pb::BackupTargetType>(9), "Unknown type. {}"); }),
+              "Unknown type. ");
 }
 
 // Both directions: the error names the line, file and function of the call, not the header's.
 TEST(MapEnumTest, ARefusalIsRaisedAtTheCallersPlace) {
-  const std::function<void(int&)> calls[] = {
-      [](int& line) {
-        line = __LINE__ + 1;
-        MapEnum(kTargets, pb::BTT_NONE, "refused {}");
-      },
-      [](int& line) {
-        line = __LINE__ + 1;
-        MapEnum(kTargets, EBackupRepositoryType::ExternalRepository, "refused {}");
-      },
-  };
-  for (const auto& call : calls) {
-    int line = 0;
-    try {
-      call(line);
-      ADD_FAILURE() << "nothing thrown";
-    } catch (const std::runtime_error& error) {
-      const auto* thrownLine = boost::get_error_info<boost::throw_line>(error);
-      const auto* thrownFile = boost::get_error_info<boost::throw_file>(error);
-      const auto* thrownFunction = boost::get_error_info<boost::throw_function>(error);
-      ASSERT_NE(thrownLine, nullptr);
-      ASSERT_NE(thrownFile, nullptr);
-      ASSERT_NE(thrownFunction, nullptr);
-      EXPECT_EQ(*thrownLine, line);
-      EXPECT_NE(std::string(*thrownFile).find("converters_common_test.cpp"), std::string::npos) << *thrownFile;
-      EXPECT_NE(std::string(*thrownFunction), "MapEnum");
+    const std::function<void(int&)> calls[] = {
+        [](int& line) {
+            line = __LINE__ + 1;
+            MapEnum(kTargets, pb::BTT_NONE, "refused {}");
+        },
+        [](int& line) {
+            line = __LINE__ + 1;
+            MapEnum(kTargets, EBackupRepositoryType::ExternalRepository, "refused {}");
+        },
+    };
+    for (const auto& call : calls) {
+        int line = 0;
+        try {
+            call(line);
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const std::runtime_error& error) {
+            const auto* thrownLine = boost::get_error_info<boost::throw_line>(error);
+            const auto* thrownFile = boost::get_error_info<boost::throw_file>(error);
+            const auto* thrownFunction = boost::get_error_info<boost::throw_function>(error);
+            ASSERT_NE(thrownLine, nullptr);
+            ASSERT_NE(thrownFile, nullptr);
+            ASSERT_NE(thrownFunction, nullptr);
+            EXPECT_EQ(*thrownLine, line);
+            EXPECT_NE(std::string(*thrownFile).find("converters_common_test.cpp"), std::string::npos) << *thrownFile;
+            EXPECT_NE(std::string(*thrownFunction), "MapEnum");
+        }
     }
-  }
 }
 
 }  // namespace

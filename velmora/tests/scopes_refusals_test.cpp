@@ -20,17 +20,17 @@ namespace pb = agent::DTO::Backup;
 using testing_support::TestId;
 
 struct RefusalCase {
-  const char* name;
-  const char* verb;
-  std::string path;  // the request that is refused
-  std::function<std::pair<int, std::string>(const kcx::ContractRepository&)> call;
-  bool swallowed;  // the method answers without an error
+    const char* name;
+    const char* verb;
+    std::string path;  // the request that is refused
+    std::function<std::pair<int, std::string>(const kcx::ContractRepository&)> call;
+    bool swallowed;  // the method answers without an error
 
-  friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+    friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 };
 
 #define VELMORA_REFUSAL(Interface, method, verb, path, swallowed, ...)                                            \
-  RefusalCase {                                                                                                   \
+    RefusalCase {                                                                                                 \
 #Interface "_" #method, verb, path,                                                                             \
         [](const kcx::ContractRepository& repository) {                                                             \
           const auto called = contracts_testing::CallMethod(                                                        \
@@ -38,32 +38,32 @@ struct RefusalCase {
           return std::make_pair(called.code, called.message);                                                       \
         },                                                                                                          \
         swallowed \
-  }
+    }
 
 const std::string kId = TestId(1).ToString();
 
 pb::BackupRepositoryInfo LocalRepository() {
-  pb::BackupRepositoryInfo repository;
-  repository.set_type(pb::BTT_LOCAL_STORAGE);
-  return repository;
+    pb::BackupRepositoryInfo repository;
+    repository.set_type(pb::BTT_LOCAL_STORAGE);
+    return repository;
 }
 
 class RefusalTest : public contracts_testing::ServedScopeTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RefusalTest, AnswersWithTheAgentsTextOrAsTheContractSays) {
-  Agent().Script({{"method", GetParam().verb},
-                  {"path", GetParam().path},
-                  {"status", 500},
-                  {"body", contracts_testing::AgentError("refused by the agent").dump()}});
-  const auto [code, message] = GetParam().call(Repository());
-  if (GetParam().swallowed) {
-    EXPECT_EQ(code, 0) << message;
-  } else {
-    EXPECT_EQ(code, -1);
-    EXPECT_NE(message.find("refused by the agent"), std::string::npos) << message;
-  }
-  ASSERT_FALSE(Sent().empty());
-  EXPECT_EQ(Sent().back().path, GetParam().path);
+    Agent().Script({{"method", GetParam().verb},
+                    {"path", GetParam().path},
+                    {"status", 500},
+                    {"body", contracts_testing::AgentError("refused by the agent").dump()}});
+    const auto [code, message] = GetParam().call(Repository());
+    if (GetParam().swallowed) {
+        EXPECT_EQ(code, 0) << message;
+    } else {
+        EXPECT_EQ(code, -1);
+        EXPECT_NE(message.find("refused by the agent"), std::string::npos) << message;
+    }
+    ASSERT_FALSE(Sent().empty());
+    EXPECT_EQ(Sent().back().path, GetParam().path);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -22,33 +22,33 @@ constexpr const char* kOtherGuid = "c6da2169-975a-4865-9e10-f4b453fb981b";
 std::string InSession(const std::string& guid) { return " [{" + guid + "}]"; }
 
 struct Line {
-  pb::LogDetailType type;
-  std::string text;
+    pb::LogDetailType type;
+    std::string text;
 };
 
 pb::BackupJobSessionInfo Session(pb::JobResult result, const std::vector<Line>& lines) {
-  pb::BackupJobSessionInfo info;
-  info.mutable_data()->set_result(result);
-  for (const Line& line : lines) {
-    pb::LogDetail* detail = info.add_job_details();
-    detail->set_type(line.type);
-    detail->set_message(line.text);
-  }
-  return info;
+    pb::BackupJobSessionInfo info;
+    info.mutable_data()->set_result(result);
+    for (const Line& line : lines) {
+        pb::LogDetail* detail = info.add_job_details();
+        detail->set_type(line.type);
+        detail->set_message(line.text);
+    }
+    return info;
 }
 
 // One error line of a failed session: how the rules clean a single text.
 struct TextCase {
-  const char* name;
-  std::string line;
-  std::string expected;
+    const char* name;
+    std::string line;
+    std::string expected;
 };
 
 class LogLineCleanupTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(LogLineCleanupTest, OneErrorLineOfAFailedSession) {
-  const TextCase& row = GetParam();
-  EXPECT_EQ(GetSessionFailureMessage(Session(pb::JR_FAILED, {{pb::LDS_ERR, row.line}})), row.expected);
+    const TextCase& row = GetParam();
+    EXPECT_EQ(GetSessionFailureMessage(Session(pb::JR_FAILED, {{pb::LDS_ERR, row.line}})), row.expected);
 }
 
 const std::string kNoSpace = "Write failed: No space left on device";
@@ -96,15 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Which lines of a session take part, and how the selected ones are joined.
 struct SessionCase {
-  const char* name;
-  pb::BackupJobSessionInfo info;
-  std::string expected;
+    const char* name;
+    pb::BackupJobSessionInfo info;
+    std::string expected;
 };
 
 class SessionFailureTextTest : public ::testing::TestWithParam<SessionCase> {};
 
 TEST_P(SessionFailureTextTest, SelectedLinesJoined) {
-  EXPECT_EQ(GetSessionFailureMessage(GetParam().info), GetParam().expected);
+    EXPECT_EQ(GetSessionFailureMessage(GetParam().info), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,42 +148,43 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LogTextCleanupTest, JoinTakesTheSeverities) {
-  const auto lines = Session(pb::JR_NONE, {{pb::LDS_INFO, "i"}, {pb::LDS_WARN, "w"}, {pb::LDS_ERR, "e"}}).job_details();
-  const std::vector<pb::LogDetail> details(lines.begin(), lines.end());
-  EXPECT_EQ(JoinLogDetails(details, {pb::LDS_INFO}), "i.");
-  EXPECT_EQ(JoinLogDetails(details, {}), ".");
-  EXPECT_EQ(JoinErrorLogDetails(details), "e.");
-  EXPECT_EQ(JoinWarningAndErrorLogDetails(details), "w. e.");
+    const auto lines =
+        Session(pb::JR_NONE, {{pb::LDS_INFO, "i"}, {pb::LDS_WARN, "w"}, {pb::LDS_ERR, "e"}}).job_details();
+    const std::vector<pb::LogDetail> details(lines.begin(), lines.end());
+    EXPECT_EQ(JoinLogDetails(details, {pb::LDS_INFO}), "i.");
+    EXPECT_EQ(JoinLogDetails(details, {}), ".");
+    EXPECT_EQ(JoinErrorLogDetails(details), "e.");
+    EXPECT_EQ(JoinWarningAndErrorLogDetails(details), "w. e.");
 }
 
 TEST(LogTextCleanupTest, CutGuidLogsWhatItCuts) {
-  LogRecords::Instance().Take();
-  const std::string line = "Job session" + InSession(kGuid) + " failed";
-  EXPECT_EQ(CutGuidFromMessage(line), "Job session failed");
-  EXPECT_EQ(CutGuidFromMessage("nothing to cut"), "nothing to cut");
-  const auto records = LogRecords::Instance().Take("CommonConverters.");
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].level, common::log_level::kInfo);
-  // The cut text begins with its blank: two blanks follow "Guid".
-  EXPECT_EQ(records[0].text, "CommonConverters.CutGuidFromMessage: Guid " + InSession(kGuid) +
-                                 " from this message will be cut: " + line);
+    LogRecords::Instance().Take();
+    const std::string line = "Job session" + InSession(kGuid) + " failed";
+    EXPECT_EQ(CutGuidFromMessage(line), "Job session failed");
+    EXPECT_EQ(CutGuidFromMessage("nothing to cut"), "nothing to cut");
+    const auto records = LogRecords::Instance().Take("CommonConverters.");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, common::log_level::kInfo);
+    // The cut text begins with its blank: two blanks follow "Guid".
+    EXPECT_EQ(records[0].text, "CommonConverters.CutGuidFromMessage: Guid " + InSession(kGuid) +
+                                   " from this message will be cut: " + line);
 }
 
 TEST(LogTextCleanupTest, LongLinesAndLongLogsStayLinear) {
-  // A megabyte line full of the same session identifier, one after the "no space" phrase, and a
-  // log of many distinct lines: each is one pass over its text.
-  std::string line;
-  for (int i = 0; i < 20000; ++i) line += "session" + InSession(kGuid) + " ";
-  line += "No space left on device.";
-  line += std::string(1 << 20, 'x');
-  std::string expected;
-  for (int i = 0; i < 20000; ++i) expected += "session ";
-  expected += "No space left on device.";
-  std::vector<Line> lines{{pb::LDS_ERR, line}};
-  for (int i = 0; i < 50000; ++i) lines.push_back({pb::LDS_ERR, "line " + std::to_string(i % 25000)});
-  const std::string text = GetSessionFailureMessage(Session(pb::JR_FAILED, lines));
-  ASSERT_TRUE(text.starts_with(expected + ". line 0. line 1. "));
-  EXPECT_TRUE(text.ends_with(". line 24999."));
+    // A megabyte line full of the same session identifier, one after the "no space" phrase, and a
+    // log of many distinct lines: each is one pass over its text.
+    std::string line;
+    for (int i = 0; i < 20000; ++i) line += "session" + InSession(kGuid) + " ";
+    line += "No space left on device.";
+    line += std::string(1 << 20, 'x');
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) expected += "session ";
+    expected += "No space left on device.";
+    std::vector<Line> lines{{pb::LDS_ERR, line}};
+    for (int i = 0; i < 50000; ++i) lines.push_back({pb::LDS_ERR, "line " + std::to_string(i % 25000)});
+    const std::string text = GetSessionFailureMessage(Session(pb::JR_FAILED, lines));
+    ASSERT_TRUE(text.starts_with(expected + ". line 0. line 1. "));
+    EXPECT_TRUE(text.ends_with(". line 24999."));
 }
 
 }  // namespace

@@ -41,8 +41,7 @@ class CRestSearchScope;
 // event-listener thread), it does not wait for that thread: the listener ends on its own.
 class CRestClient {
 public:
-    CRestClient(const SRestConnectionInfo& connectionInfo, std::uint16_t port,
-                std::shared_ptr<ILogWriter> logWriter);
+    CRestClient(const SRestConnectionInfo& connectionInfo, std::uint16_t port, std::shared_ptr<ILogWriter> logWriter);
     ~CRestClient();
     CRestClient(const CRestClient&) = delete;
     CRestClient& operator=(const CRestClient&) = delete;

@@ -30,7 +30,7 @@ enum EParsingErrorCode : int {
 // Where a value sits in the body, composed only when a failure names it.
 struct SPath {
     const SPath* parent;
-    const char* key;          // field or map key; null for a list index
+    const char* key;  // field or map key; null for a list index
     std::size_t index;
 
     std::string Text() const {
@@ -45,34 +45,39 @@ struct SPath {
     }
 };
 
-std::string Where(const SPath* path) {
-    return path ? " at [" + path->Text() + "]" : std::string(" at the top level");
-}
+std::string Where(const SPath* path) { return path ? " at [" + path->Text() + "]" : std::string(" at the top level"); }
 
 const char* JsonTypeName(Json::value_t type) {
     switch (type) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::object: return "an object";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::boolean:
+            return "a boolean";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "an integer";
-        case Json::value_t::number_float: return "a fractional number";
-        default: return "an unsupported value";
+        case Json::value_t::number_unsigned:
+            return "an integer";
+        case Json::value_t::number_float:
+            return "a fractional number";
+        default:
+            return "an unsupported value";
     }
 }
 
 template <class J>
 [[noreturn]] void FailType(const char* expected, const J& value, const SPath* path) {
-    throw ParsingError(std::string("Expected ") + expected + Where(path) + ", found " +
-                           JsonTypeName(value.type()) + ".",
-                       kWrongValue, 0);
+    throw ParsingError(
+        std::string("Expected ") + expected + Where(path) + ", found " + JsonTypeName(value.type()) + ".", kWrongValue,
+        0);
 }
 
 std::string IntegerKindText(const CIntegerType& type) {
-    return std::string(type.IsSigned() ? "a signed " : "an unsigned ") +
-           std::to_string(type.Bits()) + "-bit integer";
+    return std::string(type.IsSigned() ? "a signed " : "an unsigned ") + std::to_string(type.Bits()) + "-bit integer";
 }
 
 // ---- reading ----------------------------------------------------------------------
@@ -85,8 +90,8 @@ void ReadSlot(const CTypeInfo& type, const J& value, void* slot, const SPath* pa
 // nothing beyond its values.
 // A failure names where and what, never a value of the body: an answer may carry secrets.
 [[noreturn]] void FailRange(const CIntegerType& type, const SPath* path) {
-    throw ParsingError("A number" + Where(path) + " is out of the range of " + IntegerKindText(type) + ".",
-                       kWrongValue, 0);
+    throw ParsingError("A number" + Where(path) + " is out of the range of " + IntegerKindText(type) + ".", kWrongValue,
+                       0);
 }
 
 template <class J>
@@ -96,10 +101,9 @@ void ReadInteger(const CIntegerType& type, const J& value, void* slot, const SPa
     const int bits = type.Bits();
     if (value.is_number_unsigned()) {
         const auto number = value.template get<std::uint64_t>();
-        const std::uint64_t max = type.IsSigned()
-                                      ? (std::uint64_t{1} << (bits - 1)) - 1
-                                      : (bits == 64 ? std::numeric_limits<std::uint64_t>::max()
-                                                    : (std::uint64_t{1} << bits) - 1);
+        const std::uint64_t max =
+            type.IsSigned() ? (std::uint64_t{1} << (bits - 1)) - 1
+                            : (bits == 64 ? std::numeric_limits<std::uint64_t>::max() : (std::uint64_t{1} << bits) - 1);
         if (number > max) FailRange(type, path);
         type.Set(slot, static_cast<std::int64_t>(number));
         return;
@@ -107,14 +111,13 @@ void ReadInteger(const CIntegerType& type, const J& value, void* slot, const SPa
     const auto number = value.template get<std::int64_t>();
     bool fits;
     if (type.IsSigned()) {
-        const std::int64_t min = bits == 64 ? std::numeric_limits<std::int64_t>::min()
-                                            : -(std::int64_t{1} << (bits - 1));
-        const std::int64_t max = bits == 64 ? std::numeric_limits<std::int64_t>::max()
-                                            : (std::int64_t{1} << (bits - 1)) - 1;
+        const std::int64_t min =
+            bits == 64 ? std::numeric_limits<std::int64_t>::min() : -(std::int64_t{1} << (bits - 1));
+        const std::int64_t max =
+            bits == 64 ? std::numeric_limits<std::int64_t>::max() : (std::int64_t{1} << (bits - 1)) - 1;
         fits = number >= min && number <= max;
     } else {
-        fits = number >= 0 &&
-               (bits == 64 || static_cast<std::uint64_t>(number) < (std::uint64_t{1} << bits));
+        fits = number >= 0 && (bits == 64 || static_cast<std::uint64_t>(number) < (std::uint64_t{1} << bits));
     }
     if (!fits) FailRange(type, path);
     type.Set(slot, number);
@@ -204,8 +207,8 @@ void RequireUtf8(const std::string& text, const SPath* path) {
         std::uint32_t code = 0;
         const std::size_t length = DecodeUtf8(text, i, code);
         if (length == 0)
-            throw std::runtime_error("Text" + Where(path) + " is not valid UTF-8 (byte " +
-                                     std::to_string(i) + "); it cannot be written to JSON.");
+            throw std::runtime_error("Text" + Where(path) + " is not valid UTF-8 (byte " + std::to_string(i) +
+                                     "); it cannot be written to JSON.");
         i += length;
     }
 }
@@ -220,13 +223,27 @@ void AppendString(std::string& out, std::string_view text) {
     out += '"';
     for (const char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     out += "\\u00";
@@ -348,15 +365,15 @@ public:
     std::int64_t Get(const void* slot) const override {
         return static_cast<std::int64_t>(**static_cast<const O*>(slot));
     }
-    void Set(void* slot, std::int64_t value) const override {
-        *static_cast<O*>(slot) = static_cast<T>(value);
-    }
+    void Set(void* slot, std::int64_t value) const override { *static_cast<O*>(slot) = static_cast<T>(value); }
 };
 
 }  // namespace
 
 ParsingError::ParsingError(const std::string& message, int code, std::size_t position)
-    : std::runtime_error(message), m_code(code), m_position(position) {}
+    : std::runtime_error(message),
+      m_code(code),
+      m_position(position) {}
 
 ParsingError::~ParsingError() = default;
 
@@ -377,31 +394,15 @@ std::string_view EnumEntryName(const SEnumInfo& info, std::int64_t number) {
     throw std::runtime_error("[oatpp::data::mapping::type::Enum::getEntryByValue()]: Error. Entry not found.");
 }
 
-bool CStringType::IsNull(const void* slot) const {
-    return !static_cast<const String*>(slot)->has_value();
-}
-void CStringType::SetNull(void* slot) const {
-    static_cast<String*>(slot)->reset();
-}
-const std::string& CStringType::Get(const void* slot) const {
-    return **static_cast<const String*>(slot);
-}
-void CStringType::Set(void* slot, std::string&& value) const {
-    *static_cast<String*>(slot) = std::move(value);
-}
+bool CStringType::IsNull(const void* slot) const { return !static_cast<const String*>(slot)->has_value(); }
+void CStringType::SetNull(void* slot) const { static_cast<String*>(slot)->reset(); }
+const std::string& CStringType::Get(const void* slot) const { return **static_cast<const String*>(slot); }
+void CStringType::Set(void* slot, std::string&& value) const { *static_cast<String*>(slot) = std::move(value); }
 
-bool CBooleanType::IsNull(const void* slot) const {
-    return !static_cast<const Boolean*>(slot)->has_value();
-}
-void CBooleanType::SetNull(void* slot) const {
-    static_cast<Boolean*>(slot)->reset();
-}
-bool CBooleanType::Get(const void* slot) const {
-    return **static_cast<const Boolean*>(slot);
-}
-void CBooleanType::Set(void* slot, bool value) const {
-    *static_cast<Boolean*>(slot) = value;
-}
+bool CBooleanType::IsNull(const void* slot) const { return !static_cast<const Boolean*>(slot)->has_value(); }
+void CBooleanType::SetNull(void* slot) const { static_cast<Boolean*>(slot)->reset(); }
+bool CBooleanType::Get(const void* slot) const { return **static_cast<const Boolean*>(slot); }
+void CBooleanType::Set(void* slot, bool value) const { *static_cast<Boolean*>(slot) = value; }
 
 const CTypeInfo& STypeOf<String>::Get() {
     static const CStringType type;
@@ -413,10 +414,10 @@ const CTypeInfo& STypeOf<Boolean>::Get() {
     return type;
 }
 
-#define AGENTCLIENTLIB_INTEGER_TYPE_(Wrapper, T)        \
-    const CTypeInfo& STypeOf<Wrapper>::Get() {         \
-        static const CIntegerTypeOf<T> type;            \
-        return type;                                    \
+#define AGENTCLIENTLIB_INTEGER_TYPE_(Wrapper, T) \
+    const CTypeInfo& STypeOf<Wrapper>::Get() {   \
+        static const CIntegerTypeOf<T> type;     \
+        return type;                             \
     }
 AGENTCLIENTLIB_INTEGER_TYPE_(Int8, std::int8_t)
 AGENTCLIENTLIB_INTEGER_TYPE_(UInt8, std::uint8_t)
@@ -471,8 +472,7 @@ void ParseAndRead(const CTypeInfo& type, std::string_view text, void* slot) {
         std::string reason = e.what();
         // Keep the parser's reason and position, without its exception-id prefix and without
         // the piece of the body it quotes (an answer may carry secrets).
-        if (const auto close = reason.find("] "); close != std::string::npos)
-            reason.erase(0, close + 2);
+        if (const auto close = reason.find("] "); close != std::string::npos) reason.erase(0, close + 2);
         for (const std::string_view quoted : {"; last read: '", " parsing '"})
             if (const auto at = reason.find(quoted); at != std::string::npos) reason.erase(at);
         const auto* syntax = dynamic_cast<const typename J::parse_error*>(&e);

@@ -153,8 +153,7 @@ public:
 // Integers of every width; values pass as int64 (an unsigned 64-bit value bit-cast).
 class CIntegerType : public CTypeInfo {
 public:
-    constexpr CIntegerType(bool isSigned, int bits)
-        : CTypeInfo(ETypeKind::Integer), m_signed(isSigned), m_bits(bits) {}
+    constexpr CIntegerType(bool isSigned, int bits) : CTypeInfo(ETypeKind::Integer), m_signed(isSigned), m_bits(bits) {}
     bool IsSigned() const noexcept { return m_signed; }
     int Bits() const noexcept { return m_bits; }
     virtual std::int64_t Get(const void* slot) const = 0;
@@ -204,7 +203,7 @@ public:
     // True for OrderedFields: the members keep the body's order.
     virtual bool KeepsOrder() const = 0;
     virtual void ForEach(const void* slot, Visitor visit, void* context) const = 0;
-    virtual void Reset(void* slot) const = 0;                          // a new, empty map
+    virtual void Reset(void* slot) const = 0;                            // a new, empty map
     virtual void* Insert(void* slot, const std::string& key) const = 0;  // a null element
 };
 
@@ -224,16 +223,46 @@ struct SDtoInfo {
 template <class W, class = void>
 struct STypeOf;
 
-template <> struct STypeOf<String> { static const CTypeInfo& Get(); };
-template <> struct STypeOf<Boolean> { static const CTypeInfo& Get(); };
-template <> struct STypeOf<Int8> { static const CTypeInfo& Get(); };
-template <> struct STypeOf<UInt8> { static const CTypeInfo& Get(); };
-template <> struct STypeOf<Int16> { static const CTypeInfo& Get(); };
-template <> struct STypeOf<UInt16> { static const CTypeInfo& Get(); };
-template <> struct STypeOf<Int32> { static const CTypeInfo& Get(); };
-template <> struct STypeOf<UInt32> { static const CTypeInfo& Get(); };
-template <> struct STypeOf<Int64> { static const CTypeInfo& Get(); };
-template <> struct STypeOf<UInt64> { static const CTypeInfo& Get(); };
+template <>
+struct STypeOf<String> {
+    static const CTypeInfo& Get();
+};
+template <>
+struct STypeOf<Boolean> {
+    static const CTypeInfo& Get();
+};
+template <>
+struct STypeOf<Int8> {
+    static const CTypeInfo& Get();
+};
+template <>
+struct STypeOf<UInt8> {
+    static const CTypeInfo& Get();
+};
+template <>
+struct STypeOf<Int16> {
+    static const CTypeInfo& Get();
+};
+template <>
+struct STypeOf<UInt16> {
+    static const CTypeInfo& Get();
+};
+template <>
+struct STypeOf<Int32> {
+    static const CTypeInfo& Get();
+};
+template <>
+struct STypeOf<UInt32> {
+    static const CTypeInfo& Get();
+};
+template <>
+struct STypeOf<Int64> {
+    static const CTypeInfo& Get();
+};
+template <>
+struct STypeOf<UInt64> {
+    static const CTypeInfo& Get();
+};
 
 namespace detail {
 
@@ -250,9 +279,7 @@ public:
 
 private:
     static std::optional<E>& Slot(void* slot) { return *static_cast<std::optional<E>*>(slot); }
-    static const std::optional<E>& Slot(const void* slot) {
-        return *static_cast<const std::optional<E>*>(slot);
-    }
+    static const std::optional<E>& Slot(const void* slot) { return *static_cast<const std::optional<E>*>(slot); }
 };
 
 template <class T>
@@ -269,9 +296,7 @@ public:
 
 private:
     static std::shared_ptr<T>& Slot(void* slot) { return *static_cast<std::shared_ptr<T>*>(slot); }
-    static const std::shared_ptr<T>& Slot(const void* slot) {
-        return *static_cast<const std::shared_ptr<T>*>(slot);
-    }
+    static const std::shared_ptr<T>& Slot(const void* slot) { return *static_cast<const std::shared_ptr<T>*>(slot); }
 };
 
 template <class W>
@@ -283,9 +308,7 @@ public:
     void SetNull(void* slot) const override { Slot(slot).reset(); }
     const CTypeInfo& Element() const override { return STypeOf<W>::Get(); }
     std::size_t Size(const void* slot) const override { return Slot(slot)->size(); }
-    const void* At(const void* slot, std::size_t index) const override {
-        return &(*Slot(slot))[index];
-    }
+    const void* At(const void* slot, std::size_t index) const override { return &(*Slot(slot))[index]; }
     void Reset(void* slot, std::size_t capacity) const override {
         Slot(slot).emplace();
         Slot(slot)->reserve(capacity);
@@ -307,9 +330,7 @@ public:
     bool IsNull(const void* slot) const override { return !Slot(slot).has_value(); }
     void SetNull(void* slot) const override { Slot(slot).reset(); }
     const CTypeInfo& Element() const override { return STypeOf<W>::Get(); }
-    bool KeepsOrder() const override {
-        return std::is_same_v<Container, std::vector<std::pair<std::string, W>>>;
-    }
+    bool KeepsOrder() const override { return std::is_same_v<Container, std::vector<std::pair<std::string, W>>>; }
     void ForEach(const void* slot, Visitor visit, void* context) const override {
         for (const auto& [key, value] : *Slot(slot)) visit(context, key, &value);
     }
@@ -399,9 +420,8 @@ W Deserialize(std::string_view text) {
 
 // ---- declaration macros -----------------------------------------------------------
 
-
-#define AGENTCLIENTLIB_DTO_FIELD_(member)                                               \
-    ::agentclientlib::internal::dto::SFieldInfo{                                        \
+#define AGENTCLIENTLIB_DTO_FIELD_(member)                                                    \
+    ::agentclientlib::internal::dto::SFieldInfo{                                             \
         #member, &::agentclientlib::internal::dto::STypeOf<decltype(DtoSelf_::member)>::Get, \
         [](void* object) -> void* { return &static_cast<DtoSelf_*>(object)->member; }},
 
@@ -411,14 +431,13 @@ W Deserialize(std::string_view text) {
 //       String uuidStr;
 //       AGENTCLIENTLIB_DTO(CUuidDto, uuidStr)
 //   };
-#define AGENTCLIENTLIB_DTO(Class, ...)                                                       \
-    static const ::agentclientlib::internal::dto::SDtoInfo& GetDtoInfo() {                  \
-        using DtoSelf_ = Class;                                                             \
-        static const ::agentclientlib::internal::dto::SFieldInfo kFields[] = {              \
-            AGENTCLIENTLIB_DTO_FOR_EACH_(AGENTCLIENTLIB_DTO_FIELD_, __VA_ARGS__)};          \
-        static const ::agentclientlib::internal::dto::SDtoInfo kInfo{#Class, kFields,        \
-                                                                     std::size(kFields)};   \
-        return kInfo;                                                                       \
+#define AGENTCLIENTLIB_DTO(Class, ...)                                                                     \
+    static const ::agentclientlib::internal::dto::SDtoInfo& GetDtoInfo() {                                 \
+        using DtoSelf_ = Class;                                                                            \
+        static const ::agentclientlib::internal::dto::SFieldInfo kFields[] = {                             \
+            AGENTCLIENTLIB_DTO_FOR_EACH_(AGENTCLIENTLIB_DTO_FIELD_, __VA_ARGS__)};                         \
+        static const ::agentclientlib::internal::dto::SDtoInfo kInfo{#Class, kFields, std::size(kFields)}; \
+        return kInfo;                                                                                      \
     }
 
 #define AGENTCLIENTLIB_ENUM_MEMBER_(entry) AGENTCLIENTLIB_ENUM_MEMBER_I_ entry
@@ -432,14 +451,11 @@ W Deserialize(std::string_view text) {
 // and its table; in JSON a value travels as its member name.
 //   AGENTCLIENTLIB_WIRE_ENUM(EOwnershipTypeDto, std::int32_t,
 //       (NoOwner, 0), (HASKOR, 1), (TOLVEX, 2), (_number, 3))
-#define AGENTCLIENTLIB_WIRE_ENUM(Name, Underlying, ...)                                     \
-    enum class Name : Underlying {                                                          \
-        AGENTCLIENTLIB_DTO_FOR_EACH_(AGENTCLIENTLIB_ENUM_MEMBER_, __VA_ARGS__)              \
-    };                                                                                      \
-    inline const ::agentclientlib::internal::dto::SEnumInfo& GetEnumInfo(Name*) {           \
-        static constexpr ::agentclientlib::internal::dto::SEnumEntry kEntries[] = {         \
-            AGENTCLIENTLIB_DTO_FOR_EACH_(AGENTCLIENTLIB_ENUM_ENTRY_, __VA_ARGS__)};         \
-        static constexpr ::agentclientlib::internal::dto::SEnumInfo kInfo{#Name, kEntries,  \
-                                                                          std::size(kEntries)}; \
-        return kInfo;                                                                       \
+#define AGENTCLIENTLIB_WIRE_ENUM(Name, Underlying, ...)                                                          \
+    enum class Name : Underlying { AGENTCLIENTLIB_DTO_FOR_EACH_(AGENTCLIENTLIB_ENUM_MEMBER_, __VA_ARGS__) };     \
+    inline const ::agentclientlib::internal::dto::SEnumInfo& GetEnumInfo(Name*) {                                \
+        static constexpr ::agentclientlib::internal::dto::SEnumEntry kEntries[] = {                              \
+            AGENTCLIENTLIB_DTO_FOR_EACH_(AGENTCLIENTLIB_ENUM_ENTRY_, __VA_ARGS__)};                              \
+        static constexpr ::agentclientlib::internal::dto::SEnumInfo kInfo{#Name, kEntries, std::size(kEntries)}; \
+        return kInfo;                                                                                            \
     }

@@ -1,8 +1,8 @@
 #include "agentclientlib/scopes/agentManagement/RestAgentManagementScope.h"
 
+#include "http/RestApiClient.h"
 #include "internal/CommonDataConv.h"
 #include "internal/DataConvHelpers.h"
-#include "http/RestApiClient.h"
 
 namespace agentclientlib {
 
@@ -31,7 +31,8 @@ void CRestAgentManagementScope::SwitchToCatchAll(const std::string& text,
 void CRestAgentManagementScope::SyncNow() { Api().CallOk("POST", "/agent-management/sync"); }
 
 std::string CRestAgentManagementScope::ExportLogsToHaskor() {
-    return CCommonDataConv::FromDtoString(Api().CallRead<dto::String>("POST", "/agent-management/export-logs-to-haskor"));
+    return CCommonDataConv::FromDtoString(
+        Api().CallRead<dto::String>("POST", "/agent-management/export-logs-to-haskor"));
 }
 
 }  // namespace agentclientlib

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "scopes/backup/BackupDtos.h"
 #include "agentclientlib/types/BackupData.h"
+#include "scopes/backup/BackupDtos.h"
 
 namespace agentclientlib::internal {
 

@@ -3,11 +3,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "http/RestApiClient.h"
 #include "internal/CommonDataConv.h"
 #include "internal/DataConvHelpers.h"
-#include "scopes/backup/BackupDataConv.h"
-#include "http/RestApiClient.h"
 #include "scopes/StoragePlace.h"
+#include "scopes/backup/BackupDataConv.h"
 
 namespace agentclientlib {
 
@@ -117,7 +117,9 @@ Backups CRestBackupScope::FindAllFromRepoByJobId(const CUuid& repoId, const CUui
     return ReadBackups(Api(), InRepo("/backups", &repoId).Query("job-id", jobId.ToStrNoBraces()));
 }
 
-Backups CRestBackupScope::FindAllByRepoId(const CUuid& repoId) { return ReadBackups(Api(), InRepo("/backups", &repoId)); }
+Backups CRestBackupScope::FindAllByRepoId(const CUuid& repoId) {
+    return ReadBackups(Api(), InRepo("/backups", &repoId));
+}
 
 Backups CRestBackupScope::FindAllByPolicyTag(const std::string& policyTag) {
     return FindBackupsByPolicyTag(Api(), nullptr, policyTag);

@@ -6,12 +6,12 @@
 
 #include "agentclientlib/exc/RestExceptions.h"
 #include "internal/CommonDataConv.h"
-#include "internal/EnumDataConv.h"
 #include "internal/DataConvHelpers.h"
+#include "internal/EnumDataConv.h"
 #include "internal/RestServerError.h"
+#include "scopes/backupJob/JobConvHelpers.h"
 #include "scopes/backupRepository/BackupRepositoryDataConv.h"
 #include "scopes/enums/EnumDataConvs.h"
-#include "scopes/backupJob/JobConvHelpers.h"
 
 namespace agentclientlib::internal {
 
@@ -47,7 +47,8 @@ std::string CBackupJobDataConv::ToString(EFindAllSort sort) {
     try {
         throw std::runtime_error("Unsupported sorting type: [" + value + "].");
     } catch (const std::exception& e) {
-        AGENTCLIENTLIB_RETHROW_WITH_TRACE(e, "Failed to convert sorting type [" + value + "] from inner type to string.");
+        AGENTCLIENTLIB_RETHROW_WITH_TRACE(e,
+                                          "Failed to convert sorting type [" + value + "] from inner type to string.");
     }
 }
 
@@ -57,7 +58,8 @@ EFindAllSort CBackupJobDataConv::FromString(const std::string& text) {
     try {
         throw std::runtime_error("Unsupported sorting type: [" + text + "].");
     } catch (const std::exception& e) {
-        AGENTCLIENTLIB_RETHROW_WITH_TRACE(e, "Failed to convert sorting type [" + text + "] from string to inner type.");
+        AGENTCLIENTLIB_RETHROW_WITH_TRACE(e,
+                                          "Failed to convert sorting type [" + text + "] from string to inner type.");
     }
 }
 

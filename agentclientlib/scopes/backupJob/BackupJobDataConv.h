@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "internal/dto/DtoMapping.h"
-#include "scopes/backupJob/fileLevel/BackupJobCommonDataDtos.h"
-#include "scopes/backupJob/BackupJobDtos.h"
 #include "agentclientlib/types/BackupJobInfo.h"
 #include "agentclientlib/types/BackupJobScheduleInfo.h"
+#include "internal/dto/DtoMapping.h"
+#include "scopes/backupJob/BackupJobDtos.h"
+#include "scopes/backupJob/fileLevel/BackupJobCommonDataDtos.h"
 
 namespace agentclientlib::internal {
 

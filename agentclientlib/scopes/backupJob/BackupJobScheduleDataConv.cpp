@@ -6,8 +6,8 @@
 #include "internal/CommonDataConv.h"
 #include "internal/DataConvHelpers.h"
 #include "scopes/backupJob/BackupJobDataConv.h"
-#include "scopes/enums/EnumDataConvs.h"
 #include "scopes/backupJob/JobConvHelpers.h"
+#include "scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -11,13 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/DataConvHelpers.h"
-#include "scopes/backupJob/BackupJobDataConv.h"
 #include "agentclientlib/detail/RestJobKindScope.h"
 #include "http/RestApiClient.h"
+#include "internal/DataConvHelpers.h"
+#include "scopes/backupJob/BackupJobDataConv.h"
 
 namespace agentclientlib::internal {
-
 
 // Each element converted in the answer's order; a null element stays as an empty pointer.
 template <class Conv, class W>
@@ -29,8 +28,8 @@ using ValidationResults = std::vector<std::shared_ptr<SBackupJobValidationResult
 
 // A validation's results, their texts (info, warn, the error's message and stack trace)
 // through the call's gate: the caller hands them on as messages for a user.
-ValidationResults ReadValidationResults(const CRestApiClient& api, std::string_view method,
-                                        const CRestTarget& target, SRequestBody body);
+ValidationResults ReadValidationResults(const CRestApiClient& api, std::string_view method, const CRestTarget& target,
+                                        SRequestBody body);
 
 // What a job kind's unit tells CRestJobKindScope<Record>:
 //   template <> struct SJobKind<Record> {
@@ -95,9 +94,9 @@ std::shared_ptr<Record> CRestJobKindScope<Record>::Get(const CUuid& id) {
 template <class Record>
 ValidationResults CRestJobKindScope<Record>::Validate(const Record& data, std::uint32_t mode) {
     auto body = detail::JobBody(data);
-    return ReadValidationResults(
-        Api(), "POST", CRestTarget(SJobKind<Record>::kValidatePath).Query("mode", std::to_string(mode)),
-        std::move(body));
+    return ReadValidationResults(Api(), "POST",
+                                 CRestTarget(SJobKind<Record>::kValidatePath).Query("mode", std::to_string(mode)),
+                                 std::move(body));
 }
 
 template <class Record>

@@ -10,8 +10,8 @@ namespace agentclientlib {
 
 namespace internal {
 
-ValidationResults ReadValidationResults(const CRestApiClient& api, std::string_view method,
-                                        const CRestTarget& target, SRequestBody body) {
+ValidationResults ReadValidationResults(const CRestApiClient& api, std::string_view method, const CRestTarget& target,
+                                        SRequestBody body) {
     const auto answer = api.CallOk(method, target, std::move(body));
     auto results = ConvertAnswerList<CBackupJobDataConv>(
         CRestApiClient::Read<dto::Vector<dto::Object<dto::CBackupJobValidationResultDto>>>(answer));
@@ -38,8 +38,8 @@ constexpr int kStatusNameRefused = 406;
 // on the same path, both answering the setting as it now stands.
 template <class D, std::size_t N>
 auto ReadSetting(const internal::CRestApiClient& api, const char (&path)[N], const CUuid& id, const char* notFound) {
-    const auto answer = internal::FoundOrThrow(api.CallReadOrNotFound<dto::Object<D>>("GET", CRestTarget(path).IdNoBraces(id)),
-                                               notFound, id, "]");
+    const auto answer = internal::FoundOrThrow(
+        api.CallReadOrNotFound<dto::Object<D>>("GET", CRestTarget(path).IdNoBraces(id)), notFound, id, "]");
     return CBackupJobDataConv::FromDto(*answer);
 }
 
@@ -70,12 +70,12 @@ std::shared_ptr<SBackupJobStartResult> CRestBackupJobScope::Start(const CUuid& i
 
 void CRestBackupJobScope::Delete(const CUuid& id, bool flag) {
     Api().CallOk("DELETE", CRestTarget("/backup-job/{}").IdNoBraces(id),
-                  SRequestBody::RawText(CCommonDataConv::BoolToStr(flag)));
+                 SRequestBody::RawText(CCommonDataConv::BoolToStr(flag)));
 }
 
 void CRestBackupJobScope::SetUserData(const CUuid& id, const std::string& userData) {
     Api().CallOk("PUT", CRestTarget("/backup-job/{}/user-data").IdNoBraces(id),
-                  SRequestBody::RawText(*CCommonDataConv::ToDtoString(userData)));
+                 SRequestBody::RawText(*CCommonDataConv::ToDtoString(userData)));
 }
 
 std::string CRestBackupJobScope::GetUserData(const CUuid& id) {
@@ -106,19 +106,20 @@ bool CRestBackupJobScope::HasJobs() {
 }
 
 std::shared_ptr<CUuid> CRestBackupJobScope::FindIdByName(const std::string& name) {
-    auto answer = Api().CallReadOrNotFound<dto::Object<dto::CUuidDto>>(
-        "GET", CRestTarget("/backup-job/{}/id").Text(name));
+    auto answer =
+        Api().CallReadOrNotFound<dto::Object<dto::CUuidDto>>("GET", CRestTarget("/backup-job/{}/id").Text(name));
     return answer ? std::make_shared<CUuid>(CCommonDataConv::FromDto(*answer)) : nullptr;
 }
 
 CUuid CRestBackupJobScope::GetIdByName(const std::string& name) {
-    return *internal::FoundOrThrow(FindIdByName(name), [&] { return "Failed to get backup job id by name [" + name + "]"; });
+    return *internal::FoundOrThrow(FindIdByName(name),
+                                   [&] { return "Failed to get backup job id by name [" + name + "]"; });
 }
 
 bool CRestBackupJobScope::ValidateName(const std::string& name, std::string& message) {
     message.clear();
-    const auto response = Api().Call("GET", CRestTarget("/backup-job/{}/validate").Text(name),
-                                      internal::CRestApiClient::EAuth::Bearer);
+    const auto response =
+        Api().Call("GET", CRestTarget("/backup-job/{}/validate").Text(name), internal::CRestApiClient::EAuth::Bearer);
     if (response.status == kStatusNameRefused) {
         // The refusal's text is the agent's: it goes to a user.
         message = CCommonDataConv::FromDtoString(internal::CRestApiClient::Read<dto::String>(response));
@@ -149,8 +150,8 @@ std::shared_ptr<SGfsConfig> CRestBackupJobScope::UpdateGfsConfig(const CUuid& id
 std::vector<std::shared_ptr<SBackupJobValidationResult>> CRestBackupJobScope::ValidateGfsConfig(
     const CUuid& id, const SGfsConfig& settings) {
     auto body = SRequestBody::Json(CBackupJobDataConv::ToDto(settings));
-    return internal::ReadValidationResults(Api(), "POST", CRestTarget("/backup-job/{}/gfs-config-validate").IdNoBraces(id),
-                                           std::move(body));
+    return internal::ReadValidationResults(
+        Api(), "POST", CRestTarget("/backup-job/{}/gfs-config-validate").IdNoBraces(id), std::move(body));
 }
 
 std::shared_ptr<SHealthCheckInfo> CRestBackupJobScope::GetHealthCheckConfig(const CUuid& id) {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "scopes/backupRepository/BackupRepositoryDtos.h"
 #include "agentclientlib/types/BackupRepositoryData.h"
+#include "scopes/backupRepository/BackupRepositoryDtos.h"
 
 namespace agentclientlib::internal {
 

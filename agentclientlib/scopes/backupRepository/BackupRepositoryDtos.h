@@ -36,8 +36,7 @@ struct CObjectStorageBucketDto {
     String regionId = std::string();
     String bucketName = std::string();
     String folderName = std::string();
-    AGENTCLIENTLIB_DTO(CObjectStorageBucketDto, credsId, providerType, s3CompatInfo, regionId, bucketName,
-                       folderName)
+    AGENTCLIENTLIB_DTO(CObjectStorageBucketDto, credsId, providerType, s3CompatInfo, regionId, bucketName, folderName)
 };
 
 // A backup repository, as the repository endpoints send and take it.

@@ -3,12 +3,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "http/RestApiClient.h"
 #include "internal/CommonDataConv.h"
 #include "internal/DataConvHelpers.h"
+#include "scopes/ReadFlag.h"
 #include "scopes/backupRepository/BackupRepositoryDataConv.h"
 #include "scopes/enums/EnumDataConvs.h"
-#include "http/RestApiClient.h"
-#include "scopes/ReadFlag.h"
 
 namespace agentclientlib {
 
@@ -27,8 +27,7 @@ using RepositoryDto = dto::Object<dto::CBackupRepositoryDto>;
 std::shared_ptr<SBackupRepositoryData> SendRepository(const CRestApiClient& api, const char* method,
                                                       const SBackupRepositoryData& data) {
     // Converted first: a record the agent cannot take fails before anything is sent.
-    auto body = SRequestBody::Json(
-        CBackupRepositoryDataConv::ToDto(std::make_shared<SBackupRepositoryData>(data)));
+    auto body = SRequestBody::Json(CBackupRepositoryDataConv::ToDto(std::make_shared<SBackupRepositoryData>(data)));
     return CBackupRepositoryDataConv::FromDto(api.CallRead<RepositoryDto>(method, "/repository", std::move(body)));
 }
 
@@ -91,8 +90,8 @@ std::vector<std::shared_ptr<SBackupRepositoryData>> CRestBackupRepositoryScope::
 }
 
 std::shared_ptr<CUuid> CRestBackupRepositoryScope::FindIdByName(const std::string& name) {
-    const auto answer = Api().CallReadOrNotFound<dto::Object<dto::CUuidDto>>(
-        "GET", CRestTarget("/repository/{}/id").Text(name));
+    const auto answer =
+        Api().CallReadOrNotFound<dto::Object<dto::CUuidDto>>("GET", CRestTarget("/repository/{}/id").Text(name));
     return answer ? std::make_shared<CUuid>(CCommonDataConv::FromDto(*answer)) : nullptr;
 }
 
@@ -122,10 +121,9 @@ bool CRestBackupRepositoryScope::IsObjectStorageImmutabilityEnabled(const CUuid&
 
 std::vector<EHealthCheckType> CRestBackupRepositoryScope::GetSupportedHealthCheckTypes(const CUuid& id) {
     // A null element fails in the enum converter: there is no type to put at its place.
-    return internal::FromDtoList(
-        Api().CallRead<dto::Vector<dto::Enum<dto::EHealthCheckTypeDto>>>(
-            "GET", CRestTarget("/repository/{}/supported-health-check-types").IdNoBraces(id)),
-        &internal::CHealthCheckTypeDataConv::FromDto);
+    return internal::FromDtoList(Api().CallRead<dto::Vector<dto::Enum<dto::EHealthCheckTypeDto>>>(
+                                     "GET", CRestTarget("/repository/{}/supported-health-check-types").IdNoBraces(id)),
+                                 &internal::CHealthCheckTypeDataConv::FromDto);
 }
 
 }  // namespace agentclientlib

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "scopes/backupServer/BackupServerDtos.h"
 #include "agentclientlib/types/BackupServerData.h"
+#include "scopes/backupServer/BackupServerDtos.h"
 
 namespace agentclientlib::internal {
 

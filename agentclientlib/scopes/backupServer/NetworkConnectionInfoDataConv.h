@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "scopes/backupServer/NetworkConnectionInfoDto.h"
 #include "agentclientlib/types/NetworkConnectionInfo.h"
+#include "scopes/backupServer/NetworkConnectionInfoDto.h"
 
 namespace agentclientlib::internal {
 

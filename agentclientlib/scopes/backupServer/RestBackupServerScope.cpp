@@ -100,7 +100,8 @@ std::shared_ptr<CUuid> CRestBackupServerScope::FindIdByName(const std::string& n
 }
 
 CUuid CRestBackupServerScope::GetIdByName(const std::string& name) {
-    return *internal::FoundOrThrow(FindIdByName(name), [&] { return "Failed to get backup server id by name [" + name + "]"; });
+    return *internal::FoundOrThrow(FindIdByName(name),
+                                   [&] { return "Failed to get backup server id by name [" + name + "]"; });
 }
 
 std::vector<std::shared_ptr<SBackupRepositoryData>> CRestBackupServerScope::Resync(const CUuid& id) {
@@ -115,7 +116,7 @@ std::string CRestBackupServerScope::GetFQDN(const CUuid& id) {
 STestConnectResult CRestBackupServerScope::TestConnect(const Ptr& server) {
     STestConnectResult result;
     const auto response = Api().Call("TRACE", "/backup-server", internal::CRestApiClient::EAuth::Bearer,
-                                      SRequestBody::Json(CBackupServerDataConv::ToDto(server)));
+                                     SRequestBody::Json(CBackupServerDataConv::ToDto(server)));
     if (response.status != 200) {
         result.error = std::make_shared<exc::CRestServerError>(Api().ErrorOf(response));
         return result;

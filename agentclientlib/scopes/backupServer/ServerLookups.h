@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "agentclientlib/types/Uuid.h"
+#include "http/RestApiClient.h"
 #include "internal/CommonDataConv.h"
 #include "internal/DataConvHelpers.h"
 #include "scopes/backupRepository/BackupRepositoryDataConv.h"
-#include "agentclientlib/types/Uuid.h"
-#include "http/RestApiClient.h"
 
 namespace agentclientlib::internal {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scopes/config/ConfigDtos.h"
 #include "agentclientlib/types/ConfigUnits.h"
+#include "scopes/config/ConfigDtos.h"
 
 namespace agentclientlib::internal {
 

@@ -1,9 +1,9 @@
 #include "agentclientlib/scopes/config/RestConfigScope.h"
 
+#include "http/RestApiClient.h"
 #include "internal/AnswerTexts.h"
 #include "internal/CommonDataConv.h"
 #include "scopes/config/ConfigDataConv.h"
-#include "http/RestApiClient.h"
 
 namespace agentclientlib {
 
@@ -41,7 +41,7 @@ SConfigUnitsToFill CRestConfigScope::GetUnitsToFill(const std::string& path) {
 
 void CRestConfigScope::Import(const std::string& path, const SConfigUnitsToFill& units) {
     Api().CallOk("POST", CRestTarget("/config/import").QueryIfNotEmpty("path", path),
-                  SRequestBody::Json(CConfigDataConv::ToDto(units)));
+                 SRequestBody::Json(CConfigDataConv::ToDto(units)));
 }
 
 void CRestConfigScope::ForceImport(const std::string& path) {
@@ -50,8 +50,8 @@ void CRestConfigScope::ForceImport(const std::string& path) {
 
 void CRestConfigScope::Export(const std::string& path, bool overwrite) {
     Api().CallOk("POST", CRestTarget("/config/export")
-                              .QueryIfNotEmpty("path", path)
-                              .Query("overwrite", internal::CCommonDataConv::BoolToStr(overwrite)));
+                             .QueryIfNotEmpty("path", path)
+                             .Query("overwrite", internal::CCommonDataConv::BoolToStr(overwrite)));
 }
 
 }  // namespace agentclientlib

@@ -4,9 +4,9 @@
 // enum table. Each is defined in a unit of its own (scopes/enums/<name>/), so that its
 // trace lines name that unit.
 
+#include "agentclientlib/types/RestEnums.h"
 #include "internal/EnumDataConv.h"
 #include "internal/dto/RestEnumsDto.h"
-#include "agentclientlib/types/RestEnums.h"
 
 namespace agentclientlib::internal {
 

@@ -5,8 +5,7 @@
 
 namespace agentclientlib {
 
-CRestEnumScope::CRestEnumScope(const std::shared_ptr<internal::CRestClientData>& clientData)
-    : CRestScope(clientData) {}
+CRestEnumScope::CRestEnumScope(const std::shared_ptr<internal::CRestClientData>& clientData) : CRestScope(clientData) {}
 
 CRestEnumScope::~CRestEnumScope() = default;
 

@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/detail/PpForEach.h"
-#include "internal/dto/DtoMapping.h"
+#include "agentclientlib/exc/RestExceptions.h"
 #include "agentclientlib/log/Logger.h"
 #include "agentclientlib/scopes/enums/RestEnumScope.h"
 #include "http/RestApiClient.h"
+#include "internal/dto/DtoMapping.h"
 
 namespace agentclientlib::internal::enumscope {
 
@@ -99,8 +99,7 @@ auto TryShared(const CLogger& logger, F&& call) -> std::shared_ptr<decltype(call
 #define AGENTCLIENTLIB_ENUM_SCOPE_READ_ENUM(Conv) ::agentclientlib::internal::enumscope::ReadEnum<Conv>
 #define AGENTCLIENTLIB_ENUM_SCOPE_READ_BOOL(Conv) ::agentclientlib::internal::enumscope::ReadBool
 #define AGENTCLIENTLIB_ENUM_SCOPE_READ_STRINGS(Conv) ::agentclientlib::internal::enumscope::ReadStrings
-#define AGENTCLIENTLIB_ENUM_SCOPE_READ_STRINGS_REQUIRED(Conv) \
-    ::agentclientlib::internal::enumscope::ReadStringsRequired
+#define AGENTCLIENTLIB_ENUM_SCOPE_READ_STRINGS_REQUIRED(Conv) ::agentclientlib::internal::enumscope::ReadStringsRequired
 #define AGENTCLIENTLIB_ENUM_SCOPE_READ_ENUMS(Conv) ::agentclientlib::internal::enumscope::ReadEnums<Conv>
 #define AGENTCLIENTLIB_ENUM_SCOPE_READ_UINT64(Conv) ::agentclientlib::internal::enumscope::ReadUInt64
 #define AGENTCLIENTLIB_ENUM_SCOPE_READ_INT32(Conv) ::agentclientlib::internal::enumscope::ReadInt32
@@ -111,40 +110,36 @@ auto TryShared(const CLogger& logger, F&& call) -> std::shared_ptr<decltype(call
 // together with other scopes' units (unity builds) has no unit-wide name of its own for them.
 
 // The throwing method of a row.
-#define AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Scope, Conv, Method, path, Value, Answer, ...)      \
-    auto Scope::Method(AGENTCLIENTLIB_ENUM_SCOPE_PARAM_##Value)                              \
-        ->AGENTCLIENTLIB_ENUM_SCOPE_RESULT_##Answer {                                        \
-        __VA_OPT__(try {)                                                                     \
+#define AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Scope, Conv, Method, path, Value, Answer, ...)                          \
+    auto Scope::Method(AGENTCLIENTLIB_ENUM_SCOPE_PARAM_##Value)->AGENTCLIENTLIB_ENUM_SCOPE_RESULT_##Answer {      \
+        __VA_OPT__(                                                                                               \
+            try {)                                                                     \
             return AGENTCLIENTLIB_ENUM_SCOPE_READ_##Answer(Conv)(                             \
-                Api().CallOk("GET", AGENTCLIENTLIB_ENUM_SCOPE_TARGET_##Value(Conv, path)));  \
-        __VA_OPT__(} catch (const std::exception& e) {                                        \
-            ::agentclientlib::exc::RethrowWithTrace(true, e, __VA_ARGS__);                   \
-        })                                                                                    \
+                Api().CallOk("GET", AGENTCLIENTLIB_ENUM_SCOPE_TARGET_##Value(Conv, path)));                       \
+        __VA_OPT__(                                                                                               \
+            } catch (const std::exception& e) { ::agentclientlib::exc::RethrowWithTrace(true, e, __VA_ARGS__); }) \
     }
 
-#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_TWIN(Scope, Conv, Method, path, Value, Answer, ...)   \
-    AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Scope, Conv, Method, path, Value, Answer)                 \
-    bool Scope::Method(AGENTCLIENTLIB_ENUM_SCOPE_PARAM_##Value                                  \
-                           AGENTCLIENTLIB_ENUM_SCOPE_COMMA_##Value                              \
-                               AGENTCLIENTLIB_ENUM_SCOPE_RESULT_##Answer & out) {               \
-        return ::agentclientlib::internal::enumscope::Twin(                                     \
-            GetLogger(), out, [&] { return Method(AGENTCLIENTLIB_ENUM_SCOPE_ARG_##Value); });   \
+#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_TWIN(Scope, Conv, Method, path, Value, Answer, ...)           \
+    AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Scope, Conv, Method, path, Value, Answer)                        \
+    bool Scope::Method(AGENTCLIENTLIB_ENUM_SCOPE_PARAM_##Value AGENTCLIENTLIB_ENUM_SCOPE_COMMA_##Value \
+                           AGENTCLIENTLIB_ENUM_SCOPE_RESULT_##Answer& out) {                           \
+        return ::agentclientlib::internal::enumscope::Twin(                                            \
+            GetLogger(), out, [&] { return Method(AGENTCLIENTLIB_ENUM_SCOPE_ARG_##Value); });          \
     }
 #define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_NO_TWIN(Scope, Conv, Method, path, Value, Answer, ...) \
     AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Scope, Conv, Method, path, Value, Answer)
-#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_TRY(Scope, Conv, Method, path, Value, Answer, ...)   \
-    AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Scope, Conv, Method, path, Value, Answer)                \
-    std::shared_ptr<AGENTCLIENTLIB_ENUM_SCOPE_RESULT_##Answer> Scope::Try##Method(             \
-        AGENTCLIENTLIB_ENUM_SCOPE_PARAM_##Value) {                                             \
-        return ::agentclientlib::internal::enumscope::TryShared(                               \
-            GetLogger(), [&] { return Method(AGENTCLIENTLIB_ENUM_SCOPE_ARG_##Value); });       \
+#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_TRY(Scope, Conv, Method, path, Value, Answer, ...) \
+    AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Scope, Conv, Method, path, Value, Answer)             \
+    std::shared_ptr<AGENTCLIENTLIB_ENUM_SCOPE_RESULT_##Answer> Scope::Try##Method(          \
+        AGENTCLIENTLIB_ENUM_SCOPE_PARAM_##Value) {                                          \
+        return ::agentclientlib::internal::enumscope::TryShared(                            \
+            GetLogger(), [&] { return Method(AGENTCLIENTLIB_ENUM_SCOPE_ARG_##Value); });    \
     }
 // The location is the one these traces have always named (readers of the logs match it),
 // not this file's layout: only the unit comes from the build.
-#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_TRACED(Scope, Conv, Method, path, Value, Answer, message, line, \
-                                                function)                                             \
-    AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Scope, Conv, Method, path, Value, Answer, message, __FILE__, line, \
-                                      function)
+#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_TRACED(Scope, Conv, Method, path, Value, Answer, message, line, function) \
+    AGENTCLIENTLIB_ENUM_SCOPE_METHOD_(Scope, Conv, Method, path, Value, Answer, message, __FILE__, line, function)
 
 #define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE(Scope, Conv, Method, path, Value, Answer, Form, ...) \
     AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_##Form(Scope, Conv, Method, path, Value, Answer __VA_OPT__(, ) __VA_ARGS__)
@@ -154,16 +149,14 @@ auto TryShared(const CLogger& logger, F&& call) -> std::shared_ptr<decltype(call
 #define AGENTCLIENTLIB_ENUM_SCOPE_ROW_(...) (__VA_ARGS__),
 #define AGENTCLIENTLIB_ENUM_SCOPE_UNPAREN_(...) __VA_ARGS__
 #define AGENTCLIENTLIB_ENUM_SCOPE_APPLY_(macro, ...) macro(__VA_ARGS__)
-#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_ROW_(scope, row)                              \
-    AGENTCLIENTLIB_ENUM_SCOPE_APPLY_(AGENTCLIENTLIB_ENUM_SCOPE_DEFINE,                 \
-                                     AGENTCLIENTLIB_ENUM_SCOPE_UNPAREN_ scope,         \
+#define AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_ROW_(scope, row)                                                        \
+    AGENTCLIENTLIB_ENUM_SCOPE_APPLY_(AGENTCLIENTLIB_ENUM_SCOPE_DEFINE, AGENTCLIENTLIB_ENUM_SCOPE_UNPAREN_ scope, \
                                      AGENTCLIENTLIB_ENUM_SCOPE_UNPAREN_ row)
 
 // In namespace agentclientlib, in the scope's own unit: the constructor, the destructor
 // and every method of the rows. Conv converts the scope's enum (static ToDto, FromDto).
-#define AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(Scope, Conv, CALLS)                                        \
-    Scope::Scope(const std::shared_ptr<internal::CRestClientData>& clientData)                      \
-        : CRestEnumScope(clientData) {}                                                             \
-    Scope::~Scope() = default;                                                                      \
-    AGENTCLIENTLIB_DTO_FOR_EACH_WITH_(AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_ROW_, (Scope, Conv),          \
+#define AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(Scope, Conv, CALLS)                                                   \
+    Scope::Scope(const std::shared_ptr<internal::CRestClientData>& clientData) : CRestEnumScope(clientData) {} \
+    Scope::~Scope() = default;                                                                                 \
+    AGENTCLIENTLIB_DTO_FOR_EACH_WITH_(AGENTCLIENTLIB_ENUM_SCOPE_DEFINE_ROW_, (Scope, Conv),                    \
                                       CALLS(AGENTCLIENTLIB_ENUM_SCOPE_ROW_))

@@ -4,14 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/events/RestEvent.h"
+#include "internal/dto/DtoMapping.h"
 
 namespace agentclientlib::internal::dto {
 
-AGENTCLIENTLIB_WIRE_ENUM(EEventSubscriberCmdTypeDto, std::int32_t,
-    (SubscribeAll, 0), (UnsubscribeAll, 1), (SubscribeConcrete, 2), (UnsubscribeConcrete, 3),
-    (_number, 4))
+AGENTCLIENTLIB_WIRE_ENUM(EEventSubscriberCmdTypeDto, std::int32_t, (SubscribeAll, 0), (UnsubscribeAll, 1),
+                         (SubscribeConcrete, 2), (UnsubscribeConcrete, 3), (_number, 4))
 
 struct CEventSubscriberCmdDto {
     Enum<EEventSubscriberCmdTypeDto> type = EEventSubscriberCmdTypeDto::_number;

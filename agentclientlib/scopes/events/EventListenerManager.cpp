@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/AnswerTexts.h"
-#include "internal/CommonDataConv.h"
 #include "agentclientlib/log/Logger.h"
 #include "agentclientlib/scopes/events/RestEventPerformer.h"
 #include "http/WebSocketClient.h"
+#include "internal/AnswerTexts.h"
+#include "internal/CommonDataConv.h"
 
 namespace agentclientlib::internal {
 
@@ -190,8 +190,8 @@ void CEventListenerManager::Stop(bool finalStop) {
                 connection->webSocket->Close();
                 m_state->Logger().LogInfo("Close connection signal sent, waiting for the answer...");
             } catch (const std::exception& e) {
-                m_state->Logger().LogErrorWithException(
-                    "Failed to send close connection signal to the events server", e);
+                m_state->Logger().LogErrorWithException("Failed to send close connection signal to the events server",
+                                                        e);
             }
         }
         if (thread.get_id() == std::this_thread::get_id()) {
@@ -203,7 +203,8 @@ void CEventListenerManager::Stop(bool finalStop) {
             return;
         }
         if (!connection->webSocket->WaitEnded(m_state->closeTimeout)) {
-            m_state->Logger().LogWarning("The events server did not answer the close in time; dropping the connection.");
+            m_state->Logger().LogWarning(
+                "The events server did not answer the close in time; dropping the connection.");
             connection->webSocket->Abort();
         }
         thread.join();
@@ -253,9 +254,7 @@ void CEventListenerManager::SendCommand(dto::EEventSubscriberCmdTypeDto type, co
     m_state->SendCommand(type, paramsPayloadStr);
 }
 
-void CEventListenerManager::SubscribeAll() {
-    SendCommand(dto::EEventSubscriberCmdTypeDto::SubscribeAll, std::nullopt);
-}
+void CEventListenerManager::SubscribeAll() { SendCommand(dto::EEventSubscriberCmdTypeDto::SubscribeAll, std::nullopt); }
 
 void CEventListenerManager::UnsubscribeAll() {
     SendCommand(dto::EEventSubscriberCmdTypeDto::UnsubscribeAll, std::nullopt);

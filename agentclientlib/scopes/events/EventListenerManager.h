@@ -5,9 +5,9 @@
 #include <string>
 
 #include "agentclientlib/detail/RestClientData.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/scopes/events/RestEvent.h"
 #include "agentclientlib/types/Uuid.h"
+#include "internal/dto/DtoMapping.h"
 #include "scopes/events/EventDtos.h"
 
 namespace agentclientlib {

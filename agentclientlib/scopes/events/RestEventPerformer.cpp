@@ -8,7 +8,8 @@
 namespace agentclientlib {
 
 CRestEventPerformer::CRestEventPerformer(const std::string& eventType)
-    : m_id(CUuid::Generate()), m_eventType(eventType) {}
+    : m_id(CUuid::Generate()),
+      m_eventType(eventType) {}
 
 CRestEventPerformer::~CRestEventPerformer() {
     try {

@@ -43,8 +43,7 @@ void CRestEventsScope::ReconnectEventListener() {
         }
     }
     try {
-        if (!m_listenerManager)
-            m_listenerManager = std::make_shared<internal::CEventListenerManager>(GetClientData());
+        if (!m_listenerManager) m_listenerManager = std::make_shared<internal::CEventListenerManager>(GetClientData());
         m_listenerManager->ConnectAndStart();
     } catch (const std::exception& e) {
         AGENTCLIENTLIB_RETHROW_WITH_TRACE(e, "Failed to reconnect event listener manager.");

@@ -4,8 +4,8 @@
 
 #include "agentclientlib/exc/RestExceptions.h"
 #include "internal/CommonDataConv.h"
-#include "scopes/enums/EnumDataConvs.h"
 #include "internal/DataConvHelpers.h"
+#include "scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scopes/fileLevelRestore/FileRestoreDtos.h"
 #include "agentclientlib/types/FileRestoreData.h"
+#include "scopes/fileLevelRestore/FileRestoreDtos.h"
 
 namespace agentclientlib::internal {
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "agentclientlib/types/Uuid.h"
 #include "internal/AnswerId.h"
 #include "internal/CommonDataConv.h"
-#include "agentclientlib/types/Uuid.h"
 
 namespace agentclientlib::internal {
 

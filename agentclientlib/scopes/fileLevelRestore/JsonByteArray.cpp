@@ -16,8 +16,8 @@
 #define AGENTCLIENTLIB_BYTE_ARRAY_WIDE 1
 #endif
 
-#include "internal/dto/DtoMapping.h"
 #include "internal/HugePages.h"
+#include "internal/dto/DtoMapping.h"
 
 namespace agentclientlib::internal {
 
@@ -50,7 +50,8 @@ std::size_t CountByteArrayCommas(std::string_view text) {
                  static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
 #endif
-    return count + static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ','));
+    return count +
+           static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ','));
 }
 
 // The 64 characters at `p`: bit i of `commas` is set when p[i] is a comma, bit i of
@@ -142,8 +143,8 @@ AGENTCLIENTLIB_WIDE_TARGET std::uint64_t ReadWideByteBlock(const char* p, std::u
     const __mmask64 twoHundred = _mm512_cmpeq_epi8_mask(hundreds, _mm512_set1_epi8(2));
     const __mmask64 aboveByte = _mm512_cmpgt_epu8_mask(hundreds, _mm512_set1_epi8(2)) |
                                 (twoHundred & _mm512_cmpgt_epu8_mask(low, _mm512_set1_epi8(55)));
-    const __mmask64 leadingZero = (run2 & ~run3 & _mm512_cmpeq_epi8_mask(back1, zero)) |
-                                  (run3 & _mm512_cmpeq_epi8_mask(back2, zero));
+    const __mmask64 leadingZero =
+        (run2 & ~run3 & _mm512_cmpeq_epi8_mask(back1, zero)) | (run3 & _mm512_cmpeq_epi8_mask(back2, zero));
     if ((commas & (~run1 | run4 | aboveByte | leadingZero)) != 0) return 0;
     __m512i values = _mm512_mask_add_epi8(low, hundred, low, _mm512_set1_epi8(100));
     values = _mm512_mask_add_epi8(values, twoHundred, values, _mm512_set1_epi8(static_cast<char>(200)));
@@ -160,7 +161,8 @@ AGENTCLIENTLIB_WIDE_TARGET std::size_t CountWideCommas(std::string_view text) {
         const __m512i chunk = _mm512_loadu_si512(text.data() + at);
         count += static_cast<std::size_t>(_mm_popcnt_u64(_mm512_cmpeq_epi8_mask(chunk, _mm512_set1_epi8(','))));
     }
-    return count + static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ','));
+    return count +
+           static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ','));
 }
 
 bool HasWideByteBlocks() {
@@ -225,7 +227,9 @@ std::pair<std::size_t, std::uint8_t*> ReadCompactByteRun(std::string_view text, 
 class CScanner {
 public:
     CScanner(std::string_view json, bool compactRuns, bool wide)
-        : m_text(json), m_compactRuns(compactRuns), m_wide(wide) {}
+        : m_text(json),
+          m_compactRuns(compactRuns),
+          m_wide(wide) {}
 
     // Room for the bytes comes from `place`, asked once for the most the array can hold:
     // exactly one byte more than its commas, or without counting them (the text is then read
@@ -241,8 +245,8 @@ public:
         Expect('[', "expected '[' at the start of a list of bytes");
         // Room for all, written in place.
         const std::string_view rest = m_text.substr(m_at);
-        const std::size_t most = !countCommas ? (rest.size() + 1) / 2
-                                 : (m_wide ? CountWideCommas(rest) : CountByteArrayCommas(rest)) + 1;
+        const std::size_t most =
+            !countCommas ? (rest.size() + 1) / 2 : (m_wide ? CountWideCommas(rest) : CountByteArrayCommas(rest)) + 1;
         std::uint8_t* const begin = place(most);
         std::uint8_t* out = begin;
         bool sawNull = false;

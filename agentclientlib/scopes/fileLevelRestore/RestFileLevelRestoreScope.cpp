@@ -1,8 +1,8 @@
 #include "agentclientlib/scopes/fileLevelRestore/RestFileLevelRestoreScope.h"
 
-#include "scopes/fileLevelRestore/FileRestoreDataConv.h"
 #include "http/RestApiClient.h"
 #include "internal/DataConvHelpers.h"
+#include "scopes/fileLevelRestore/FileRestoreDataConv.h"
 #include "scopes/fileLevelRestore/IdAnswer.h"
 
 namespace agentclientlib {
@@ -29,9 +29,8 @@ std::shared_ptr<CRestFlrMounterScope> CRestFileLevelRestoreScope::FindMounter(co
 }
 
 std::shared_ptr<CRestFlrMounterScope> CRestFileLevelRestoreScope::GetMounter(const CUuid& mounterId) {
-    return internal::FoundOrThrow(FindMounter(mounterId), [&] {
-        return "Failed get file level restore mounter #[" + mounterId.ToStr() + "]";
-    });
+    return internal::FoundOrThrow(FindMounter(mounterId),
+                                  [&] { return "Failed get file level restore mounter #[" + mounterId.ToStr() + "]"; });
 }
 
 std::uint64_t CRestFileLevelRestoreScope::GetCloseByInactivityTimeoutSecs() {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "http/RestApiClient.h"
 #include "internal/CommonDataConv.h"
 #include "scopes/fileLevelRestore/FileRestoreDtos.h"
-#include "http/RestApiClient.h"
 #include "scopes/fileLevelRestore/JsonByteArray.h"
 
 namespace agentclientlib {
@@ -16,7 +16,9 @@ namespace dto = internal::dto;
 
 CRestFlrFileReaderScope::CRestFlrFileReaderScope(const CUuid& id, const CUuid& mounterId,
                                                  const std::shared_ptr<internal::CRestClientData>& clientData)
-    : CRestScope(clientData), m_id(id), m_mounterId(mounterId) {}
+    : CRestScope(clientData),
+      m_id(id),
+      m_mounterId(mounterId) {}
 
 CRestFlrFileReaderScope::~CRestFlrFileReaderScope() = default;
 
@@ -64,7 +66,7 @@ bool CRestFlrFileReaderScope::IsOpened() {
 
 void CRestFlrFileReaderScope::Close() {
     Api().CallOk("POST",
-                  CRestTarget("/file-restore/mounter/{}/file-reader/{}/close").IdNoBraces(m_mounterId).IdNoBraces(m_id));
+                 CRestTarget("/file-restore/mounter/{}/file-reader/{}/close").IdNoBraces(m_mounterId).IdNoBraces(m_id));
 }
 
 }  // namespace agentclientlib

@@ -1,10 +1,10 @@
 #include "agentclientlib/scopes/fileLevelRestore/RestFlrMounterScope.h"
 
+#include "http/RestApiClient.h"
 #include "internal/AnswerTexts.h"
 #include "internal/CommonDataConv.h"
-#include "scopes/fileLevelRestore/FileRestoreDataConv.h"
-#include "http/RestApiClient.h"
 #include "internal/DataConvHelpers.h"
+#include "scopes/fileLevelRestore/FileRestoreDataConv.h"
 #include "scopes/fileLevelRestore/IdAnswer.h"
 
 namespace agentclientlib {
@@ -25,8 +25,10 @@ auto ConvertAll(const W& list) {
 
 }  // namespace
 
-CRestFlrMounterScope::CRestFlrMounterScope(const CUuid& id, const std::shared_ptr<internal::CRestClientData>& clientData)
-    : CRestScope(clientData), m_id(id) {}
+CRestFlrMounterScope::CRestFlrMounterScope(const CUuid& id,
+                                           const std::shared_ptr<internal::CRestClientData>& clientData)
+    : CRestScope(clientData),
+      m_id(id) {}
 
 CRestFlrMounterScope::~CRestFlrMounterScope() = default;
 
@@ -36,8 +38,8 @@ CUuid CRestFlrMounterScope::GetOibId() {
 }
 
 std::uint64_t CRestFlrMounterScope::GetLastActivitySecs() {
-    return *Api().CallRead<dto::UInt64>(
-        "GET", CRestTarget("/file-restore/mounter/{}/last-activity-secs").IdNoBraces(m_id));
+    return *Api().CallRead<dto::UInt64>("GET",
+                                        CRestTarget("/file-restore/mounter/{}/last-activity-secs").IdNoBraces(m_id));
 }
 
 std::vector<SFlrFailedMountpoint> CRestFlrMounterScope::GetFailedMountpoints() {
@@ -109,7 +111,8 @@ SFlrRestoreTaskRequest CRestFlrMounterScope::CreateDefaultRestoreTaskRequest(
         "GET", "/file-restore/mounter/restore-task/default-request", SRequestBody::Json(question)));
 }
 
-std::shared_ptr<IRestFlrRestoreTaskScope> CRestFlrMounterScope::CreateRestoreTask(const SFlrRestoreTaskRequest& request) {
+std::shared_ptr<IRestFlrRestoreTaskScope> CRestFlrMounterScope::CreateRestoreTask(
+    const SFlrRestoreTaskRequest& request) {
     const auto body = SRequestBody::Json(CFileRestoreDataConv::ToDto(request));
     const auto id = Api().CallRead<dto::String>(
         "POST", CRestTarget("/file-restore/mounter/{}/restore-task").IdNoBraces(m_id), body);

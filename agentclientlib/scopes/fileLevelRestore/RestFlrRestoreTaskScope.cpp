@@ -1,9 +1,9 @@
 #include "agentclientlib/scopes/fileLevelRestore/RestFlrRestoreTaskScope.h"
 
-#include "scopes/fileLevelRestore/FileRestoreDataConv.h"
 #include "http/RestApiClient.h"
 #include "internal/AnswerTexts.h"
 #include "internal/DataConvHelpers.h"
+#include "scopes/fileLevelRestore/FileRestoreDataConv.h"
 
 namespace agentclientlib {
 
@@ -14,7 +14,9 @@ namespace dto = internal::dto;
 
 CRestFlrRestoreTaskScope::CRestFlrRestoreTaskScope(const CUuid& id, const CUuid& mounterId,
                                                    const std::shared_ptr<internal::CRestClientData>& clientData)
-    : CRestScope(clientData), m_id(id), m_mounterId(mounterId) {}
+    : CRestScope(clientData),
+      m_id(id),
+      m_mounterId(mounterId) {}
 
 CRestFlrRestoreTaskScope::~CRestFlrRestoreTaskScope() = default;
 
@@ -28,9 +30,9 @@ SFlrRestoreTaskStats CRestFlrRestoreTaskScope::GetStats(std::uint64_t usn, std::
 }
 
 std::vector<SFlrRestoreTaskError> CRestFlrRestoreTaskScope::GetErrors() {
-    const auto answer = Api().CallOk("GET", CRestTarget("/file-restore/mounter/{}/restore-task/{}/results")
-                                                .IdNoBraces(m_mounterId)
-                                                .IdNoBraces(m_id));
+    const auto answer = Api().CallOk(
+        "GET",
+        CRestTarget("/file-restore/mounter/{}/restore-task/{}/results").IdNoBraces(m_mounterId).IdNoBraces(m_id));
     auto errors = internal::FromDtoRecordList(
         CRestApiClient::Read<dto::Vector<dto::Object<dto::CFlrRestoreTaskErrorDto>>>(answer),
         [](const auto& error) { return CFileRestoreDataConv::FromDto(error); });
@@ -41,8 +43,8 @@ std::vector<SFlrRestoreTaskError> CRestFlrRestoreTaskScope::GetErrors() {
 }
 
 void CRestFlrRestoreTaskScope::Abort() {
-    Api().CallOk("POST",
-                  CRestTarget("/file-restore/mounter/{}/restore-task/{}/abort").IdNoBraces(m_mounterId).IdNoBraces(m_id));
+    Api().CallOk(
+        "POST", CRestTarget("/file-restore/mounter/{}/restore-task/{}/abort").IdNoBraces(m_mounterId).IdNoBraces(m_id));
 }
 
 }  // namespace agentclientlib

@@ -77,7 +77,8 @@ std::shared_ptr<SJobSessionMountDetailsData> CJobSessionDataConv::FromDto(
     return data;
 }
 
-std::shared_ptr<SJobSessionDetailsData> CJobSessionDataConv::FromDto(const dto::Object<dto::CJobSessionDetailsDto>& dto) {
+std::shared_ptr<SJobSessionDetailsData> CJobSessionDataConv::FromDto(
+    const dto::Object<dto::CJobSessionDetailsDto>& dto) {
     if (!dto) return nullptr;
     auto data = std::make_shared<SJobSessionDetailsData>();
     data->oibId = CCommonDataConv::FromDto(dto->oibId);
@@ -172,7 +173,8 @@ dto::Object<dto::CJobSessionMountDetailsDto> CJobSessionDataConv::ToDto(
     return dto;
 }
 
-dto::Object<dto::CJobSessionDetailsDto> CJobSessionDataConv::ToDto(const std::shared_ptr<SJobSessionDetailsData>& data) {
+dto::Object<dto::CJobSessionDetailsDto> CJobSessionDataConv::ToDto(
+    const std::shared_ptr<SJobSessionDetailsData>& data) {
     if (!data) return nullptr;
     auto dto = std::make_shared<dto::CJobSessionDetailsDto>();
     dto->oibId = CCommonDataConv::ToDto(data->oibId);

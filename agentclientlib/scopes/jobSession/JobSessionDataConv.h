@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "scopes/jobSession/JobSessionDtos.h"
 #include "agentclientlib/types/JobSessionData.h"
+#include "scopes/jobSession/JobSessionDtos.h"
 
 namespace agentclientlib::internal {
 
@@ -34,8 +34,7 @@ public:
     static dto::Object<dto::CJobSessionLogMsgDto> ToDto(const std::shared_ptr<SJobSessionLogMsgData>& data);
     static dto::Object<dto::CJobSessionProgressDetailsDto> ToDto(
         const std::shared_ptr<SJobSessionProgressDetailsData>& data);
-    static dto::Object<dto::CJobSessionMountDetailsDto> ToDto(
-        const std::shared_ptr<SJobSessionMountDetailsData>& data);
+    static dto::Object<dto::CJobSessionMountDetailsDto> ToDto(const std::shared_ptr<SJobSessionMountDetailsData>& data);
     static dto::Object<dto::CJobSessionDetailsDto> ToDto(const std::shared_ptr<SJobSessionDetailsData>& data);
     static dto::Object<dto::CJobSessionOperationInfoDto> ToDto(const SJobSessionOperationInfoData& data);
     static dto::Object<dto::CJobSessionRetriesInfoDto> ToDto(const SJobSessionRetriesInfoData& data);

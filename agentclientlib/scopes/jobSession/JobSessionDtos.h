@@ -23,8 +23,8 @@ struct CJobSessionDto {
     Enum<EJobSessionTypeDto> type;
     Object<CUuidDto> retriedSessionId;
     UInt16 percentCompleted;
-    AGENTCLIENTLIB_DTO(CJobSessionDto, id, jobId, pointId, usn, jobName, jobState, creationTimeUtc,
-                       startTimeUtc, endTimeUtc, type, retriedSessionId, percentCompleted)
+    AGENTCLIENTLIB_DTO(CJobSessionDto, id, jobId, pointId, usn, jobName, jobState, creationTimeUtc, startTimeUtc,
+                       endTimeUtc, type, retriedSessionId, percentCompleted)
 };
 
 struct CJobSessionInQueueInfoDto {
@@ -86,9 +86,9 @@ struct CJobSessionProgressDetailsDto {
     Int64 processedSizeBytes;
     Int64 transferredSizeBytes;
     Int64 processingRateByteInSec;
-    AGENTCLIENTLIB_DTO(CJobSessionProgressDetailsDto, sourceProcessingLoad, sourceReadLoad, networkLoad,
-                       targetLoad, networkThrottlingEnabled, repositoryThrottlingEnabled, readSizeBytes,
-                       processedSizeBytes, transferredSizeBytes, processingRateByteInSec)
+    AGENTCLIENTLIB_DTO(CJobSessionProgressDetailsDto, sourceProcessingLoad, sourceReadLoad, networkLoad, targetLoad,
+                       networkThrottlingEnabled, repositoryThrottlingEnabled, readSizeBytes, processedSizeBytes,
+                       transferredSizeBytes, processingRateByteInSec)
 };
 
 // The body of POST "/job-session/{id}/stop".

@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
+#include "agentclientlib/scopes/enums/EnumScopes.h"
+#include "http/RestApiClient.h"
 #include "internal/AnswerTexts.h"
 #include "internal/DataConvHelpers.h"
-#include "agentclientlib/scopes/enums/EnumScopes.h"
 #include "scopes/enums/EnumDataConvs.h"
 #include "scopes/jobSession/JobSessionDataConv.h"
-#include "http/RestApiClient.h"
 
 namespace agentclientlib {
 
@@ -54,8 +54,8 @@ CRestJobSessionScope::~CRestJobSessionScope() = default;
 
 namespace {
 
-CRestJobSessionScope::Sessions List(const CRestApiClient& api, CRestDbSortTypeScope& sortTypeScope,
-                                    CRestTarget target, const EDbSortType& sort) {
+CRestJobSessionScope::Sessions List(const CRestApiClient& api, CRestDbSortTypeScope& sortTypeScope, CRestTarget target,
+                                    const EDbSortType& sort) {
     // The backup agent's own text, encoded like any other value.
     QueryIfNotEmpty(target, "sort", sortTypeScope.ToStr(sort));
     return internal::FromDtoList(api.CallRead<dto::Vector<dto::Object<dto::CJobSessionDto>>>("GET", target),
@@ -117,7 +117,9 @@ CRestJobSessionScope::Sessions CRestJobSessionScope::FindAllByJobName(const std:
                                                                       const std::uint64_t& usn,
                                                                       const EDbSortType& sort) {
     CRestTarget target("/job-sessions");
-    QueryIfNotEmpty(target, "job-name", jobName).Query("usn", std::to_string(usn)).Query("limit", std::to_string(limit));
+    QueryIfNotEmpty(target, "job-name", jobName)
+        .Query("usn", std::to_string(usn))
+        .Query("limit", std::to_string(limit));
     return List(Api(), *m_sortTypeScope, std::move(target), sort);
 }
 
@@ -222,7 +224,8 @@ std::shared_ptr<SJobSessionData> CRestJobSessionScope::FindLastByPointId(const C
 }
 
 std::shared_ptr<SJobSessionData> CRestJobSessionScope::GetLastByPointId(const CUuid& pointId) {
-    return internal::FoundOrThrow(FindLastByPointId(pointId), "Failed to get last job session by point id #[", pointId, "].");
+    return internal::FoundOrThrow(FindLastByPointId(pointId), "Failed to get last job session by point id #[", pointId,
+                                  "].");
 }
 
 std::shared_ptr<CRestJobSessionScope::LogMessages> CRestJobSessionScope::FindLogs(const CUuid& id) {
@@ -265,7 +268,8 @@ std::shared_ptr<SJobSessionProgressDetailsData> CRestJobSessionScope::FindProgre
 }
 
 std::shared_ptr<SJobSessionProgressDetailsData> CRestJobSessionScope::GetProgressDetails(const CUuid& id) {
-    return internal::FoundOrThrow(FindProgressDetails(id), "Failed to get job session progress details by id #[", id, "].");
+    return internal::FoundOrThrow(FindProgressDetails(id), "Failed to get job session progress details by id #[", id,
+                                  "].");
 }
 
 std::string CRestJobSessionScope::GetLogsDirPath(const CUuid& id) {
@@ -273,7 +277,8 @@ std::string CRestJobSessionScope::GetLogsDirPath(const CUuid& id) {
 }
 
 std::list<SJobSessionInQueueInfoData> CRestJobSessionScope::GetQueue() {
-    const auto queue = Api().CallRead<dto::Vector<dto::Object<dto::CJobSessionInQueueInfoDto>>>("GET", "/job-sessions/queue");
+    const auto queue =
+        Api().CallRead<dto::Vector<dto::Object<dto::CJobSessionInQueueInfoDto>>>("GET", "/job-sessions/queue");
     std::list<SJobSessionInQueueInfoData> entries;
     for (const auto& entry : *queue) entries.push_back(CJobSessionDataConv::FromDto(entry));
     return entries;

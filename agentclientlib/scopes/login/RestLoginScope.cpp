@@ -1,5 +1,5 @@
-#include "internal/DataConvHelpers.h"
 #include "scopes/login/RestLoginScope.h"
+#include "internal/DataConvHelpers.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/CommonDataConv.h"
-#include "scopes/enums/EnumDataConvs.h"
 #include "agentclientlib/types/Uuid.h"
 #include "http/RestApiClient.h"
 #include "internal/AnswerGate.h"
+#include "internal/CommonDataConv.h"
+#include "scopes/enums/EnumDataConvs.h"
 #include "scopes/login/LoginDtos.h"
 #include "scopes/login/SecretFile.h"
 
@@ -108,8 +108,7 @@ std::string LookUpUserName(uid_t userId) {
 
 }  // namespace
 
-CRestLoginScope::CRestLoginScope(std::shared_ptr<CRestClientData> clientData)
-    : CRestScope(std::move(clientData)) {}
+CRestLoginScope::CRestLoginScope(std::shared_ptr<CRestClientData> clientData) : CRestScope(std::move(clientData)) {}
 
 CRestLoginScope::~CRestLoginScope() = default;
 
@@ -145,9 +144,7 @@ CRestLoginScope::SCreateAuthSessionResponse CRestLoginScope::CreateSession(Uid u
         request->userName = CCommonDataConv::ToDtoString(userName);
         request->clientId = CCommonDataConv::ToDto(connectionInfo.clientId);
         request->ownershipType = COwnershipTypeDataConv::ToDto(connectionInfo.ownershipType);
-        request->authSessionId = existingSessionId.empty()
-                                     ? nullptr
-                                     : CCommonDataConv::ToDto(CUuid(existingSessionId));
+        request->authSessionId = existingSessionId.empty() ? nullptr : CCommonDataConv::ToDto(CUuid(existingSessionId));
 
         const auto response =
             Api().CallOk("POST", "/auth-session", CRestApiClient::EAuth::None, SRequestBody::Json(request));
@@ -172,9 +169,8 @@ std::string CRestLoginScope::Authorize(Uid userId, const std::string& userName, 
     request->userName = CCommonDataConv::ToDtoString(userName);
     request->secret = CCommonDataConv::ToDtoString(secret);
     // The session identifier goes into the path as it is, braces included.
-    const auto response =
-        Api().CallOk("PUT", CRestTarget("/auth-session/{}").Id(sessionId), CRestApiClient::EAuth::None,
-                      SRequestBody::Json(request));
+    const auto response = Api().CallOk("PUT", CRestTarget("/auth-session/{}").Id(sessionId),
+                                       CRestApiClient::EAuth::None, SRequestBody::Json(request));
     const auto answer = CRestApiClient::Read<dto::Object<dto::CLoginResponseDto>>(response);
     // A session without a token would send "Bearer " with nothing after it.
     if (!answer->token) throw std::runtime_error("token is required");

@@ -11,7 +11,6 @@
 
 namespace agentclientlib::internal {
 
-
 // The session protocol under "/auth-session": open a session, prove access to the
 // secret file the backup agent names, keep the session alive, close it. Token and
 // session identifier live in the client state.
@@ -40,7 +39,6 @@ private:
     std::string Authorize(Uid userId, const std::string& userName, const std::string& sessionId,
                           const std::string& secret);
     std::string CloseSession(const std::string& sessionId);
-
 };
 
 }  // namespace agentclientlib::internal

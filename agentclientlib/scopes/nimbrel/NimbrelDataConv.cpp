@@ -115,9 +115,8 @@ SNimbrelEditResultData CNimbrelDataConv::FromDto(const dto::Object<dto::CNimbrel
 std::vector<SNimbrelRepoDeleteErrorData> CNimbrelDataConv::FromDto(
     const dto::Object<dto::CNimbrelDeleteResultDto>& dto) {
     if (!dto) FailNullDto();
-    return FromDtoList(dto->repoDeleteErrors, [](const dto::Object<dto::CNimbrelRepoDeleteErrorDto>& element) {
-        return FromDto(element);
-    });
+    return FromDtoList(dto->repoDeleteErrors,
+                       [](const dto::Object<dto::CNimbrelRepoDeleteErrorDto>& element) { return FromDto(element); });
 }
 
 SNimbrelRepoDeleteErrorData CNimbrelDataConv::FromDto(const dto::Object<dto::CNimbrelRepoDeleteErrorDto>& dto) {

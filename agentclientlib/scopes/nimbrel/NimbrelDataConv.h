@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "scopes/nimbrel/NimbrelDtos.h"
 #include "agentclientlib/types/NimbrelData.h"
+#include "scopes/nimbrel/NimbrelDtos.h"
 
 namespace agentclientlib::internal {
 

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "agentclientlib/detail/EnumTable.h"
 #include "internal/dto/CommonDtos.h"
 #include "scopes/backupServer/NetworkConnectionInfoDto.h"
-#include "agentclientlib/detail/EnumTable.h"
 
 namespace agentclientlib::internal::dto {
 
 AGENTCLIENTLIB_ENUM_ROW_CloudPasswordType(AGENTCLIENTLIB_WIRE_ENUM_ROW)
-AGENTCLIENTLIB_ENUM_ROW_NimbrelEditResultType(AGENTCLIENTLIB_WIRE_ENUM_ROW)
+    AGENTCLIENTLIB_ENUM_ROW_NimbrelEditResultType(AGENTCLIENTLIB_WIRE_ENUM_ROW)
 
-struct CCloudPasswordDto {
+        struct CCloudPasswordDto {
     Enum<ECloudPasswordTypeDto> type;
     String password;
     AGENTCLIENTLIB_DTO(CCloudPasswordDto, type, password)

@@ -2,8 +2,8 @@
 
 #include "internal/AnswerTexts.h"
 #include "internal/DataConvHelpers.h"
-#include "scopes/nimbrel/NimbrelDataConv.h"
 #include "scopes/backupServer/ServerLookups.h"
+#include "scopes/nimbrel/NimbrelDataConv.h"
 
 namespace agentclientlib {
 
@@ -65,7 +65,8 @@ std::shared_ptr<CUuid> CRestNimbrelScope::FindIdByName(const std::string& name) 
 }
 
 CUuid CRestNimbrelScope::GetIdByName(const std::string& name) {
-    return *internal::FoundOrThrow(FindIdByName(name), [&] { return "Failed to get nimbrel provider id by name [" + name + "]"; });
+    return *internal::FoundOrThrow(FindIdByName(name),
+                                   [&] { return "Failed to get nimbrel provider id by name [" + name + "]"; });
 }
 
 CRestNimbrelScope::Ptr CRestNimbrelScope::FindSimilar(const Ptr& nimbrel) {

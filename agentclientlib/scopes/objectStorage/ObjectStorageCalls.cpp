@@ -20,5 +20,4 @@ std::vector<std::string> CallGetNames(const CRestApiClient& api, const CRestTarg
                        CCommonDataConv::FromDtoString);
 }
 
-
 }  // namespace agentclientlib::internal

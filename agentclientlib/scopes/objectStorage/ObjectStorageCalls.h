@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "http/RestApiClient.h"
 #include "internal/CommonDataConv.h"
 #include "internal/DataConvHelpers.h"
 #include "scopes/objectStorage/ObjectStorageDataConv.h"
-#include "http/RestApiClient.h"
 
 namespace agentclientlib::internal {
 

@@ -1,5 +1,5 @@
-#include "internal/DataConvHelpers.h"
 #include "scopes/objectStorage/ObjectStorageDataConv.h"
+#include "internal/DataConvHelpers.h"
 
 #include <stdexcept>
 #include <string>
@@ -65,7 +65,8 @@ dto::Object<dto::CAmazonS3StorageCredsDto> CObjectStorageDataConv::ToDto(const S
     return dto;
 }
 
-std::shared_ptr<SAzureStorageCreds> CObjectStorageDataConv::FromDto(const dto::Object<dto::CAzureStorageCredsDto>& dto) {
+std::shared_ptr<SAzureStorageCreds> CObjectStorageDataConv::FromDto(
+    const dto::Object<dto::CAzureStorageCredsDto>& dto) {
     if (!dto) return nullptr;
     auto data = std::make_shared<SAzureStorageCreds>();
     FromDto(dto->shortData, data->shortData);

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "scopes/objectStorage/ObjectStorageDtos.h"
 #include "agentclientlib/types/ObjectStorageData.h"
+#include "scopes/objectStorage/ObjectStorageDtos.h"
 
 namespace agentclientlib::internal {
 
@@ -27,7 +27,8 @@ public:
     static dto::Object<dto::CAzureStorageCredsDto> ToDto(const SAzureStorageCreds& data);
 
     // "creds" and "bucketInfo" are required.
-    static std::shared_ptr<SS3CompatConnectionConfig> FromDto(const dto::Object<dto::CS3CompatConnectionConfigDto>& dto);
+    static std::shared_ptr<SS3CompatConnectionConfig> FromDto(
+        const dto::Object<dto::CS3CompatConnectionConfigDto>& dto);
     static dto::Object<dto::CS3CompatConnectionConfigDto> ToDto(const SS3CompatConnectionConfig& data);
 
     static std::shared_ptr<SObjectStorageRegionInfo> FromDto(const dto::Object<dto::CObjectStorageRegionInfoDto>& dto);

@@ -12,8 +12,8 @@ namespace {
 using RegionDto = dto::Object<dto::CObjectStorageRegionInfoDto>;
 
 ObjectStorageRegionList RegionsFromDto(const dto::Vector<RegionDto>& regions) {
-    return internal::FromDtoList(regions,
-                                 [](const RegionDto& region) { return internal::CObjectStorageDataConv::FromDto(region); });
+    return internal::FromDtoList(
+        regions, [](const RegionDto& region) { return internal::CObjectStorageDataConv::FromDto(region); });
 }
 
 }  // namespace

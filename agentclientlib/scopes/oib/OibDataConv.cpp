@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "internal/CommonDataConv.h"
-#include "scopes/enums/EnumDataConvs.h"
 #include "internal/DataConvHelpers.h"
+#include "scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 
@@ -12,9 +12,7 @@ namespace {
 
 std::string RequiredText(const dto::String& value) { return CCommonDataConv::FromDtoStringRequired(value); }
 
-std::vector<std::string> RequiredTexts(const dto::Vector<dto::String>& list) {
-    return FromDtoList(list, RequiredText);
-}
+std::vector<std::string> RequiredTexts(const dto::Vector<dto::String>& list) { return FromDtoList(list, RequiredText); }
 
 dto::Vector<dto::String> TextsToDto(const std::vector<std::string>& texts) {
     return ToDtoStringVector(texts, CCommonDataConv::ToDtoString);

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "scopes/oib/OibDtos.h"
 #include "agentclientlib/types/OibData.h"
+#include "scopes/oib/OibDtos.h"
 
 namespace agentclientlib::internal {
 
@@ -16,7 +16,8 @@ namespace agentclientlib::internal {
 class COibDataConv {
 public:
     static std::shared_ptr<SOibData> FromDto(const dto::Object<dto::COibDto>& dto);
-    static std::shared_ptr<SOibSensitiveInfoData> FromDtoSensitiveInfo(const dto::Object<dto::COibSensitiveInfoDto>& dto);
+    static std::shared_ptr<SOibSensitiveInfoData> FromDtoSensitiveInfo(
+        const dto::Object<dto::COibSensitiveInfoDto>& dto);
     static std::shared_ptr<SOibAuxData> FromDtoAux(const dto::Object<dto::COibAuxDto>& dto);
     // Every field set, lists never null.
     static dto::Object<dto::COibAuxDto> ToDtoAux(const SOibAuxData& data);

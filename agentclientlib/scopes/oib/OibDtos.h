@@ -63,8 +63,8 @@ struct COibFileBackupDetailsDto {
     Vector<String> excludedPaths;
     Vector<String> excludedMasks;
     Vector<String> includedUserProfilePaths;
-    AGENTCLIENTLIB_DTO(COibFileBackupDetailsDto, diskCapacity, volumeSize, includedPaths, includedMasks,
-                       excludedPaths, excludedMasks, includedUserProfilePaths)
+    AGENTCLIENTLIB_DTO(COibFileBackupDetailsDto, diskCapacity, volumeSize, includedPaths, includedMasks, excludedPaths,
+                       excludedMasks, includedUserProfilePaths)
 };
 
 struct COibAuxDto {
@@ -96,8 +96,8 @@ struct COibSensitiveInfoDto {
     Boolean hasSharepoint;
     Boolean hasSql;
     Boolean hasPostgresql;
-    AGENTCLIENTLIB_DTO(COibSensitiveInfoDto, memoryMb, fqdn, name, guestInfo, hasOracle, hasIndex, hasAd,
-                       hasExchange, hasSharepoint, hasSql, hasPostgresql)
+    AGENTCLIENTLIB_DTO(COibSensitiveInfoDto, memoryMb, fqdn, name, guestInfo, hasOracle, hasIndex, hasAd, hasExchange,
+                       hasSharepoint, hasSql, hasPostgresql)
 };
 
 }  // namespace agentclientlib::internal::dto

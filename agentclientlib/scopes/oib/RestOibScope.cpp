@@ -1,10 +1,10 @@
 #include "agentclientlib/scopes/oib/RestOibScope.h"
 
-#include "internal/CommonDataConv.h"
-#include "scopes/oib/OibDataConv.h"
 #include "http/RestApiClient.h"
+#include "internal/CommonDataConv.h"
 #include "internal/DataConvHelpers.h"
 #include "scopes/StoragePlace.h"
+#include "scopes/oib/OibDataConv.h"
 
 namespace agentclientlib {
 
@@ -37,10 +37,8 @@ std::shared_ptr<SOibAuxData> FindAuxAt(const CRestApiClient& api, const Place& p
     return aux ? COibDataConv::FromDtoAux(*aux) : nullptr;
 }
 
-std::shared_ptr<SOibSensitiveInfoData> FindSensitiveAt(const CRestApiClient& api, const Place& place,
-                                                     const CUuid& id) {
-    const auto response =
-        api.Call("GET", OibTarget("/oib/sensitive", place, "id", id), CRestApiClient::EAuth::Bearer);
+std::shared_ptr<SOibSensitiveInfoData> FindSensitiveAt(const CRestApiClient& api, const Place& place, const CUuid& id) {
+    const auto response = api.Call("GET", OibTarget("/oib/sensitive", place, "id", id), CRestApiClient::EAuth::Bearer);
     if (response.status == 404) return nullptr;
     // The backup agent keeps the sensitive information of an encrypted OIB to itself.
     if (response.status == 403) {
@@ -52,7 +50,8 @@ std::shared_ptr<SOibSensitiveInfoData> FindSensitiveAt(const CRestApiClient& api
 }
 
 std::string ReadName(const CRestApiClient& api, const Place& place, const CUuid& id) {
-    return CCommonDataConv::FromDtoStringRequired(api.CallRead<dto::String>("GET", OibTarget("/oib/name", place, "id", id)));
+    return CCommonDataConv::FromDtoStringRequired(
+        api.CallRead<dto::String>("GET", OibTarget("/oib/name", place, "id", id)));
 }
 
 constexpr const char* kOibById = "Failed to get OIB by id #[";
@@ -69,9 +68,7 @@ CRestOibScope::CRestOibScope(std::shared_ptr<internal::CRestClientData> clientDa
 
 CRestOibScope::~CRestOibScope() = default;
 
-std::shared_ptr<SOibData> CRestOibScope::Find(const CUuid& id) {
-    return FindOib(Api(), Place::Agent(), "id", id);
-}
+std::shared_ptr<SOibData> CRestOibScope::Find(const CUuid& id) { return FindOib(Api(), Place::Agent(), "id", id); }
 std::shared_ptr<SOibData> CRestOibScope::Get(const CUuid& id) {
     return FoundAt(Find(id), kOibById, id, Place::Agent());
 }
@@ -95,9 +92,7 @@ std::shared_ptr<SOibData> CRestOibScope::FindPreviousFromRepo(const CUuid& repoI
 std::shared_ptr<SOibData> CRestOibScope::GetPreviousFromRepo(const CUuid& repoId, const CUuid& id) {
     return FoundAt(FindPreviousFromRepo(repoId, id), kOibPrevious, id, Place::Repo(repoId));
 }
-std::shared_ptr<SOibData> CRestOibScope::FindNext(const CUuid& id) {
-    return FindOib(Api(), Place::Agent(), "id", id);
-}
+std::shared_ptr<SOibData> CRestOibScope::FindNext(const CUuid& id) { return FindOib(Api(), Place::Agent(), "id", id); }
 std::shared_ptr<SOibData> CRestOibScope::GetNext(const CUuid& id) {
     return FoundAt(FindNext(id), kOibNext, id, Place::Agent());
 }
@@ -120,7 +115,7 @@ std::shared_ptr<SOibData> CRestOibScope::FindLastByPointIdFromBackupServer(const
 std::shared_ptr<SOibData> CRestOibScope::GetLastByPointIdFromBackupServer(const CUuid& backupServerId,
                                                                           const CUuid& pointId) {
     return FoundAt(FindLastByPointIdFromBackupServer(backupServerId, pointId), kOibLast, pointId,
-                 Place::BackupServer(backupServerId));
+                   Place::BackupServer(backupServerId));
 }
 std::shared_ptr<SOibData> CRestOibScope::FindLastByPointIdFromNimbrel(const CUuid& nimbrelId, const CUuid& pointId) {
     return FindOib(Api(), Place::Nimbrel(nimbrelId), "last-by-point-id", pointId);
@@ -129,9 +124,7 @@ std::shared_ptr<SOibData> CRestOibScope::GetLastByPointIdFromNimbrel(const CUuid
     return FoundAt(FindLastByPointIdFromNimbrel(nimbrelId, pointId), kOibLast, pointId, Place::Nimbrel(nimbrelId));
 }
 
-std::shared_ptr<SOibAuxData> CRestOibScope::FindAux(const CUuid& id) {
-    return FindAuxAt(Api(), Place::Agent(), id);
-}
+std::shared_ptr<SOibAuxData> CRestOibScope::FindAux(const CUuid& id) { return FindAuxAt(Api(), Place::Agent(), id); }
 std::shared_ptr<SOibAuxData> CRestOibScope::GetAux(const CUuid& id) {
     return FoundAt(FindAux(id), kOibAux, id, Place::Agent());
 }
@@ -173,14 +166,13 @@ std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitiveFromBackupSer
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitiveFromBackupServer(const CUuid& backupServerId,
                                                                                    const CUuid& id) {
     return FoundAt(FindSensitiveFromBackupServer(backupServerId, id), kOibSensitive, id,
-                 Place::BackupServer(backupServerId));
+                   Place::BackupServer(backupServerId));
 }
 std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::FindSensitiveFromNimbrel(const CUuid& nimbrelId,
                                                                                const CUuid& id) {
     return FindSensitiveAt(Api(), Place::Nimbrel(nimbrelId), id);
 }
-std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitiveFromNimbrel(const CUuid& nimbrelId,
-                                                                              const CUuid& id) {
+std::shared_ptr<SOibSensitiveInfoData> CRestOibScope::GetSensitiveFromNimbrel(const CUuid& nimbrelId, const CUuid& id) {
     return FoundAt(FindSensitiveFromNimbrel(nimbrelId, id), kOibSensitive, id, Place::Nimbrel(nimbrelId));
 }
 
@@ -191,9 +183,7 @@ std::vector<std::shared_ptr<SOibData>> CRestOibScope::FindAllFromRepoByPointId(c
                                  COibDataConv::FromDto);
 }
 
-std::string CRestOibScope::GetName(const CUuid& id) {
-    return ReadName(Api(), Place::Agent(), id);
-}
+std::string CRestOibScope::GetName(const CUuid& id) { return ReadName(Api(), Place::Agent(), id); }
 std::string CRestOibScope::GetNameFromRepo(const CUuid& repoId, const CUuid& id) {
     return ReadName(Api(), Place::Repo(repoId), id);
 }

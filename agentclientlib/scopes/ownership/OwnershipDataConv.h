@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "scopes/ownership/OwnershipDtos.h"
 #include "agentclientlib/types/OwnershipInfo.h"
+#include "scopes/ownership/OwnershipDtos.h"
 
 namespace agentclientlib::internal {
 

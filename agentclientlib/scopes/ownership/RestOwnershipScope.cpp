@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
+#include "http/RestApiClient.h"
 #include "internal/CommonDataConv.h"
 #include "scopes/enums/EnumDataConvs.h"
 #include "scopes/ownership/OwnershipDataConv.h"
-#include "http/RestApiClient.h"
 
 namespace agentclientlib {
 
@@ -28,7 +28,8 @@ void CRestOwnershipScope::Request(const std::string& name, EOwnershipMode mode, 
 
 void CRestOwnershipScope::SetMode(EOwnershipMode mode) {
     // The body is the mode alone, a bare JSON string.
-    Api().CallOk("PUT", "/ownership/set-mode", internal::SRequestBody::Json(internal::COwnershipModeDataConv::ToDto(mode)));
+    Api().CallOk("PUT", "/ownership/set-mode",
+                 internal::SRequestBody::Json(internal::COwnershipModeDataConv::ToDto(mode)));
 }
 
 void CRestOwnershipScope::Reset(bool force) {

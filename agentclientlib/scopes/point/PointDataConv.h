@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "scopes/point/PointDtos.h"
 #include "agentclientlib/types/PointData.h"
+#include "scopes/point/PointDtos.h"
 
 namespace agentclientlib::internal {
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "internal/dto/CommonDtos.h"
 #include "agentclientlib/types/PointData.h"
+#include "internal/dto/CommonDtos.h"
 
 namespace agentclientlib::internal::dto {
 
 AGENTCLIENTLIB_ENUM_ROW_PointAlgorithm(AGENTCLIENTLIB_WIRE_ENUM_ROW)
-AGENTCLIENTLIB_ENUM_ROW_PointType(AGENTCLIENTLIB_WIRE_ENUM_ROW)
+    AGENTCLIENTLIB_ENUM_ROW_PointType(AGENTCLIENTLIB_WIRE_ENUM_ROW)
 
-// One restore point in the answers of "/point", "/point/prev", "/point/next" and "/points".
-struct CPointDto {
+    // One restore point in the answers of "/point", "/point/prev", "/point/next" and "/points".
+    struct CPointDto {
     Object<CUuidDto> id;
     Object<CUuidDto> backupId;
     Object<CUuidDto> groupId;

@@ -1,10 +1,10 @@
 #include "agentclientlib/scopes/point/RestPointScope.h"
 
-#include "internal/CommonDataConv.h"
-#include "scopes/point/PointDataConv.h"
 #include "http/RestApiClient.h"
+#include "internal/CommonDataConv.h"
 #include "internal/DataConvHelpers.h"
 #include "scopes/StoragePlace.h"
+#include "scopes/point/PointDataConv.h"
 
 namespace agentclientlib {
 
@@ -12,8 +12,8 @@ using internal::CCommonDataConv;
 using internal::CPointDataConv;
 using internal::CRestApiClient;
 using internal::CRestTarget;
-using internal::FoundAt;
 using internal::CStoragePlace;
+using internal::FoundAt;
 namespace dto = internal::dto;
 
 namespace {
@@ -100,8 +100,9 @@ std::vector<std::shared_ptr<SPointData>> CRestPointScope::FindAllFromRepoByBacku
                                                                                     const CUuid& backupId, bool sort) {
     return FindPoints(Api(), Place::Repo(repoId), backupId, sort);
 }
-std::vector<std::shared_ptr<SPointData>> CRestPointScope::FindAllFromBackupServerByBackupId(
-    const CUuid& backupServerId, const CUuid& backupId, bool sort) {
+std::vector<std::shared_ptr<SPointData>> CRestPointScope::FindAllFromBackupServerByBackupId(const CUuid& backupServerId,
+                                                                                            const CUuid& backupId,
+                                                                                            bool sort) {
     return FindPoints(Api(), Place::BackupServer(backupServerId), backupId, sort);
 }
 std::vector<std::shared_ptr<SPointData>> CRestPointScope::FindAllFromNimbrelByBackupId(const CUuid& nimbrelId,
@@ -112,9 +113,9 @@ std::vector<std::shared_ptr<SPointData>> CRestPointScope::FindAllFromNimbrelByBa
 
 CUuid CRestPointScope::Export(const CUuid& id, const std::string& body) {
     // The one place where the point travels in braces.
-    return CCommonDataConv::FromDto(Api().CallRead<dto::Object<dto::CUuidDto>>(
-        "POST", CRestTarget("/point/export").QueryId("id", id.ToStr()),
-        internal::SRequestBody::Json(CCommonDataConv::ToDtoString(body))));
+    return CCommonDataConv::FromDto(
+        Api().CallRead<dto::Object<dto::CUuidDto>>("POST", CRestTarget("/point/export").QueryId("id", id.ToStr()),
+                                                   internal::SRequestBody::Json(CCommonDataConv::ToDtoString(body))));
 }
 
 }  // namespace agentclientlib

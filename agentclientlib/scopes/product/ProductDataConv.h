@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "scopes/product/ProductDtos.h"
 #include "agentclientlib/types/ProductInfoData.h"
+#include "scopes/product/ProductDtos.h"
 
 namespace agentclientlib::internal {
 

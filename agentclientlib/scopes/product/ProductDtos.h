@@ -22,8 +22,7 @@ struct CProductCapabilitiesDto {
     AGENTCLIENTLIB_DTO(CProductCapabilitiesDto, isMeskSupported, isMeskSealedModeSupported, isDalm2Supported,
                        isAdvancedTaskSessLoggingSupp, isServerTooBusySupported, convertJobOptionsToHaskorFormat,
                        haskorSideTransformAware, jobSessionLogUpdate, isStgV12Supported, isNfsSupported,
-                       isBlockDeviceSnapshotSupported, isAgentTlsSupported, isStgV13Supported,
-                       isObjectStorageSupported)
+                       isBlockDeviceSnapshotSupported, isAgentTlsSupported, isStgV13Supported, isObjectStorageSupported)
 };
 
 // The answer of GET "/product/info".

@@ -1,9 +1,9 @@
 #include "agentclientlib/scopes/product/RestProductScope.h"
 
-#include "internal/CommonDataConv.h"
-#include "scopes/product/ProductDataConv.h"
 #include "http/RestApiClient.h"
+#include "internal/CommonDataConv.h"
 #include "scopes/ReadFlag.h"
+#include "scopes/product/ProductDataConv.h"
 
 namespace agentclientlib {
 
@@ -27,9 +27,7 @@ void CRestProductScope::SetSchedulerEnabled(bool enabled) {
     Api().CallOk("POST", CRestTarget("/product/scheduler-enabled/{}").Text(CCommonDataConv::BoolToStr(enabled)));
 }
 
-bool CRestProductScope::GetSchedulerEnabled() {
-    return ReadFlag(Api(), "/product/scheduler-enabled");
-}
+bool CRestProductScope::GetSchedulerEnabled() { return ReadFlag(Api(), "/product/scheduler-enabled"); }
 
 std::shared_ptr<SProductInfoData> CRestProductScope::GetProductInfo() {
     return CProductDataConv::FromDto(Api().CallRead<dto::Object<dto::CProductInfoDto>>("GET", "/product/info"));
@@ -39,9 +37,7 @@ std::string CRestProductScope::GetProductReleaseName() {
     return CCommonDataConv::FromDtoString(Api().CallRead<dto::String>("GET", "/product/info/release-name"));
 }
 
-bool CRestProductScope::GetIsOsxFDAGranted() {
-    return ReadFlag(Api(), "/product/osx-fda-granted");
-}
+bool CRestProductScope::GetIsOsxFDAGranted() { return ReadFlag(Api(), "/product/osx-fda-granted"); }
 
 bool CRestProductScope::GetIsAllowedToManageScheduler() {
     return ReadFlag(Api(), "/product/scheduler-enabled/is-allowed-to-manage");

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "http/RestApiClient.h"
 #include "internal/CommonDataConv.h"
 #include "internal/DataConvHelpers.h"
 #include "scopes/search/SearchDataConv.h"
-#include "http/RestApiClient.h"
 
 namespace agentclientlib {
 
@@ -14,8 +14,7 @@ namespace dto = internal::dto;
 
 IRestSearchHandleScope::~IRestSearchHandleScope() = default;
 
-CRestSearchHandleScope::CRestSearchHandleScope(const CUuid& id,
-                                               std::shared_ptr<internal::CRestClientData> clientData)
+CRestSearchHandleScope::CRestSearchHandleScope(const CUuid& id, std::shared_ptr<internal::CRestClientData> clientData)
     : CRestScope(std::move(clientData)),
       m_id(id) {}
 

@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "http/RestApiClient.h"
 #include "internal/AnswerId.h"
 #include "internal/DataConvHelpers.h"
 #include "scopes/search/SearchDataConv.h"
-#include "http/RestApiClient.h"
 
 namespace agentclientlib {
 
@@ -26,12 +26,12 @@ std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::MakeHandle(const std::
 
 std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::StartIndexSearch(const SIndexSearchRequest& request) {
     return MakeHandle(*Api().CallRead<dto::String>("POST", "/search/start-index-search",
-                                                    SRequestBody::Json(CSearchDataConv::ToDto(request))));
+                                                   SRequestBody::Json(CSearchDataConv::ToDto(request))));
 }
 
 std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::StartLocalSearch(const SSearchRequest& request) {
     return MakeHandle(*Api().CallRead<dto::String>("POST", "/search/start-local-search",
-                                                    SRequestBody::Json(CSearchDataConv::ToDto(request))));
+                                                   SRequestBody::Json(CSearchDataConv::ToDto(request))));
 }
 
 std::shared_ptr<IRestSearchHandleScope> CRestSearchScope::FindSearchHandle(const CUuid& id) {

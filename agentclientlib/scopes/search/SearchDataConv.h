@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scopes/search/SearchDtos.h"
 #include "agentclientlib/types/SearchData.h"
+#include "scopes/search/SearchDtos.h"
 
 namespace agentclientlib::internal {
 

@@ -15,8 +15,8 @@ struct CSearchRequestDto {
     String searchPattern;
     String searchRootPath;
     Boolean recursive;
-    AGENTCLIENTLIB_DTO(CSearchRequestDto, fileSizeMin, fileSizeMax, modificationTimeMin,
-                       modificationTimeMax, owner, searchPattern, searchRootPath, recursive)
+    AGENTCLIENTLIB_DTO(CSearchRequestDto, fileSizeMin, fileSizeMax, modificationTimeMin, modificationTimeMax, owner,
+                       searchPattern, searchRootPath, recursive)
 };
 
 // The body of POST "/search/start-index-search".
@@ -35,8 +35,8 @@ struct CFileSearchResultDto {
     String originalPath;
     String owner;
     UInt64 size;
-    AGENTCLIENTLIB_DTO(CFileSearchResultDto, oibId, backupTimeUtc, modificationTimeUtc, fileType,
-                       originalPath, owner, size)
+    AGENTCLIENTLIB_DTO(CFileSearchResultDto, oibId, backupTimeUtc, modificationTimeUtc, fileType, originalPath, owner,
+                       size)
 };
 
 }  // namespace agentclientlib::internal::dto

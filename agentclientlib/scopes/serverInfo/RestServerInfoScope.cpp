@@ -1,7 +1,7 @@
 #include "scopes/serverInfo/RestServerInfoScope.h"
 
-#include "internal/CommonDataConv.h"
 #include "http/RestApiClient.h"
+#include "internal/CommonDataConv.h"
 
 namespace agentclientlib::internal {
 

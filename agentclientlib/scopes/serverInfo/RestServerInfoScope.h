@@ -7,7 +7,6 @@
 
 namespace agentclientlib::internal {
 
-
 // Asks the backup agent for the name of its machine (no session needed).
 class CRestServerInfoScope : public CRestScope {
 public:

@@ -1,8 +1,8 @@
 #include "agentclientlib/scopes/structs/RestStructsScope.h"
 
+#include "http/RestApiClient.h"
 #include "internal/CommonDataConv.h"
 #include "scopes/backupServer/NetworkConnectionInfoDataConv.h"
-#include "http/RestApiClient.h"
 
 namespace agentclientlib {
 
@@ -22,10 +22,11 @@ CRestNetworkConnectionInfoScope::CRestNetworkConnectionInfoScope(std::shared_ptr
 
 CRestNetworkConnectionInfoScope::~CRestNetworkConnectionInfoScope() = default;
 
-std::string CRestNetworkConnectionInfoScope::GetMergedStr(const std::vector<std::shared_ptr<SNetworkConnectionInfo>>& infos) {
+std::string CRestNetworkConnectionInfoScope::GetMergedStr(
+    const std::vector<std::shared_ptr<SNetworkConnectionInfo>>& infos) {
     return CCommonDataConv::FromDtoString(
         Api().CallRead<dto::String>("GET", "/structs/network-connections/merged-str",
-                                     SRequestBody::Json(CNetworkConnectionInfoDataConv::ToDtoList(infos))));
+                                    SRequestBody::Json(CNetworkConnectionInfoDataConv::ToDtoList(infos))));
 }
 
 std::string CRestNetworkConnectionInfoScope::ToStr(const SNetworkConnectionInfo& info) {

@@ -14,8 +14,8 @@ namespace agentclientlib::testing {
 namespace {
 
 std::shared_ptr<SCalendarInfo> Calendar(EScheduleType type, std::uint8_t hours, std::uint8_t minutes,
-                                        std::vector<bool> days, std::vector<bool> months,
-                                        EWeekDayNumber weekDayNumber, std::uint32_t dayOfMonth) {
+                                        std::vector<bool> days, std::vector<bool> months, EWeekDayNumber weekDayNumber,
+                                        std::uint32_t dayOfMonth) {
     auto calendar = std::make_shared<SCalendarInfo>();
     calendar->type = type;
     calendar->time = std::make_shared<SScheduleTimeInfo>(SScheduleTimeInfo{hours, minutes});
@@ -86,19 +86,19 @@ void FillCommonData(SBackupJobCommonData& data) {
     data.compressionLevel = EJobCompressionLevel::Zstd9;
     data.blockSize = EKbBlockSize::kb8192;
     data.snapshotMode = ESnapshotMode::Hybrid;
-    data.encryption = Make(SEncryptionSettings{Make<std::string>("p@ss \"word\" \\ 1"), Make<std::string>("the usual")});
+    data.encryption =
+        Make(SEncryptionSettings{Make<std::string>("p@ss \"word\" \\ 1"), Make<std::string>("the usual")});
     data.indexing = SIndexingInfo{EIndexingType::ExceptSpecifiedFolders, {"/home", "/var/lib"}};
-    data.scripts = SBackupJobScriptsInfo{"/opt/pre.sh --stop 'db'", "/opt/post.sh",  "sync; fsfreeze -f /",
-                                         "echo thawed > /tmp/x",    Make(true),       Make(UINT64_MAX)};
+    data.scripts = SBackupJobScriptsInfo{"/opt/pre.sh --stop 'db'", "/opt/post.sh", "sync; fsfreeze -f /",
+                                         "echo thawed > /tmp/x",    Make(true),     Make(UINT64_MAX)};
     data.retention = SRetentionInfo{Make<std::uint64_t>(14), Make<std::uint64_t>(30)};
     data.schedule.isEnabled = true;
     data.schedule.calendar = *Calendar(EScheduleType::Weekly, 22, 30, {false, true, false, true, false, true, false},
                                        std::vector<bool>(12, true), EWeekDayNumber::First, 15);
     data.schedule.activeFullSchedule.isEnabled = true;
-    data.schedule.activeFullSchedule.calendar =
-        *Calendar(EScheduleType::Monthly, 1, 5, {true, false, false, false, false, false, false},
-                  {true, false, false, false, false, false, true, false, false, false, false, false},
-                  EWeekDayNumber::Last, 1);
+    data.schedule.activeFullSchedule.calendar = *Calendar(
+        EScheduleType::Monthly, 1, 5, {true, false, false, false, false, false, false},
+        {true, false, false, false, false, false, true, false, false, false, false, false}, EWeekDayNumber::Last, 1);
     data.healthCheck.type = EHealthCheckType::Light;
     data.healthCheck.calendar =
         *Calendar(EScheduleType::Periodically, 6, 0, {false, false, false, false, false, false, true},
@@ -159,9 +159,8 @@ std::shared_ptr<SVolumeLevelBackupJobData> FullVolumeLevelJob() {
                                      {"root", "", Make<std::string>("")},
                                      EMySQLAuthType::PasswordFile,
                                      "/etc/mysql/.pw file"});
-    aap->postgreSQLInfo = Make(SPostgreSQLInfo{EAapProcessingType::TryProcess,
-                                               {"postgres", "local", nullptr},
-                                               EPostgreSQLAuthType::Peer});
+    aap->postgreSQLInfo = Make(
+        SPostgreSQLInfo{EAapProcessingType::TryProcess, {"postgres", "local", nullptr}, EPostgreSQLAuthType::Peer});
     job->aapInfo = aap;
     return job;
 }
@@ -197,16 +196,20 @@ std::string DefaultCommonDataJson(const std::string& mode) {
     const std::string calendar = DefaultCalendarJson();
     return Compact(R"({
       "shortInfo": {"id": {"uuidStr": "{00000000-0000-0000-0000-000000000000}"}, "name": "",
-                    "repoId": {"uuidStr": "{00000000-0000-0000-0000-000000000000}"}, "mode": ")" + mode + R"(",
+                    "repoId": {"uuidStr": "{00000000-0000-0000-0000-000000000000}"}, "mode": ")" +
+                   mode + R"(",
                     "displayMode": "", "creationTimeUtc": 0},
       "compressionLevel": "Lz4", "blockSize": "kb1024", "snapshotMode": "Default", "encryption": null,
       "indexing": {"type": "Disabled", "folders": []},
       "scripts": {"preJobScript": "", "postJobScript": "", "preFreezeScript": "", "postThawScript": "",
                   "ignoreSnapshotScriptsFailures": null, "executionTimeoutSecs": null},
       "retention": {"restorePointsCount": null, "retainDays": null},
-      "schedule": {"isEnabled": false, "calendar": )" + calendar + R"(,
-                   "activeFullSchedule": {"isEnabled": false, "calendar": )" + calendar + R"(}},
-      "healthCheck": {"type": "Disabled", "calendar": )" + calendar + R"(},
+      "schedule": {"isEnabled": false, "calendar": )" +
+                   calendar + R"(,
+                   "activeFullSchedule": {"isEnabled": false, "calendar": )" +
+                   calendar + R"(}},
+      "healthCheck": {"type": "Disabled", "calendar": )" +
+                   calendar + R"(},
       "retries": {"retiesAllowed": true, "attemptsNum": 0, "timeoutMins": 10},
       "validationParameters": null,
       "gfsConfig": {"isEnabled": false, "gfsWeeklyInfo": null, "gfsMonthlyInfo": null, "gfsYearlyInfo": null},

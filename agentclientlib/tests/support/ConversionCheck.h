@@ -39,8 +39,8 @@ inline void ExpectFailure(const std::function<void()>& call, const std::string& 
     if (trace) {
         EXPECT_EQ(failure->trace, std::optional<std::string>(trace));
     } else {
-        EXPECT_EQ(failure->trace, std::nullopt) << "a plain standard exception was expected, trace: "
-                                                 << failure->trace.value_or("");
+        EXPECT_EQ(failure->trace, std::nullopt)
+            << "a plain standard exception was expected, trace: " << failure->trace.value_or("");
     }
 }
 

@@ -49,8 +49,8 @@ inline void ExpectPlainError(const std::function<void()>& call, const std::strin
 
 // An enum conversion's failure: the reason, "--tr:" + trace, then "--tr:in <function> at
 // <file>:<line>" naming `function`.
-inline void ExpectTracedError(const std::function<void()>& call, const std::string& reason,
-                              const std::string& trace, const std::string& function) {
+inline void ExpectTracedError(const std::function<void()>& call, const std::string& reason, const std::string& trace,
+                              const std::string& function) {
     try {
         call();
         ADD_FAILURE() << "no failure; expected: " << reason;

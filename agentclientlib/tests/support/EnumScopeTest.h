@@ -27,10 +27,7 @@ inline std::string Show(bool flag) { return flag ? "true" : "false"; }
 inline std::string Show(std::uint64_t number) { return std::to_string(number); }
 inline std::string Show(std::int32_t number) { return std::to_string(number); }
 template <class E>
-    requires std::is_enum_v<E>
-std::string Show(E value) {
-    return std::to_string(static_cast<long long>(value));
-}
+requires std::is_enum_v<E> std::string Show(E value) { return std::to_string(static_cast<long long>(value)); }
 template <class T>
 std::string Show(const std::vector<T>& values) {
     std::string text = "[";
@@ -153,9 +150,9 @@ protected:
 class CEnumScopeTableTest : public CEnumScopeTest, public ::testing::WithParamInterface<SEnumCallRow> {};
 
 // Whether Scope lacks the twin Method(args..., Out& out).
-#define ENUM_SCOPE_NO_TWIN_(Scope, Method, Out, ...)                                                  \
-    ([]<class S = Scope>() {                                                                          \
-        return !requires(S& scope, Out& out) { scope.Method(__VA_ARGS__ __VA_OPT__(, ) out); };      \
+#define ENUM_SCOPE_NO_TWIN_(Scope, Method, Out, ...)                                              \
+    ([]<class S = Scope>() {                                                                      \
+        return !requires(S & scope, Out & out) { scope.Method(__VA_ARGS__ __VA_OPT__(, ) out); }; \
     }())
 #define ENUM_SCOPE_HAS_NO_TWIN(Scope, Method, Out, ...) \
     static_assert(ENUM_SCOPE_NO_TWIN_(Scope, Method, Out, __VA_ARGS__), #Scope "::" #Method " has a twin")

@@ -31,7 +31,8 @@ std::string ScriptPath() {
     const char* source = std::getenv("VELMORA_SOURCE_DIR");
     // Fallback when run outside CTest: this file sits in agentclientlib/tests/support.
     const std::string root =
-        source ? source : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path().string();
+        source ? source
+               : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path().string();
     return root + "/testing/fake_backup_agent/fake_backup_agent.py";
 }
 
@@ -44,7 +45,8 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
 std::string FromHex(const std::string& hex) {
     std::string out;
     out.reserve(hex.size() / 2);
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -80,8 +82,8 @@ void CFakeBackupAgent::Launch(std::uint16_t port) {
     posix_spawn_file_actions_adddup2(&actions, lifeline[0], STDIN_FILENO);
     const std::string script = ScriptPath();
     const std::string portText = std::to_string(port);
-    std::vector<std::string> args = {"/usr/bin/python3", script,        "--port", portText,
-                                     "--secret-dir",    m_secretDir, "--exit-on-stdin-eof"};
+    std::vector<std::string> args = {"/usr/bin/python3",   script, "--port", portText, "--secret-dir", m_secretDir,
+                                     "--exit-on-stdin-eof"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -202,12 +204,16 @@ void CFakeBackupAgent::Reset() { Control("POST", "reset"); }
 void CFakeBackupAgent::Config(const nlohmann::json& settings) { Control("POST", "config", settings); }
 void CFakeBackupAgent::SetOwner(const nlohmann::json& owner) { Control("POST", "owner", owner); }
 void CFakeBackupAgent::Script(const nlohmann::json& rule) { Control("POST", "script", rule); }
-int CFakeBackupAgent::DropConnections() { return Control("POST", "drop-connections", nlohmann::json::object())["dropped"]; }
+int CFakeBackupAgent::DropConnections() {
+    return Control("POST", "drop-connections", nlohmann::json::object())["dropped"];
+}
 int CFakeBackupAgent::WsSend(const std::string& text) { return Control("POST", "ws/send", {{"text", text}})["sent"]; }
 int CFakeBackupAgent::WsSendFrames(const nlohmann::json& frames) {
     return Control("POST", "ws/send", {{"frames", frames}})["sent"];
 }
-int CFakeBackupAgent::WsPing(const std::string& payload) { return Control("POST", "ws/send", {{"ping", payload}})["sent"]; }
+int CFakeBackupAgent::WsPing(const std::string& payload) {
+    return Control("POST", "ws/send", {{"ping", payload}})["sent"];
+}
 int CFakeBackupAgent::WsClose() { return Control("POST", "ws/close", nlohmann::json::object())["closed"]; }
 int CFakeBackupAgent::WsDrop() { return Control("POST", "ws/drop", nlohmann::json::object())["dropped"]; }
 

@@ -64,8 +64,7 @@ public:
     int WsClose();
     int WsDrop();
 
-    nlohmann::json Control(const std::string& method, const std::string& name,
-                           const nlohmann::json& body = nullptr);
+    nlohmann::json Control(const std::string& method, const std::string& name, const nlohmann::json& body = nullptr);
 
 private:
     void Launch(std::uint16_t port);
@@ -86,7 +85,6 @@ private:
 CFakeBackupAgent& SharedFakeBackupAgent();
 
 // Polls until the predicate holds (true) or the time-out passes (false).
-bool WaitUntil(const std::function<bool()>& predicate,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 }  // namespace agentclientlib::testing

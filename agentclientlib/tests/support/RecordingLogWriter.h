@@ -29,9 +29,8 @@ public:
     // Lines that contain the fragment.
     std::size_t Count(const std::string& fragment) const {
         const auto lines = Lines();
-        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const SLine& l) {
-            return l.text.find(fragment) != std::string::npos;
-        }));
+        return static_cast<std::size_t>(std::count_if(
+            lines.begin(), lines.end(), [&](const SLine& l) { return l.text.find(fragment) != std::string::npos; }));
     }
     bool Contains(const std::string& fragment) const { return Count(fragment) > 0; }
     void Clear() {

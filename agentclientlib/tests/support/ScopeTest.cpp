@@ -4,8 +4,8 @@
 #include <typeinfo>
 
 #include "agentclientlib/exc/RestExceptions.h"
-#include "internal/dto/DtoMapping.h"
 #include "agentclientlib/types/Uuid.h"
+#include "internal/dto/DtoMapping.h"
 
 namespace agentclientlib::testing {
 

@@ -51,10 +51,9 @@ protected:
     // body: none when `body` is null, else the parsed JSON equal to `body` and, when
     // `exactText` is given, the exact bytes (key order and nulls included).
     static void ExpectRequest(const CFakeBackupAgent::SRequest& request, const std::string& method,
-                              const std::string& target, const std::string& token,
-                              const nlohmann::json& body = nullptr, const std::string* exactText = nullptr);
-    void ExpectOnlyRequest(const std::string& method, const std::string& target,
-                           const nlohmann::json& body = nullptr);
+                              const std::string& target, const std::string& token, const nlohmann::json& body = nullptr,
+                              const std::string* exactText = nullptr);
+    void ExpectOnlyRequest(const std::string& method, const std::string& target, const nlohmann::json& body = nullptr);
 
 private:
     std::shared_ptr<CRecordingLogWriter> m_log = std::make_shared<CRecordingLogWriter>();
@@ -158,9 +157,9 @@ private:
 
 // The checks of CScopeOpTest as the tests of `Fixture`, a class derived from it, for every
 // row of `rows`, each case named after its row.
-#define AGENTCLIENTLIB_SCOPE_OP_TESTS(Fixture, rows)                                                   \
-    TEST_P(Fixture, SendsItsRequestAndReadsTheAnswer) { CheckRequestAndAnswer(); }                     \
-    TEST_P(Fixture, NotFound) { CheckNotFound(); }                                                     \
-    TEST_P(Fixture, OnlyItsSuccessStatusesSucceed) { CheckOtherStatuses(); }                           \
-    TEST_P(Fixture, UnreadableAnswersFail) { CheckUnreadableAnswers(); }                               \
+#define AGENTCLIENTLIB_SCOPE_OP_TESTS(Fixture, rows)                               \
+    TEST_P(Fixture, SendsItsRequestAndReadsTheAnswer) { CheckRequestAndAnswer(); } \
+    TEST_P(Fixture, NotFound) { CheckNotFound(); }                                 \
+    TEST_P(Fixture, OnlyItsSuccessStatusesSucceed) { CheckOtherStatuses(); }       \
+    TEST_P(Fixture, UnreadableAnswersFail) { CheckUnreadableAnswers(); }           \
     INSTANTIATE_TEST_SUITE_P(Ops, Fixture, ::testing::ValuesIn(rows), ::agentclientlib::testing::RowName);

@@ -25,15 +25,15 @@ namespace common::detail {
 
 // COMMON_ASSERT(x >= 0, "Bad value: {}", x); throws the library's internal assertion error when the
 // condition does not hold.
-#define COMMON_ASSERT(condition, ...)                                                                      \
-  do {                                                                                                     \
-    if (!(condition)) {                                                                                    \
-      ::common::detail::ThrowAssertionError(#condition, ::fmt::format(__VA_ARGS__), __func__, __FILE__,    \
-                                            __LINE__);                                                     \
-    }                                                                                                      \
-  } while (false)
+#define COMMON_ASSERT(condition, ...)                                                                         \
+    do {                                                                                                      \
+        if (!(condition)) {                                                                                   \
+            ::common::detail::ThrowAssertionError(#condition, ::fmt::format(__VA_ARGS__), __func__, __FILE__, \
+                                                  __LINE__);                                                  \
+        }                                                                                                     \
+    } while (false)
 
 // The same with an explicit function name (a string literal) for the throw location, for functions
 // whose compiler name would not say enough (templates).
 #define COMMON_THROW_IN(functionName, ...) \
-  ::common::detail::ThrowRuntimeError(::fmt::format(__VA_ARGS__), functionName, __FILE__, __LINE__)
+    ::common::detail::ThrowRuntimeError(::fmt::format(__VA_ARGS__), functionName, __FILE__, __LINE__)

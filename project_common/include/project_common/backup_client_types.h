@@ -48,7 +48,8 @@ common::TimeSpan ConvertMATimeSpanFrom<std::chrono::duration<long int, std::rati
 
 // A schedule time: hours / 24 days, hours % 24 hours and the minutes.
 template <>
-common::TimeSpan ConvertMATimeSpanFrom<agentclientlib::SScheduleTimeInfo>(const agentclientlib::SScheduleTimeInfo& time);
+common::TimeSpan ConvertMATimeSpanFrom<agentclientlib::SScheduleTimeInfo>(
+    const agentclientlib::SScheduleTimeInfo& time);
 // The span's whole hours, days included, kept modulo 256 (the field is 8 bits wide), and the
 // minutes within the hour; seconds are dropped. Two whole days or more are logged as a
 // warning. A negative span is no time of day and throws.

@@ -39,13 +39,14 @@ std::string ProtoEnumeratorName(const google::protobuf::EnumDescriptor* descript
 // its descriptor) or a public enum of the REST library (names from the enum table).
 template <typename E>
 std::string EnumeratorName(E value) {
-  const auto number = static_cast<std::int64_t>(value);
-  if constexpr (google::protobuf::is_proto_enum<E>::value) {
-    return detail::ProtoEnumeratorName(google::protobuf::GetEnumDescriptor<E>(), number);
-  } else {
-    // The error texts have always named small numbers only.
-    return number < -128 || number > 127 ? std::string() : std::string(agentclientlib::EnumeratorName(value, number));
-  }
+    const auto number = static_cast<std::int64_t>(value);
+    if constexpr (google::protobuf::is_proto_enum<E>::value) {
+        return detail::ProtoEnumeratorName(google::protobuf::GetEnumDescriptor<E>(), number);
+    } else {
+        // The error texts have always named small numbers only.
+        return number < -128 || number > 127 ? std::string()
+                                             : std::string(agentclientlib::EnumeratorName(value, number));
+    }
 }
 
 // The public REST enum `E` of a number from the management agent. A number that does not fit
@@ -53,12 +54,12 @@ std::string EnumeratorName(E value) {
 // day of week: [259]."), instead of being narrowed into another member.
 template <typename E>
 E RestEnumFromNumber(std::int64_t number) {
-  using Underlying = std::underlying_type_t<E>;
-  if (number < std::numeric_limits<Underlying>::min() || number > std::numeric_limits<Underlying>::max()) {
-    throw std::runtime_error("Unsupported " + std::string(agentclientlib::UnsupportedEnumNoun(E{})) + ": [" +
-                             std::to_string(number) + "].");
-  }
-  return static_cast<E>(static_cast<Underlying>(number));
+    using Underlying = std::underlying_type_t<E>;
+    if (number < std::numeric_limits<Underlying>::min() || number > std::numeric_limits<Underlying>::max()) {
+        throw std::runtime_error("Unsupported " + std::string(agentclientlib::UnsupportedEnumNoun(E{})) + ": [" +
+                                 std::to_string(number) + "].");
+    }
+    return static_cast<E>(static_cast<Underlying>(number));
 }
 
 // Identifiers and times pass through the common types on their way between the two sides,
@@ -75,38 +76,38 @@ google::protobuf::Timestamp ConvertTimeFromBackup(std::int64_t unixSeconds);
 // the whole list with "The backup agent's answer holds an empty {what} record at position {i}."
 template <typename T>
 void RequireRecords(const std::vector<std::shared_ptr<T>>& records, std::string_view what) {
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (!records[i]) {
-      COMMON_THROW("The backup agent's answer holds an empty {} record at position {}.", what, i);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!records[i]) {
+            COMMON_THROW("The backup agent's answer holds an empty {} record at position {}.", what, i);
+        }
     }
-  }
 }
 
 // Each record of a REST list answer converted, in the answer's order; an empty element fails the
 // whole list as RequireRecords says.
 template <typename T, typename Convert>
 auto ConvertList(const std::vector<std::shared_ptr<T>>& records, std::string_view what, Convert&& convert) {
-  std::vector<std::remove_cvref_t<std::invoke_result_t<Convert&, const T&>>> converted;
-  converted.reserve(records.size());
-  RequireRecords(records, what);
-  for (const auto& record : records) converted.push_back(convert(*record));
-  return converted;
+    std::vector<std::remove_cvref_t<std::invoke_result_t<Convert&, const T&>>> converted;
+    converted.reserve(records.size());
+    RequireRecords(records, what);
+    for (const auto& record : records) converted.push_back(convert(*record));
+    return converted;
 }
 
 // The converted record, or no value when the backup agent found none.
 template <typename T, typename Convert>
 auto ConvertOptional(const std::shared_ptr<T>& record, Convert&& convert)
     -> std::optional<std::remove_cvref_t<std::invoke_result_t<Convert&, const T&>>> {
-  if (!record) return std::nullopt;
-  return convert(*record);
+    if (!record) return std::nullopt;
+    return convert(*record);
 }
 
 // One row of an enum mapping table: a value of one side and its counterpart on the other. A
 // table serves both directions.
 template <typename A, typename B>
 struct EnumPair {
-  A a;
-  B b;
+    A a;
+    B b;
 };
 
 namespace detail {
@@ -114,14 +115,14 @@ namespace detail {
 // The caller's place, taken by the default arguments where the call stands. The builtins
 // rather than std::source_location: clang 14 (the fuzz build) has no std::source_location.
 struct CallSite {
-  const char* function;
-  const char* file;
-  int line;
+    const char* function;
+    const char* file;
+    int line;
 };
 
 template <typename E>
 [[noreturn]] void ThrowUnmapped(fmt::format_string<std::string> text, E value, const CallSite& where) {
-  common::detail::ThrowRuntimeError(fmt::format(text, EnumeratorName(value)), where.function, where.file, where.line);
+    common::detail::ThrowRuntimeError(fmt::format(text, EnumeratorName(value)), where.function, where.file, where.line);
 }
 
 }  // namespace detail
@@ -133,20 +134,20 @@ template <typename A, typename B, std::size_t N>
 B MapEnum(const EnumPair<A, B> (&table)[N], A value, fmt::format_string<std::string> text,
           const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
           int line = __builtin_LINE()) {
-  for (const auto& row : table) {
-    if (row.a == value) return row.b;
-  }
-  detail::ThrowUnmapped(text, value, {function, file, line});
+    for (const auto& row : table) {
+        if (row.a == value) return row.b;
+    }
+    detail::ThrowUnmapped(text, value, {function, file, line});
 }
 
 template <typename A, typename B, std::size_t N>
 A MapEnum(const EnumPair<A, B> (&table)[N], B value, fmt::format_string<std::string> text,
           const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
           int line = __builtin_LINE()) {
-  for (const auto& row : table) {
-    if (row.b == value) return row.a;
-  }
-  detail::ThrowUnmapped(text, value, {function, file, line});
+    for (const auto& row : table) {
+        if (row.b == value) return row.a;
+    }
+    detail::ThrowUnmapped(text, value, {function, file, line});
 }
 
 }  // namespace velmora::backup_client

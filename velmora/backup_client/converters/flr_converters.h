@@ -28,6 +28,7 @@ agent::DTO::FLR::FileSearchResult ConvertFileSearchResultFromBackup(const agentc
 
 // A criterion that the message carries (proto3 presence, whatever its value) becomes a bound;
 // a missing one stays an empty pointer. A request without criteria searches with the defaults.
-agentclientlib::SIndexSearchRequest ConvertIndexSearchRequestToBackup(const agent::DTO::FLR::IndexSearchRequest& request);
+agentclientlib::SIndexSearchRequest ConvertIndexSearchRequestToBackup(
+    const agent::DTO::FLR::IndexSearchRequest& request);
 
 }  // namespace velmora::backup_client

@@ -20,8 +20,8 @@
 #include "agentclientlib/types/BackupRepositoryData.h"
 #include "agentclientlib/types/FileLevelBackupJobData.h"
 #include "agentclientlib/types/VolumeLevelBackupJobData.h"
-#include "backup/agent/AgentBackupJobConfig.pb.h"
 #include "backup/agent/AgentBackupCommon.pb.h"
+#include "backup/agent/AgentBackupJobConfig.pb.h"
 #include "backup/agent/BackupJobInfo.pb.h"
 
 namespace agentclientlib {
@@ -48,14 +48,15 @@ agent::DTO::Backup::AgentBackupJobConfig ConvertFileLevelJobConfigFromBackup(
 agent::DTO::Backup::AgentBackupJobConfig ConvertVolumeLevelJobConfigFromBackup(
     const agentclientlib::SVolumeLevelBackupJobData& data, const std::string& userData);
 // What both job kinds share; `source_info` and `aap_info` are the kinds' own.
-agent::DTO::Backup::AgentBackupJobConfig ConvertJobCommonDataFromBackup(const agentclientlib::SBackupJobCommonData& data,
-                                                                        std::string userData);
+agent::DTO::Backup::AgentBackupJobConfig ConvertJobCommonDataFromBackup(
+    const agentclientlib::SBackupJobCommonData& data, std::string userData);
 agent::DTO::Backup::HealthCheckInfo ConvertHealthCheckInfoFromBackup(const agentclientlib::SHealthCheckInfo& info);
 agent::DTO::Backup::BackupSourceInfoVolume ConvertVolumeObjectFromBackup(
     const agentclientlib::SVolumeBackupObjectInfo& object);
 // `lastSession` may be empty; then the message carries no last backup time.
 agent::DTO::Backup::BackupJobInfo ConvertBackupJobInfoFromBackup(
-    const agentclientlib::SBackupJobShortInfo& info, const std::shared_ptr<const agentclientlib::SJobSessionData>& lastSession);
+    const agentclientlib::SBackupJobShortInfo& info,
+    const std::shared_ptr<const agentclientlib::SJobSessionData>& lastSession);
 
 // Element i is bit i of the mask.
 std::vector<bool> BitMaskToArray(uint32_t mask, std::size_t count);

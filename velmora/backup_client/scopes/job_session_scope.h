@@ -20,22 +20,22 @@ namespace velmora::backup_client {
 // and may outlive the replacement of the backup-agent side that built it.
 // Log category "BackupClient_JobSessionScope".
 class JobSessionScope final : public communication::contracts::IJobSessionScope {
- public:
-  explicit JobSessionScope(std::shared_ptr<agentclientlib::CRestJobSessionScope> jobSessionScope);
-  ~JobSessionScope() override;
+public:
+    explicit JobSessionScope(std::shared_ptr<agentclientlib::CRestJobSessionScope> jobSessionScope);
+    ~JobSessionScope() override;
 
-  std::optional<common::Guid> Find(common::Guid sessionId) override;
-  std::optional<common::Guid> FindLastByJobId(common::Guid jobId) override;
-  std::optional<common::Guid> FindLastByPointId(common::Guid restorePointId) override;
-  std::vector<common::Guid> FindNByJobId(common::Guid jobId, std::uint64_t usn, std::uint64_t limit) override;
-  std::vector<common::Guid> FindNFromTime(const common::DateTime& start, std::uint64_t limit) override;
-  agent::DTO::Backup::BackupJobSessionInfo GetInfo(common::Guid sessionId) override;
-  std::vector<agent::DTO::Backup::RestoreSession> GetRestoreSessions(std::int64_t usn) override;
-  // Never fails: a session that cannot be stopped gives false, and the reason is logged.
-  bool Stop(common::Guid sessionId, const std::string& message) override;
+    std::optional<common::Guid> Find(common::Guid sessionId) override;
+    std::optional<common::Guid> FindLastByJobId(common::Guid jobId) override;
+    std::optional<common::Guid> FindLastByPointId(common::Guid restorePointId) override;
+    std::vector<common::Guid> FindNByJobId(common::Guid jobId, std::uint64_t usn, std::uint64_t limit) override;
+    std::vector<common::Guid> FindNFromTime(const common::DateTime& start, std::uint64_t limit) override;
+    agent::DTO::Backup::BackupJobSessionInfo GetInfo(common::Guid sessionId) override;
+    std::vector<agent::DTO::Backup::RestoreSession> GetRestoreSessions(std::int64_t usn) override;
+    // Never fails: a session that cannot be stopped gives false, and the reason is logged.
+    bool Stop(common::Guid sessionId, const std::string& message) override;
 
- private:
-  std::shared_ptr<agentclientlib::CRestJobSessionScope> jobSessionScope_;
+private:
+    std::shared_ptr<agentclientlib::CRestJobSessionScope> jobSessionScope_;
 };
 
 }  // namespace velmora::backup_client

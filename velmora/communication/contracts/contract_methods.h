@@ -17,17 +17,17 @@
 // The interface of one contract, its methods pure: its key in the repository (ContractName),
 // its method table, and a constructor for served objects, which carry the empty instance GUID
 // because every contract is stateless.
-#define VELMORA_CONTRACT_INTERFACE(Interface, METHODS)                                \
-  class Interface : public kcx::LocalObject {                                         \
-   public:                                                                            \
-    static std::string ContractName();                                                \
-    static void FillMethodTable(kcx::MethodTable<Interface>& table);                  \
-    ~Interface() override;                                                            \
-    METHODS(VELMORA_CONTRACT_PURE_METHOD)                                             \
-                                                                                      \
-   protected:                                                                         \
-    explicit Interface(const kcx::types::Guid& instanceId = kcx::types::Guid());      \
-  };
+#define VELMORA_CONTRACT_INTERFACE(Interface, METHODS)                               \
+    class Interface : public kcx::LocalObject {                                      \
+    public:                                                                          \
+        static std::string ContractName();                                           \
+        static void FillMethodTable(kcx::MethodTable<Interface>& table);             \
+        ~Interface() override;                                                       \
+        METHODS(VELMORA_CONTRACT_PURE_METHOD)                                        \
+                                                                                     \
+    protected:                                                                       \
+        explicit Interface(const kcx::types::Guid& instanceId = kcx::types::Guid()); \
+    };
 
 namespace velmora::communication::contracts {
 

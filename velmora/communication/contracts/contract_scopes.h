@@ -17,21 +17,21 @@
 // interface I##Name, its object `member` in ContractScopes and its method rows METHODS. Every
 // other list of the contracts (the scopes' members, the registration, the test mocks) is made
 // from this one.
-#define VELMORA_CONTRACTS(X)                                              \
-  X(job, JobScope, VELMORA_IJOBSCOPE_METHODS)                             \
-  X(backupServer, BackupServerScope, VELMORA_IBACKUPSERVERSCOPE_METHODS)  \
-  X(nimbrel, NimbrelScope, VELMORA_INIMBRELSCOPE_METHODS)                 \
-  X(flr, FlrScope, VELMORA_IFLRSCOPE_METHODS)                             \
-  X(jobSession, JobSessionScope, VELMORA_IJOBSESSIONSCOPE_METHODS)        \
-  X(other, OtherScopes, VELMORA_IOTHERSCOPES_METHODS)                     \
-  X(repository, RepositoryScope, VELMORA_IREPOSITORYSCOPE_METHODS)
+#define VELMORA_CONTRACTS(X)                                               \
+    X(job, JobScope, VELMORA_IJOBSCOPE_METHODS)                            \
+    X(backupServer, BackupServerScope, VELMORA_IBACKUPSERVERSCOPE_METHODS) \
+    X(nimbrel, NimbrelScope, VELMORA_INIMBRELSCOPE_METHODS)                \
+    X(flr, FlrScope, VELMORA_IFLRSCOPE_METHODS)                            \
+    X(jobSession, JobSessionScope, VELMORA_IJOBSESSIONSCOPE_METHODS)       \
+    X(other, OtherScopes, VELMORA_IOTHERSCOPES_METHODS)                    \
+    X(repository, RepositoryScope, VELMORA_IREPOSITORYSCOPE_METHODS)
 
 namespace velmora::communication::contracts {
 
 // The objects that serve the seven contracts, one each, shared by all calls.
 struct ContractScopes {
 #define VELMORA_CONTRACT_SCOPE_MEMBER(member, Name, METHODS) std::shared_ptr<I##Name> member;
-  VELMORA_CONTRACTS(VELMORA_CONTRACT_SCOPE_MEMBER)
+    VELMORA_CONTRACTS(VELMORA_CONTRACT_SCOPE_MEMBER)
 #undef VELMORA_CONTRACT_SCOPE_MEMBER
 };
 

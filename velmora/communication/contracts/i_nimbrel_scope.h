@@ -12,16 +12,16 @@
 
 // name, result, (arguments)
 #define VELMORA_INIMBRELSCOPE_METHODS(METHOD)                                                                         \
-  METHOD(FindAll, std::vector<::agent::DTO::Backup::CloudServiceProviderInfo>, ())                                    \
-  METHOD(FindById, std::optional<::agent::DTO::Backup::CloudServiceProviderInfo>, (::common::Guid /*providerId*/))    \
-  METHOD(FindByGatewaysAndUserName, std::optional<::agent::DTO::Backup::CloudServiceProviderInfo>,                    \
-         (const std::vector<::proto::common::ServerConnectionInfo>& /*gateways*/, const std::string& /*userName*/))   \
-  METHOD(GetGateways, std::vector<::proto::common::ServerConnectionInfo>, (::common::Guid /*providerId*/))            \
-  METHOD(Resync, void, (::common::Guid /*providerId*/))                                                               \
-  METHOD(Create, ::agent::DTO::Backup::CloudServiceProviderInfo,                                                      \
-         (const ::agent::DTO::Backup::CloudServiceProviderInfo& /*provider*/))                                        \
-  METHOD(Update, void, (const ::agent::DTO::Backup::CloudServiceProviderInfo& /*provider*/))                          \
-  METHOD(TryDelete, bool, (::common::Guid /*providerId*/))
+    METHOD(FindAll, std::vector<::agent::DTO::Backup::CloudServiceProviderInfo>, ())                                  \
+    METHOD(FindById, std::optional<::agent::DTO::Backup::CloudServiceProviderInfo>, (::common::Guid /*providerId*/))  \
+    METHOD(FindByGatewaysAndUserName, std::optional<::agent::DTO::Backup::CloudServiceProviderInfo>,                  \
+           (const std::vector<::proto::common::ServerConnectionInfo>& /*gateways*/, const std::string& /*userName*/)) \
+    METHOD(GetGateways, std::vector<::proto::common::ServerConnectionInfo>, (::common::Guid /*providerId*/))          \
+    METHOD(Resync, void, (::common::Guid /*providerId*/))                                                             \
+    METHOD(Create, ::agent::DTO::Backup::CloudServiceProviderInfo,                                                    \
+           (const ::agent::DTO::Backup::CloudServiceProviderInfo& /*provider*/))                                      \
+    METHOD(Update, void, (const ::agent::DTO::Backup::CloudServiceProviderInfo& /*provider*/))                        \
+    METHOD(TryDelete, bool, (::common::Guid /*providerId*/))
 
 namespace velmora::communication::contracts {
 

@@ -13,34 +13,35 @@
 #include "communication/contracts/contract_methods.h"
 
 // name, result, (arguments)
-#define VELMORA_IOTHERSCOPES_METHODS(METHOD)                                                                          \
-  METHOD(GetOibsForRestore, std::vector<::agent::DTO::Backup::RestoreOib>, (::common::Guid /*jobId*/))                \
-  METHOD(FindBackups, std::vector<::agent::DTO::Backup::BackupInfo>,                                                  \
-         (::common::Guid /*repositoryId*/, ::common::Guid /*jobId*/))                                                 \
-  METHOD(FindAllRestorePoints, std::vector<::common::Guid>,                                                           \
-         (::common::Guid /*repositoryId*/, ::common::Guid /*backupId*/, bool /*sort*/))                               \
-  METHOD(GetAllBackups, std::vector<::agent::DTO::Backup::BackupInfo>, ())                                            \
-  METHOD(Find, std::optional<::agent::DTO::Backup::BackupInfo>, (::common::Guid /*backupId*/))                        \
-  METHOD(FindOibById, std::optional<::agent::DTO::Backup::BackupOib>, (::common::Guid /*oibId*/, bool /*withIndex*/)) \
-  METHOD(FindRestoreOibById, std::optional<::agent::DTO::Backup::RestoreOib>, (::common::Guid /*oibId*/))             \
-  METHOD(FindOib, std::optional<::agent::DTO::Backup::BackupOib>,                                                     \
-         (::common::Guid /*repositoryId*/, ::common::Guid /*oibId*/))                                                 \
-  METHOD(FindRestoreOib, std::optional<::agent::DTO::Backup::RestoreOib>,                                             \
-         (::common::Guid /*repositoryId*/, ::common::Guid /*oibId*/))                                                 \
-  METHOD(FindAllOibs, std::vector<::agent::DTO::Backup::BackupOib>,                                                   \
-         (::common::Guid /*repositoryId*/, ::common::Guid /*restorePointId*/))                                        \
-  METHOD(FindBackupByJobId, std::optional<::agent::DTO::Backup::BackupInfo>,                                          \
-         (::common::Guid /*repositoryId*/, ::common::Guid /*jobId*/))                                                 \
-  METHOD(GetCurrentOwner, ::agent::DTO::Backup::BackupOwnerInfo, ())                                                  \
-  METHOD(CheckFDA, bool, ())                                                                                          \
-  METHOD(GetProductInfo, ::agent::DTO::Backup::ProductInfo, ())                                                       \
-  METHOD(IsJobSchedulingEnabled, bool, ())                                                                            \
-  METHOD(CollectLogs, void, (const std::string& /*path*/))                                                            \
-  METHOD(DeleteBackup, void, (::common::Guid /*repositoryId*/, ::common::Guid /*backupId*/))                          \
-  METHOD(TryResetOwner, void, ())                                                                                     \
-  METHOD(SetOwnerMode, void, (bool /*readOnly*/))                                                                     \
-  METHOD(SetJobSchedulingEnabled, void, (bool /*enabled*/))                                                           \
-  METHOD(ToUserFriendlyMessage, std::string, (const std::string& /*message*/))
+#define VELMORA_IOTHERSCOPES_METHODS(METHOD)                                                                \
+    METHOD(GetOibsForRestore, std::vector<::agent::DTO::Backup::RestoreOib>, (::common::Guid /*jobId*/))    \
+    METHOD(FindBackups, std::vector<::agent::DTO::Backup::BackupInfo>,                                      \
+           (::common::Guid /*repositoryId*/, ::common::Guid /*jobId*/))                                     \
+    METHOD(FindAllRestorePoints, std::vector<::common::Guid>,                                               \
+           (::common::Guid /*repositoryId*/, ::common::Guid /*backupId*/, bool /*sort*/))                   \
+    METHOD(GetAllBackups, std::vector<::agent::DTO::Backup::BackupInfo>, ())                                \
+    METHOD(Find, std::optional<::agent::DTO::Backup::BackupInfo>, (::common::Guid /*backupId*/))            \
+    METHOD(FindOibById, std::optional<::agent::DTO::Backup::BackupOib>,                                     \
+           (::common::Guid /*oibId*/, bool /*withIndex*/))                                                  \
+    METHOD(FindRestoreOibById, std::optional<::agent::DTO::Backup::RestoreOib>, (::common::Guid /*oibId*/)) \
+    METHOD(FindOib, std::optional<::agent::DTO::Backup::BackupOib>,                                         \
+           (::common::Guid /*repositoryId*/, ::common::Guid /*oibId*/))                                     \
+    METHOD(FindRestoreOib, std::optional<::agent::DTO::Backup::RestoreOib>,                                 \
+           (::common::Guid /*repositoryId*/, ::common::Guid /*oibId*/))                                     \
+    METHOD(FindAllOibs, std::vector<::agent::DTO::Backup::BackupOib>,                                       \
+           (::common::Guid /*repositoryId*/, ::common::Guid /*restorePointId*/))                            \
+    METHOD(FindBackupByJobId, std::optional<::agent::DTO::Backup::BackupInfo>,                              \
+           (::common::Guid /*repositoryId*/, ::common::Guid /*jobId*/))                                     \
+    METHOD(GetCurrentOwner, ::agent::DTO::Backup::BackupOwnerInfo, ())                                      \
+    METHOD(CheckFDA, bool, ())                                                                              \
+    METHOD(GetProductInfo, ::agent::DTO::Backup::ProductInfo, ())                                           \
+    METHOD(IsJobSchedulingEnabled, bool, ())                                                                \
+    METHOD(CollectLogs, void, (const std::string& /*path*/))                                                \
+    METHOD(DeleteBackup, void, (::common::Guid /*repositoryId*/, ::common::Guid /*backupId*/))              \
+    METHOD(TryResetOwner, void, ())                                                                         \
+    METHOD(SetOwnerMode, void, (bool /*readOnly*/))                                                         \
+    METHOD(SetJobSchedulingEnabled, void, (bool /*enabled*/))                                               \
+    METHOD(ToUserFriendlyMessage, std::string, (const std::string& /*message*/))
 
 namespace velmora::communication::contracts {
 

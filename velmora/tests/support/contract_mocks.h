@@ -18,12 +18,12 @@ namespace contracts = ::velmora::communication::contracts;
 // contract_mocks.cpp: the seven contracts have about ninety methods, and every test unit that
 // makes a mock would otherwise compile GoogleMock's machinery for all of them again.
 #define VELMORA_DECLARE_CONTRACT_MOCK(member, Name, METHODS) \
-  class Mock##Name : public contracts::I##Name {             \
-   public:                                                   \
-    Mock##Name();                                            \
-    ~Mock##Name() override;                                  \
-    METHODS(VELMORA_MOCK_CONTRACT_METHOD)                    \
-  };
+    class Mock##Name : public contracts::I##Name {           \
+    public:                                                  \
+        Mock##Name();                                        \
+        ~Mock##Name() override;                              \
+        METHODS(VELMORA_MOCK_CONTRACT_METHOD)                \
+    };
 VELMORA_CONTRACTS(VELMORA_DECLARE_CONTRACT_MOCK)
 #undef VELMORA_DECLARE_CONTRACT_MOCK
 
@@ -34,17 +34,17 @@ VELMORA_CONTRACTS(VELMORA_DECLARE_CONTRACT_MOCK)
 // for expectations.
 struct StrictMocks {
 #define VELMORA_STRICT_MOCK_MEMBER(member, Name, METHODS) \
-  std::shared_ptr<::testing::StrictMock<Mock##Name>> member = std::make_shared<::testing::StrictMock<Mock##Name>>();
-  VELMORA_CONTRACTS(VELMORA_STRICT_MOCK_MEMBER)
+    std::shared_ptr<::testing::StrictMock<Mock##Name>> member = std::make_shared<::testing::StrictMock<Mock##Name>>();
+    VELMORA_CONTRACTS(VELMORA_STRICT_MOCK_MEMBER)
 #undef VELMORA_STRICT_MOCK_MEMBER
 
-  communication::contracts::ContractScopes Scopes() const {
-    communication::contracts::ContractScopes scopes;
+    communication::contracts::ContractScopes Scopes() const {
+        communication::contracts::ContractScopes scopes;
 #define VELMORA_STRICT_MOCK_SCOPE(member, Name, METHODS) scopes.member = member;
-    VELMORA_CONTRACTS(VELMORA_STRICT_MOCK_SCOPE)
+        VELMORA_CONTRACTS(VELMORA_STRICT_MOCK_SCOPE)
 #undef VELMORA_STRICT_MOCK_SCOPE
-    return scopes;
-  }
+        return scopes;
+    }
 };
 
 inline communication::contracts::ContractScopes StrictMockScopes() { return StrictMocks().Scopes(); }
@@ -52,6 +52,6 @@ inline communication::contracts::ContractScopes StrictMockScopes() { return Stri
 }  // namespace velmora::contracts_testing
 
 #define VELMORA_EXTERN_STRICT_MOCK(member, Name, METHODS) \
-  extern template class ::testing::StrictMock<::velmora::contracts_testing::Mock##Name>;
+    extern template class ::testing::StrictMock<::velmora::contracts_testing::Mock##Name>;
 VELMORA_CONTRACTS(VELMORA_EXTERN_STRICT_MOCK)
 #undef VELMORA_EXTERN_STRICT_MOCK

@@ -14,9 +14,9 @@ namespace velmora::testing_support {
 
 template <class Message>
 Message FromText(const std::string& text) {
-  Message message;
-  EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, &message)) << text;
-  return message;
+    Message message;
+    EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, &message)) << text;
+    return message;
 }
 
 // The what() text of the exception the call throws; a call that throws nothing fails the test.

@@ -18,14 +18,14 @@ using LogRecord = project_common::testing::Record;
 // Starts recording on first use (for the rest of the program); Take() hands out and forgets
 // what was recorded since the last Take().
 class LogRecords {
- public:
-  static LogRecords& Instance();
-  std::vector<LogRecord> Take();
-  // The records taken now whose text starts with the prefix (a category, or "Category.Function").
-  std::vector<LogRecord> Take(std::string_view prefix);
+public:
+    static LogRecords& Instance();
+    std::vector<LogRecord> Take();
+    // The records taken now whose text starts with the prefix (a category, or "Category.Function").
+    std::vector<LogRecord> Take(std::string_view prefix);
 
- private:
-  LogRecords();
+private:
+    LogRecords();
 };
 
 }  // namespace velmora::testing_support

@@ -13,22 +13,22 @@
 namespace velmora::contracts_testing {
 
 #define VELMORA_REFUSED_METHOD(name, result, arguments) \
-  result name arguments override { throw std::runtime_error("refused"); }
+    result name arguments override { throw std::runtime_error("refused"); }
 
-#define VELMORA_REFUSING_SCOPE(member, Name, METHODS)              \
-  struct Refusing##Name : communication::contracts::I##Name {       \
-    METHODS(VELMORA_REFUSED_METHOD)                                 \
-  };
+#define VELMORA_REFUSING_SCOPE(member, Name, METHODS)           \
+    struct Refusing##Name : communication::contracts::I##Name { \
+        METHODS(VELMORA_REFUSED_METHOD)                         \
+    };
 VELMORA_CONTRACTS(VELMORA_REFUSING_SCOPE)
 #undef VELMORA_REFUSING_SCOPE
 #undef VELMORA_REFUSED_METHOD
 
 inline communication::contracts::ContractScopes MakeRefusingScopes() {
-  communication::contracts::ContractScopes scopes;
+    communication::contracts::ContractScopes scopes;
 #define VELMORA_REFUSING_SCOPE_MEMBER(member, Name, METHODS) scopes.member = std::make_shared<Refusing##Name>();
-  VELMORA_CONTRACTS(VELMORA_REFUSING_SCOPE_MEMBER)
+    VELMORA_CONTRACTS(VELMORA_REFUSING_SCOPE_MEMBER)
 #undef VELMORA_REFUSING_SCOPE_MEMBER
-  return scopes;
+    return scopes;
 }
 
 }  // namespace velmora::contracts_testing

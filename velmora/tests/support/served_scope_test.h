@@ -17,17 +17,17 @@
 namespace velmora::contracts_testing {
 
 class ServedScopeTest : public AdapterScopeTest {
- protected:
-  // The scopes are served on Client().
-  void SetUp() override;
+protected:
+    // The scopes are served on Client().
+    void SetUp() override;
 
-  // Builds the four scopes on the client's REST scopes and serves them.
-  void ServeScopesOf(agentclientlib::CRestClient& client);
+    // Builds the four scopes on the client's REST scopes and serves them.
+    void ServeScopesOf(agentclientlib::CRestClient& client);
 
-  // "METHOD target" of each request sent since the last Forget(), its bearer token checked.
-  std::vector<std::string> Targets();
-  // The records of the category since the last call, each as "level Function: message".
-  static std::vector<std::string> Records(std::string_view category);
+    // "METHOD target" of each request sent since the last Forget(), its bearer token checked.
+    std::vector<std::string> Targets();
+    // The records of the category since the last call, each as "level Function: message".
+    static std::vector<std::string> Records(std::string_view category);
 };
 
 }  // namespace velmora::contracts_testing

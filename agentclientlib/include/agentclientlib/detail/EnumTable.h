@@ -208,7 +208,7 @@
 //   OWNERSHIP  the same in types/OwnershipEnums.h and internal/dto/OwnershipEnumsDto.h
 //   RECORD     public and wire enum beside their record (types/PointData.h, types/NimbrelData.h),
 //              converted by the record's converter
-#define AGENTCLIENTLIB_ENUM_INDEX(F, X) \
+#define AGENTCLIENTLIB_ENUM_INDEX(F, X)              \
     F(X, AapProcessingType, REST, SCOPE)             \
     F(X, ArchivedLogsTruncationMode, REST, SCOPE)    \
     F(X, BackupJobMode, REST, SCOPE)                 \
@@ -292,24 +292,20 @@
 
 // (name, number) declares name; (name, number, tag) what the tag says.
 #define AGENTCLIENTLIB_ENUM_PUBLIC_MEMBER_(entry) AGENTCLIENTLIB_ENUM_PUBLIC_MEMBER_I_ entry
-#define AGENTCLIENTLIB_ENUM_PUBLIC_MEMBER_I_(...)                                       \
-    AGENTCLIENTLIB_ENUM_PICK4_(__VA_ARGS__, AGENTCLIENTLIB_ENUM_PUBLIC_TAGGED_,        \
-                               AGENTCLIENTLIB_ENUM_PUBLIC_PLAIN_, )(__VA_ARGS__)
+#define AGENTCLIENTLIB_ENUM_PUBLIC_MEMBER_I_(...)                                                                    \
+    AGENTCLIENTLIB_ENUM_PICK4_(__VA_ARGS__, AGENTCLIENTLIB_ENUM_PUBLIC_TAGGED_, AGENTCLIENTLIB_ENUM_PUBLIC_PLAIN_, ) \
+    (__VA_ARGS__)
 #define AGENTCLIENTLIB_ENUM_PICK4_(a, b, c, d, ...) d
 #define AGENTCLIENTLIB_ENUM_PUBLIC_PLAIN_(name, number) name = number,
-#define AGENTCLIENTLIB_ENUM_PUBLIC_TAGGED_(name, number, tag) \
-    AGENTCLIENTLIB_ENUM_PUBLIC_TAG_##tag(name, number)
+#define AGENTCLIENTLIB_ENUM_PUBLIC_TAGGED_(name, number, tag) AGENTCLIENTLIB_ENUM_PUBLIC_TAG_##tag(name, number)
 #define AGENTCLIENTLIB_ENUM_PUBLIC_TAG_WIRE_ONLY(name, number)
 #define AGENTCLIENTLIB_ENUM_PUBLIC_TAG_PUBLIC_AS_Unknown(name, number) Unknown = number,
 
 // Inside namespace agentclientlib: AGENTCLIENTLIB_ENUM_ROW_Month(AGENTCLIENTLIB_PUBLIC_ENUM)
-#define AGENTCLIENTLIB_PUBLIC_ENUM(Name, Stem, Width, Ops, Null, Trace, unsupportedNoun,  \
-                                   traceNoun, ...)                                       \
-    enum class E##Stem : AGENTCLIENTLIB_ENUM_PUBLIC_TYPE_##Width {                       \
-        AGENTCLIENTLIB_DTO_FOR_EACH_(AGENTCLIENTLIB_ENUM_PUBLIC_MEMBER_, __VA_ARGS__)    \
-    };
+#define AGENTCLIENTLIB_PUBLIC_ENUM(Name, Stem, Width, Ops, Null, Trace, unsupportedNoun, traceNoun, ...) \
+    enum class E##Stem : AGENTCLIENTLIB_ENUM_PUBLIC_TYPE_##Width{                                        \
+        AGENTCLIENTLIB_DTO_FOR_EACH_(AGENTCLIENTLIB_ENUM_PUBLIC_MEMBER_, __VA_ARGS__)};
 
 // Inside namespace agentclientlib::internal::dto, with DtoMapping.h included.
-#define AGENTCLIENTLIB_WIRE_ENUM_ROW(Name, Stem, Width, Ops, Null, Trace, unsupportedNoun, \
-                                     traceNoun, ...)                                      \
+#define AGENTCLIENTLIB_WIRE_ENUM_ROW(Name, Stem, Width, Ops, Null, Trace, unsupportedNoun, traceNoun, ...) \
     AGENTCLIENTLIB_WIRE_ENUM(E##Stem##Dto, AGENTCLIENTLIB_ENUM_WIRE_TYPE_##Width, __VA_ARGS__)

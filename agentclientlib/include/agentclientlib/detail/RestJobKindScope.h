@@ -12,7 +12,6 @@
 
 namespace agentclientlib::internal {
 
-
 // What the file-level and volume-level job scopes share, over the job's record: create,
 // update, read, list and validate. Written once; each kind's unit names its paths and
 // texts and instantiates it.

@@ -11,8 +11,7 @@ namespace agentclientlib::exc {
 // the layers above the failure append while the exception travels up.
 class CRestApiException : public std::system_error {
 public:
-    CRestApiException(std::string message, std::string stackTrace, int code,
-                      const std::error_category& category);
+    CRestApiException(std::string message, std::string stackTrace, int code, const std::error_category& category);
     ~CRestApiException() override;
 
     CRestApiException(const CRestApiException&) = default;
@@ -91,9 +90,8 @@ std::string FormatLocation(const char* file, int line, const char* function);
 // the message and the location appended and travels on as the same object (its dynamic
 // type, status and server error type survive); any other exception is replaced by a
 // CRestApiException (code 0, generic category) carrying its text and the two lines.
-[[noreturn]] void RethrowWithTrace(bool asTrace, const std::exception& caught,
-                                   const std::string& message, const char* file, int line,
-                                   const char* function);
+[[noreturn]] void RethrowWithTrace(bool asTrace, const std::exception& caught, const std::string& message,
+                                   const char* file, int line, const char* function);
 
 // Removes every line that contains "--tr:" from a text meant for a user.
 std::string CutTrace(const std::string& text);
@@ -102,6 +100,5 @@ std::string CutTrace(const std::string& text);
 
 // The library's catch pattern:
 //   catch (const std::exception& e) { AGENTCLIENTLIB_RETHROW_WITH_TRACE(e, "Failed to ..."); }
-#define AGENTCLIENTLIB_RETHROW_WITH_TRACE(caught, message)                                \
-    ::agentclientlib::exc::RethrowWithTrace(true, (caught), (message), __FILE__, __LINE__, \
-                                            __PRETTY_FUNCTION__)
+#define AGENTCLIENTLIB_RETHROW_WITH_TRACE(caught, message) \
+    ::agentclientlib::exc::RethrowWithTrace(true, (caught), (message), __FILE__, __LINE__, __PRETTY_FUNCTION__)

@@ -12,11 +12,11 @@ namespace agentclientlib {
 
 // How a password travels: as plain text or as its SHA-256 digest.
 AGENTCLIENTLIB_ENUM_ROW_CloudPasswordType(AGENTCLIENTLIB_PUBLIC_ENUM)
-// Whether the backup agent took a registration or change, or refused the portal's
-// certificate.
-AGENTCLIENTLIB_ENUM_ROW_NimbrelEditResultType(AGENTCLIENTLIB_PUBLIC_ENUM)
+    // Whether the backup agent took a registration or change, or refused the portal's
+    // certificate.
+    AGENTCLIENTLIB_ENUM_ROW_NimbrelEditResultType(AGENTCLIENTLIB_PUBLIC_ENUM)
 
-struct SCloudPasswordData {
+        struct SCloudPasswordData {
     using Ptr = std::shared_ptr<SCloudPasswordData>;
     ECloudPasswordType type = ECloudPasswordType::Plain;
     std::string password;

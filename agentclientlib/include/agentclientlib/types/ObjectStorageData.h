@@ -59,7 +59,6 @@ using ObjectStorageRegionList = std::vector<std::shared_ptr<SObjectStorageRegion
 // Amazon S3 regions by group: one entry per key, whatever the case of its letters.
 using AmazonS3RegionMap = std::map<std::string, ObjectStorageRegionList, CCaseInsensitiveLess>;
 // Azure regions by key: every entry of the answer, also for keys that differ only in case.
-using AzureRegionMap =
-    std::multimap<std::string, std::shared_ptr<SObjectStorageRegionInfo>, CCaseInsensitiveLess>;
+using AzureRegionMap = std::multimap<std::string, std::shared_ptr<SObjectStorageRegionInfo>, CCaseInsensitiveLess>;
 
 }  // namespace agentclientlib

@@ -13,10 +13,10 @@ namespace agentclientlib {
 
 // Full is 0 and Incremental 2: callers map the numbers.
 AGENTCLIENTLIB_ENUM_ROW_PointAlgorithm(AGENTCLIENTLIB_PUBLIC_ENUM)
-AGENTCLIENTLIB_ENUM_ROW_PointType(AGENTCLIENTLIB_PUBLIC_ENUM)
+    AGENTCLIENTLIB_ENUM_ROW_PointType(AGENTCLIENTLIB_PUBLIC_ENUM)
 
-// One restorable state of a backup.
-struct SPointData {
+    // One restorable state of a backup.
+    struct SPointData {
     CUuid id;
     CUuid backupId;
     CUuid groupId;

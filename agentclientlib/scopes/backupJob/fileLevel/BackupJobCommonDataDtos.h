@@ -29,8 +29,8 @@ struct CBackupJobScriptsInfoDto {
     String postThawScript;
     Boolean ignoreSnapshotScriptsFailures = false;
     UInt64 executionTimeoutSecs;
-    AGENTCLIENTLIB_DTO(CBackupJobScriptsInfoDto, preJobScript, postJobScript, preFreezeScript,
-                       postThawScript, ignoreSnapshotScriptsFailures, executionTimeoutSecs)
+    AGENTCLIENTLIB_DTO(CBackupJobScriptsInfoDto, preJobScript, postJobScript, preFreezeScript, postThawScript,
+                       ignoreSnapshotScriptsFailures, executionTimeoutSecs)
 };
 
 struct CRetentionInfoDto {
@@ -50,8 +50,7 @@ struct CRetriesInfoDto {
 struct CBackupJobValidationParametersDto {
     Boolean ignoreTargetCheck = false;
     Boolean allowObjectStorageOwnerMismatch = false;
-    AGENTCLIENTLIB_DTO(CBackupJobValidationParametersDto, ignoreTargetCheck,
-                       allowObjectStorageOwnerMismatch)
+    AGENTCLIENTLIB_DTO(CBackupJobValidationParametersDto, ignoreTargetCheck, allowObjectStorageOwnerMismatch)
 };
 
 struct CObjectStorageImmutability {
@@ -76,9 +75,9 @@ struct CBackupJobCommonDataDto {
     Object<CGfsConfigDto> gfsConfig;
     Object<CObjectStorageImmutability> objectStorageImmutability;
     Object<CBackupRepositoryDto> repositoryData;
-    AGENTCLIENTLIB_DTO(CBackupJobCommonDataDto, shortInfo, compressionLevel, blockSize, snapshotMode,
-                       encryption, indexing, scripts, retention, schedule, healthCheck, retries,
-                       validationParameters, gfsConfig, objectStorageImmutability, repositoryData)
+    AGENTCLIENTLIB_DTO(CBackupJobCommonDataDto, shortInfo, compressionLevel, blockSize, snapshotMode, encryption,
+                       indexing, scripts, retention, schedule, healthCheck, retries, validationParameters, gfsConfig,
+                       objectStorageImmutability, repositoryData)
 };
 
 }  // namespace agentclientlib::internal::dto

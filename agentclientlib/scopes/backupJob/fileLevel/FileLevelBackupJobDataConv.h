@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "scopes/backupJob/fileLevel/FileLevelBackupJobDtos.h"
 #include "agentclientlib/types/FileLevelBackupJobData.h"
+#include "scopes/backupJob/fileLevel/FileLevelBackupJobDtos.h"
 
 namespace agentclientlib::internal {
 

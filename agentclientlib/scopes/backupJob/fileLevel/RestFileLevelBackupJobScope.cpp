@@ -1,7 +1,7 @@
 #include "agentclientlib/scopes/backupJob/fileLevel/RestFileLevelBackupJobScope.h"
 
-#include "scopes/backupJob/fileLevel/FileLevelBackupJobDataConv.h"
 #include "scopes/backupJob/JobScopeCalls.h"
+#include "scopes/backupJob/fileLevel/FileLevelBackupJobDataConv.h"
 
 namespace agentclientlib::internal {
 

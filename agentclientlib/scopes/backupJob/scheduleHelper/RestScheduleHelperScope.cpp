@@ -2,11 +2,11 @@
 
 #include <optional>
 
+#include "http/RestApiClient.h"
 #include "internal/DataConvHelpers.h"
 #include "scopes/backupJob/BackupJobDataConv.h"
 #include "scopes/backupJob/scheduleHelper/ScheduleHelperDtos.h"
 #include "scopes/enums/EnumDataConvs.h"
-#include "http/RestApiClient.h"
 
 namespace agentclientlib {
 

@@ -1,8 +1,8 @@
 #include "agentclientlib/scopes/backupJob/volumeLevel/RestVolumeLevelBackupJobScope.h"
 
-#include "scopes/backupJob/volumeLevel/VolumeLevelBackupJobDataConv.h"
 #include "scopes/backupJob/JobConvHelpers.h"
 #include "scopes/backupJob/JobScopeCalls.h"
+#include "scopes/backupJob/volumeLevel/VolumeLevelBackupJobDataConv.h"
 
 namespace agentclientlib {
 
@@ -31,10 +31,9 @@ std::vector<SResolvedObjectInfo> CRestVolumeLevelBackupJobScope::ResolveUserInpu
     // The body is a bare array: an empty input still asks, with [].
     auto body = internal::SRequestBody::Json(internal::ToDtoList<dto::Object<dto::CVolumeBackupObjectInfoDto>>(
         objects, &CVolumeLevelBackupJobDataConv::ToDtoVolumeBackupObjectInfo));
-    return internal::FromDtoList(
-        Api().CallRead<dto::Vector<dto::Object<dto::CResolvedObjectInfoDto>>>(
-            "POST", "/backup-job/volume-level/resolve-user-input", std::move(body)),
-        &CVolumeLevelBackupJobDataConv::FromDtoResolvedObjectInfo);
+    return internal::FromDtoList(Api().CallRead<dto::Vector<dto::Object<dto::CResolvedObjectInfoDto>>>(
+                                     "POST", "/backup-job/volume-level/resolve-user-input", std::move(body)),
+                                 &CVolumeLevelBackupJobDataConv::FromDtoResolvedObjectInfo);
 }
 
 }  // namespace agentclientlib

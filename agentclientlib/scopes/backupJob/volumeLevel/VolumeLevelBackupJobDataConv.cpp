@@ -2,9 +2,9 @@
 
 #include "internal/CommonDataConv.h"
 #include "internal/EnumDataConv.h"
-#include "scopes/enums/EnumDataConvs.h"
 #include "scopes/backupJob/JobConvHelpers.h"
 #include "scopes/backupJob/JobKindConv.h"
+#include "scopes/enums/EnumDataConvs.h"
 
 namespace agentclientlib::internal {
 
@@ -69,8 +69,7 @@ dto::Object<dto::CVolumeBackupObjectsSetInfoDto> CVolumeLevelBackupJobDataConv::
     const SVolumeBackupObjectsSetInfo& info) {
     auto dto = std::make_shared<dto::CVolumeBackupObjectsSetInfoDto>();
     dto->shouldBackupEntireMachine = CCommonDataConv::ToDtoBoolean(info.shouldBackupEntireMachine);
-    dto->objects = ToDtoList<dto::Object<dto::CVolumeBackupObjectInfoDto>>(info.objects,
-                                                                                 &ToDtoVolumeBackupObjectInfo);
+    dto->objects = ToDtoList<dto::Object<dto::CVolumeBackupObjectInfoDto>>(info.objects, &ToDtoVolumeBackupObjectInfo);
     return dto;
 }
 
@@ -140,7 +139,8 @@ dto::Object<dto::CAapInfoDto> CVolumeLevelBackupJobDataConv::ToDtoAapInfo(const 
     return dto;
 }
 
-std::shared_ptr<SOracleInfo> CVolumeLevelBackupJobDataConv::FromDtoOracleInfo(const dto::Object<dto::COracleInfoDto>& dto) {
+std::shared_ptr<SOracleInfo> CVolumeLevelBackupJobDataConv::FromDtoOracleInfo(
+    const dto::Object<dto::COracleInfoDto>& dto) {
     if (!dto) return nullptr;
     auto info = std::make_shared<SOracleInfo>();
     DatabaseFromDto(*dto, *info);
@@ -150,7 +150,8 @@ std::shared_ptr<SOracleInfo> CVolumeLevelBackupJobDataConv::FromDtoOracleInfo(co
     return info;
 }
 
-dto::Object<dto::COracleInfoDto> CVolumeLevelBackupJobDataConv::ToDtoOracleInfo(const std::shared_ptr<SOracleInfo>& info) {
+dto::Object<dto::COracleInfoDto> CVolumeLevelBackupJobDataConv::ToDtoOracleInfo(
+    const std::shared_ptr<SOracleInfo>& info) {
     if (!info) return nullptr;
     auto dto = DatabaseToDto<dto::COracleInfoDto>(*info);
     dto->truncationConfig = ToDtoOracleArchivedLogsTruncationConfig(info->truncationConfig);
@@ -158,7 +159,8 @@ dto::Object<dto::COracleInfoDto> CVolumeLevelBackupJobDataConv::ToDtoOracleInfo(
     return dto;
 }
 
-std::shared_ptr<SMySQLInfo> CVolumeLevelBackupJobDataConv::FromDtoMySQLInfo(const dto::Object<dto::CMySQLInfoDto>& dto) {
+std::shared_ptr<SMySQLInfo> CVolumeLevelBackupJobDataConv::FromDtoMySQLInfo(
+    const dto::Object<dto::CMySQLInfoDto>& dto) {
     if (!dto) return nullptr;
     auto info = std::make_shared<SMySQLInfo>();
     DatabaseFromDto(*dto, *info);
@@ -201,7 +203,8 @@ SAapCredentials CVolumeLevelBackupJobDataConv::FromDtoAapCredentials(const dto::
     return credentials;
 }
 
-dto::Object<dto::CAapCredentialsDto> CVolumeLevelBackupJobDataConv::ToDtoAapCredentials(const SAapCredentials& credentials) {
+dto::Object<dto::CAapCredentialsDto> CVolumeLevelBackupJobDataConv::ToDtoAapCredentials(
+    const SAapCredentials& credentials) {
     auto dto = std::make_shared<dto::CAapCredentialsDto>();
     dto->login = CCommonDataConv::ToDtoString(credentials.login);
     dto->domain = CCommonDataConv::ToDtoString(credentials.domain);
@@ -220,7 +223,8 @@ SOracleArchivedLogsTruncationConfig CVolumeLevelBackupJobDataConv::FromDtoOracle
 }
 
 dto::Object<dto::COracleArchivedLogsTruncationConfigDto>
-CVolumeLevelBackupJobDataConv::ToDtoOracleArchivedLogsTruncationConfig(const SOracleArchivedLogsTruncationConfig& config) {
+CVolumeLevelBackupJobDataConv::ToDtoOracleArchivedLogsTruncationConfig(
+    const SOracleArchivedLogsTruncationConfig& config) {
     auto dto = std::make_shared<dto::COracleArchivedLogsTruncationConfigDto>();
     dto->truncationMode = CArchivedLogsTruncationModeDataConv::ToDto(config.truncationMode);
     dto->sizeGB = config.sizeGB;

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "agentclientlib/types/VolumeLevelBackupJobData.h"
 #include "internal/dto/RestEnumsDto.h"
 #include "scopes/backupJob/volumeLevel/VolumeLevelBackupJobDtos.h"
-#include "agentclientlib/types/VolumeLevelBackupJobData.h"
 
 namespace agentclientlib::internal {
 
@@ -17,15 +17,18 @@ namespace agentclientlib::internal {
 class CVolumeLevelBackupJobDataConv {
 public:
     // null <-> empty pointer
-    static std::shared_ptr<SVolumeLevelBackupJobData> FromDto(const dto::Object<dto::CVolumeLevelBackupJobDataDto>& dto);
+    static std::shared_ptr<SVolumeLevelBackupJobData> FromDto(
+        const dto::Object<dto::CVolumeLevelBackupJobDataDto>& dto);
     static dto::Object<dto::CVolumeLevelBackupJobDataDto> ToDto(const std::shared_ptr<SVolumeLevelBackupJobData>& data);
 
     static SVolumeBackupObjectsSetInfo FromDtoVolumeBackupObjectsSetInfo(
         const dto::Object<dto::CVolumeBackupObjectsSetInfoDto>& dto);
     static dto::Object<dto::CVolumeBackupObjectsSetInfoDto> ToDtoVolumeBackupObjectsSetInfo(
         const SVolumeBackupObjectsSetInfo& info);
-    static SVolumeBackupObjectInfo FromDtoVolumeBackupObjectInfo(const dto::Object<dto::CVolumeBackupObjectInfoDto>& dto);
-    static dto::Object<dto::CVolumeBackupObjectInfoDto> ToDtoVolumeBackupObjectInfo(const SVolumeBackupObjectInfo& info);
+    static SVolumeBackupObjectInfo FromDtoVolumeBackupObjectInfo(
+        const dto::Object<dto::CVolumeBackupObjectInfoDto>& dto);
+    static dto::Object<dto::CVolumeBackupObjectInfoDto> ToDtoVolumeBackupObjectInfo(
+        const SVolumeBackupObjectInfo& info);
     static SResolvedObjectInfo FromDtoResolvedObjectInfo(const dto::Object<dto::CResolvedObjectInfoDto>& dto);
     static dto::Object<dto::CResolvedObjectInfoDto> ToDtoResolvedObjectInfo(const SResolvedObjectInfo& info);
 

@@ -5,7 +5,6 @@
 
 namespace agentclientlib {
 
-AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestMonthScope, internal::CMonthDataConv,
-                                 AGENTCLIENTLIB_ENUM_SCOPE_CALLS_Month)
+AGENTCLIENTLIB_DEFINE_ENUM_SCOPE(CRestMonthScope, internal::CMonthDataConv, AGENTCLIENTLIB_ENUM_SCOPE_CALLS_Month)
 
 }  // namespace agentclientlib

@@ -46,29 +46,31 @@ std::function<void()> SpinWaitFunc();
 
 // One operation to retry, and its last failure. Exactly one of call and action is set.
 struct RetryableOperation {
-  // The attempt reports success by returning true.
-  RetryableOperation(std::string operationName, std::function<bool()> attempt)
-      : name(std::move(operationName)), call(std::move(attempt)) {}
-  // The attempt reports failure only by throwing.
-  RetryableOperation(std::string operationName, std::function<void()> attempt)
-      : name(std::move(operationName)), action(std::move(attempt)) {}
-  // Any other callable: a bool result makes it a call, anything else an action.
-  template <typename F>
-  requires(std::is_invocable_v<F&> && !std::is_same_v<std::decay_t<F>, std::function<bool()>> &&
-           !std::is_same_v<std::decay_t<F>, std::function<void()>>)
-      RetryableOperation(std::string operationName, F&& attempt)
-      : RetryableOperation(std::move(operationName),
-                           std::conditional_t<std::is_same_v<std::invoke_result_t<F&>, bool>, std::function<bool()>,
-                                              std::function<void()>>(std::forward<F>(attempt))) {}
+    // The attempt reports success by returning true.
+    RetryableOperation(std::string operationName, std::function<bool()> attempt)
+        : name(std::move(operationName)),
+          call(std::move(attempt)) {}
+    // The attempt reports failure only by throwing.
+    RetryableOperation(std::string operationName, std::function<void()> attempt)
+        : name(std::move(operationName)),
+          action(std::move(attempt)) {}
+    // Any other callable: a bool result makes it a call, anything else an action.
+    template <typename F>
+    requires(std::is_invocable_v<F&> && !std::is_same_v<std::decay_t<F>, std::function<bool()>> &&
+             !std::is_same_v<std::decay_t<F>, std::function<void()>>)
+        RetryableOperation(std::string operationName, F&& attempt)
+        : RetryableOperation(std::move(operationName),
+                             std::conditional_t<std::is_same_v<std::invoke_result_t<F&>, bool>, std::function<bool()>,
+                                                std::function<void()>>(std::forward<F>(attempt))) {}
 
-  // Rethrows the last failure, with its Boost error information, when there is one.
-  void ThrowIfFailed() const;
+    // Rethrows the last failure, with its Boost error information, when there is one.
+    void ThrowIfFailed() const;
 
-  std::string name;                    // shown in the log, and the prefix of the failure record
-  std::string lastError;               // what() of the last failed attempt
-  boost::exception_ptr lastException;  // the last failed attempt's exception
-  std::function<bool()> call;
-  std::function<void()> action;
+    std::string name;                    // shown in the log, and the prefix of the failure record
+    std::string lastError;               // what() of the last failed attempt
+    boost::exception_ptr lastException;  // the last failed attempt's exception
+    std::function<bool()> call;
+    std::function<void()> action;
 };
 
 // what() of the captured exception; an exception that is no std::exception passes through.

@@ -10,10 +10,10 @@
 namespace common::utilities::system {
 
 struct NetworkInterface {
-  std::string name;
-  bool isUp = false;                      // every entry of this name had the up flag
-  std::vector<std::string> addresses;     // IPv4 and IPv6 texts (IPv6 without a scope), as listed
-  std::vector<std::string> macAddresses;  // "xx:xx:xx:xx:xx:xx", lower case
+    std::string name;
+    bool isUp = false;                      // every entry of this name had the up flag
+    std::vector<std::string> addresses;     // IPv4 and IPv6 texts (IPv6 without a scope), as listed
+    std::vector<std::string> macAddresses;  // "xx:xx:xx:xx:xx:xx", lower case
 };
 
 // The effective user is root.

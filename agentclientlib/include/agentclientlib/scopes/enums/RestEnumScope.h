@@ -93,7 +93,7 @@ protected:
 #define AGENTCLIENTLIB_ENUM_SCOPE_DECLARE_TRACED(Method, Value, Result)
 
 // The methods of one row.
-#define AGENTCLIENTLIB_ENUM_SCOPE_DECLARE(Method, path, Value, Answer, Form, ...)               \
+#define AGENTCLIENTLIB_ENUM_SCOPE_DECLARE(Method, path, Value, Answer, Form, ...)              \
     AGENTCLIENTLIB_ENUM_SCOPE_RESULT_##Answer Method(AGENTCLIENTLIB_ENUM_SCOPE_PARAM_##Value); \
     AGENTCLIENTLIB_ENUM_SCOPE_DECLARE_##Form(Method, Value, AGENTCLIENTLIB_ENUM_SCOPE_RESULT_##Answer)
 
@@ -101,9 +101,9 @@ protected:
 //   class CRestDbSortTypeScope : public CRestEnumScope {
 //       AGENTCLIENTLIB_ENUM_SCOPE_MEMBERS(CRestDbSortTypeScope, EDbSortType, <its rows>)
 //   };
-#define AGENTCLIENTLIB_ENUM_SCOPE_MEMBERS(Scope, Enum, CALLS)                      \
-public:                                                                            \
-    using TEnum = Enum;                                                            \
+#define AGENTCLIENTLIB_ENUM_SCOPE_MEMBERS(Scope, Enum, CALLS)                     \
+public:                                                                           \
+    using TEnum = Enum;                                                           \
     explicit Scope(const std::shared_ptr<internal::CRestClientData>& clientData); \
-    ~Scope() override;                                                             \
+    ~Scope() override;                                                            \
     CALLS(AGENTCLIENTLIB_ENUM_SCOPE_DECLARE)

@@ -10,7 +10,7 @@ namespace internal {
 
 // One event as the backup agent sent it.
 struct SEventData {
-    std::string type;  // empty when the message had none
+    std::string type;                                        // empty when the message had none
     std::unordered_map<std::string, std::string> extraData;  // a null property reads as ""
 };
 

@@ -47,8 +47,7 @@ public:
     Sessions FindAllByType(const EJobSessionType& type, std::uint64_t limit, const std::uint64_t& usn,
                            const EDbSortType& sort);
     Sessions FindAllByType(const EJobSessionType& type, const std::uint64_t& usn, const EDbSortType& sort);
-    Sessions FindAllByJobId(const CUuid& jobId, std::uint64_t limit, const std::uint64_t& usn,
-                            const EDbSortType& sort);
+    Sessions FindAllByJobId(const CUuid& jobId, std::uint64_t limit, const std::uint64_t& usn, const EDbSortType& sort);
     Sessions FindAllByJobId(const CUuid& jobId, const std::uint64_t& usn, const EDbSortType& sort);
     Sessions FindNOlderByJobId(const CUuid& jobId, const CUuid& olderThanId, std::uint64_t limit,
                                const EDbSortType& sort);

@@ -37,7 +37,6 @@ protected:
     // The names of the buckets or containers that the credentials reach.
     std::vector<std::string> GetContainerNames(const Creds& creds, const std::string& regionId);
 
-
 private:
     // POST creates, PUT changes.
     std::shared_ptr<Creds> WriteCreds(const char* method, const Creds& creds);

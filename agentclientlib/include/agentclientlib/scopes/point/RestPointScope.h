@@ -37,8 +37,8 @@ public:
                                                                        bool sort);
     std::vector<std::shared_ptr<SPointData>> FindAllFromBackupServerByBackupId(const CUuid& backupServerId,
                                                                                const CUuid& backupId, bool sort);
-    std::vector<std::shared_ptr<SPointData>> FindAllFromNimbrelByBackupId(const CUuid& nimbrelId,
-                                                                          const CUuid& backupId, bool sort);
+    std::vector<std::shared_ptr<SPointData>> FindAllFromNimbrelByBackupId(const CUuid& nimbrelId, const CUuid& backupId,
+                                                                          bool sort);
 
     // Sends `body` as a JSON string; returns the identifier of the answer.
     CUuid Export(const CUuid& id, const std::string& body);

@@ -24,7 +24,6 @@ public:
 
 private:
     std::shared_ptr<IRestSearchHandleScope> MakeHandle(const std::string& idText) const;
-
 };
 
 }  // namespace agentclientlib
