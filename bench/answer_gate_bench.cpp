@@ -11,11 +11,14 @@
 #include <nlohmann/json.hpp>
 
 #include "internal/AnswerGate.h"
+#include "support/EchoForms.h"
 #include "support/side_by_side.h"
 
 namespace {
 
 using agentclientlib::internal::BlotAnswer;
+using agentclientlib::testing::Html;
+using agentclientlib::testing::Percent;
 using json = nlohmann::json;
 
 // The call's four secrets: punctuation, a quote, a slash, a blank and letters beyond ASCII.
@@ -25,48 +28,6 @@ const std::vector<std::string> kSecrets = {
     "share key & <tag> 'x' 100%",
     "d\xC3\xA9j\xC3\xA0 vu+plus/slash\\back",
 };
-
-std::string Percent(const std::string& text, bool plusForBlank) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else if (c == ' ' && plusForBlank) {
-            out += '+';
-        } else {
-            out += {'%', kHex[c >> 4], kHex[c & 0xF]};
-        }
-    }
-    return out;
-}
-
-std::string Html(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "&quot;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 // The request of a call with its four secrets, as the call sends it.
 std::string Request() {
@@ -86,10 +47,10 @@ std::string EchoPiece() { return "Refused: " + Request() + " \"password\":\"x\",
 // And the same with each secret in another form servers write besides: in a URL and a form,
 // percent-encoded twice, in an HTML page, in part, and a number.
 std::string EveryFormPiece() {
-    return "Refused: " + Request() + " url smb://svc:" + Percent(kSecrets[2], false) +
-           "@nas/share form key=" + Percent(kSecrets[3], true) + " twice " +
-           Percent(Percent(kSecrets[0], false), false) + " page <b>" + Html(kSecrets[2]) + "</b> cut " +
-           kSecrets[1].substr(0, 20) + "... \"password\":\"x\", number 12345678\n";
+    return "Refused: " + Request() + " url smb://svc:" + Percent(kSecrets[2]) +
+           "@nas/share form key=" + Percent(kSecrets[3], "", "+") + " twice " + Percent(Percent(kSecrets[0])) +
+           " page <b>" + Html(kSecrets[2]) + "</b> cut " + kSecrets[1].substr(0, 20) +
+           "... \"password\":\"x\", number 12345678\n";
 }
 
 // A refusal of `size` bytes or a little less, its message made of the piece again and again.

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "internal/EscapeForms.h"
+#include "support/EchoForms.h"
 #include "support/ScopeTest.h"
 
 namespace answer_gate_test {
@@ -25,6 +26,9 @@ using agentclientlib::internal::CollectSecretFields;
 using agentclientlib::internal::CutAnswerText;
 using agentclientlib::internal::DecodeEscapes;
 using agentclientlib::internal::kMaxAnswerText;
+using agentclientlib::testing::Html;
+using agentclientlib::testing::JsonContent;
+using agentclientlib::testing::Percent;
 using json = nlohmann::json;
 
 struct SGateRow {
@@ -128,59 +132,6 @@ TEST(AnswerGateSecrets, SecretFieldsOfARequestAnywhereInIt) {
 const std::string kAwkward = "Pa55 w0rd/\xC3\xA4\"&<x>'+!@(2024)";
 const std::string kPlainish = "svc backup@nas2024";
 
-bool Unreserved(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == '.' || c == '~';
-}
-
-// Percent-encoded; `kept` are left as they are, and a blank is `blank`.
-std::string Percent(const std::string& text, std::string_view kept = "", const char* blank = "%20") {
-    std::string out;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        char hex[4];
-        std::snprintf(hex, sizeof(hex), "%%%02X", c);
-        out += Unreserved(c) || kept.find(ch) != std::string_view::npos ? std::string(1, ch) : c == ' ' ? blank : hex;
-    }
-    return out;
-}
-
-// HTML-escaped with the named references, or every special character as a number.
-std::string Html(const std::string& text, bool numeric = false, const char* apostrophe = "&#39;") {
-    std::string out;
-    for (const char c : text) {
-        if (numeric && std::string_view("\"&<>'").find(c) != std::string_view::npos) {
-            out += "&#" + std::to_string(static_cast<int>(c)) + ";";
-            continue;
-        }
-        switch (c) {
-            case '"':
-                out += "&quot;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '\'':
-                out += apostrophe;
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-std::string JsonContent(const std::string& text) {
-    const std::string quoted = json(text).dump();
-    return quoted.substr(1, quoted.size() - 2);
-}
-
 // A JSON string's content as Go and .NET write it: '&', '<', '>', '\'' and '+' as \u escapes.
 std::string GoJson(const std::string& text) {
     std::string go;
@@ -244,7 +195,7 @@ const std::vector<SAnswerShape> kShapes = {
      [](const std::string& text) {
          return json{{"type", "Refused"}, {"message", "Refused: " + text}, {"stackTrace", "at Refuse()"}}.dump();
      },
-     JsonContent, true},
+     [](const std::string& text) { return JsonContent(text); }, true},
     {"go_json_error",
      [](const std::string& text) {
          return "{\"type\":\"Refused\",\"message\":\"Refused: " + GoJson(text) + "\",\"stackTrace\":\"at Refuse()\"}";

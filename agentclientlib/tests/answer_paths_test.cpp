@@ -29,6 +29,7 @@
 #include "agentclientlib/scopes/search/RestSearchScope.h"
 #include "internal/AnswerGate.h"
 #include "support/BackupJobSamples.h"
+#include "support/EchoForms.h"
 #include "support/ScopeTest.h"
 #include "support/SecretSamples.h"
 
@@ -50,12 +51,6 @@ bool Shows(const std::string& text, const std::string& secret) {
         if (text.find(secret.substr(at, 8)) != std::string::npos) return true;
     }
     return false;
-}
-
-// The text as it stands inside a JSON string.
-std::string JsonEscaped(const std::string& text) {
-    const std::string quoted = json(text).dump();
-    return quoted.substr(1, quoted.size() - 2);
 }
 
 std::string Replaced(std::string text, const std::string& mark, const std::string& by) {
@@ -83,25 +78,6 @@ protected:
 };
 
 const std::string kLoginSecret = "L0gin:s3cr3t/0f th4t s3ss10n";
-
-// As a form encoder writes it: a blank as '+', every other byte outside A-Z a-z 0-9 - . _ ~
-// as %XX.
-std::string FormEncoded(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const unsigned char c : text) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~';
-        if (plain) {
-            encoded += static_cast<char>(c);
-        } else if (c == ' ') {
-            encoded += '+';
-        } else {
-            encoded += {'%', kHex[c >> 4], kHex[c & 0xF]};
-        }
-    }
-    return encoded;
-}
 
 // ---- refused answers: the session's secrets ---------------------------------------------
 
@@ -154,7 +130,7 @@ TEST_F(AnswerPathsTest, LoginSecretEchoedInALaterRefusalIsBlotted) {
     // As the agent's own error object, and as an HTML error page with the secret as text and
     // percent-encoded in a link.
     const std::string page = "<html><body><p>secret file held " + Replaced(kLoginSecret, " ", "&#32;") +
-                             "</p><a href=\"/retry?s=" + FormEncoded(kLoginSecret) + "\">retry</a></body></html>";
+                             "</p><a href=\"/retry?s=" + Percent(kLoginSecret, "", "+") + "\">retry</a></body></html>";
     const std::string bodies[] = {
         json{{"type", "Internal"}, {"message", "secret file held " + kLoginSecret}, {"stackTrace", kLoginSecret}}
             .dump(),
@@ -375,7 +351,7 @@ protected:
         Agent().Script({{"method", row.method},
                         {"path", row.path},
                         {"status", row.status},
-                        {"body", Replaced(row.answer, "%S%", JsonEscaped(secret))}});
+                        {"body", Replaced(row.answer, "%S%", JsonContent(secret))}});
         const auto texts = row.texts(Client(), "Pa55-w0rd \"s3cret\"");
         ASSERT_FALSE(texts.empty());
         for (const std::string& text : texts) {
@@ -384,7 +360,7 @@ protected:
         }
         ExpectNotInLog(secret);
         if (kind == ESecret::Sent) {
-            EXPECT_NE(OnlyRequest().body.find(JsonEscaped(secret)), std::string::npos) << "the secret was not sent";
+            EXPECT_NE(OnlyRequest().body.find(JsonContent(secret)), std::string::npos) << "the secret was not sent";
         }
     }
 };

@@ -26,6 +26,7 @@
 #include "agentclientlib/scopes/objectStorage/RestObjectStorageScope.h"
 #include "agentclientlib/scopes/objectStorage/RestS3CompatStorageScope.h"
 #include "support/BackupJobSamples.h"
+#include "support/EchoForms.h"
 #include "support/ScopeTest.h"
 #include "support/SecretSamples.h"
 
@@ -159,15 +160,6 @@ const std::string kSecrets[] = {
     "type",              // the name of a key of the error object
 };
 
-// JSON-escaped `times` times over, without the outer quotes.
-std::string Escaped(std::string text, int times) {
-    for (int i = 0; i < times; ++i) {
-        text = json(text).dump();
-        text = text.substr(1, text.size() - 2);
-    }
-    return text;
-}
-
 std::string Blotted(std::string text, const std::string& secret) {
     for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
         text.replace(at, secret.size(), "***");
@@ -176,18 +168,7 @@ std::string Blotted(std::string text, const std::string& secret) {
 
 // Every form of the secret a leak would show: as sent, escaped once or twice, percent-encoded.
 std::vector<std::string> Forms(const std::string& secret) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const unsigned char c : secret) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~';
-        if (plain) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += {'%', kHex[c >> 4], kHex[c & 0xF]};
-        }
-    }
-    return {secret, Escaped(secret, 1), Escaped(secret, 2), encoded};
+    return {secret, JsonContent(secret, 1), JsonContent(secret, 2), Percent(secret)};
 }
 
 class SecretAnswersTest : public CScopeTest, public ::testing::WithParamInterface<SSecretCall> {
@@ -198,13 +179,13 @@ protected:
             rule[answer.quoted ? "echo_quoted" : "echo"] = answer.quoted ? json(answer.quoted) : json(true);
         } else {
             const std::string record = json{{"name", "n"}, {row.field, secret}}.dump();
-            rule["body"] =
-                answer.quoted
-                    ? json{{"type", "Refused"}, {"message", "Refused: " + Escaped(record, answer.quoted - 1)}}.dump()
-                    : record;
+            rule["body"] = answer.quoted ? json{{"type", "Refused"},
+                                                {"message", "Refused: " + JsonContent(record, answer.quoted - 1)}}
+                                               .dump()
+                                         : record;
         }
         // Half of the secret, as it stands in a JSON text.
-        const std::string escaped = Escaped(secret, 1);
+        const std::string escaped = JsonContent(secret, 1);
         if (answer.cut) rule["cut_after"] = escaped.substr(0, std::max<std::size_t>(1, escaped.size() / 2));
         Agent().Script(rule);
     }
@@ -230,7 +211,7 @@ protected:
         if (row.field.empty()) {
             const auto requests = Sent();
             ASSERT_EQ(requests.size(), 1u);
-            EXPECT_NE(requests[0].body.find(Escaped(secret, 1)), std::string::npos) << "the secret was not sent";
+            EXPECT_NE(requests[0].body.find(JsonContent(secret, 1)), std::string::npos) << "the secret was not sent";
         }
         // The agent's own type survives a secret of any shape, and so does its message but
         // for the blots.
@@ -241,10 +222,10 @@ protected:
             } else {
                 // The call sent no secret: the record's secret field is blotted, and its value
                 // wherever else it stands.
-                EXPECT_EQ(
-                    server->GetMessage(),
-                    Blotted("Refused: " + Escaped(json{{"name", "n"}, {row.field, "***"}}.dump(), answer.quoted - 1),
-                            secret));
+                EXPECT_EQ(server->GetMessage(),
+                          Blotted("Refused: " +
+                                      JsonContent(json{{"name", "n"}, {row.field, "***"}}.dump(), answer.quoted - 1),
+                                  secret));
             }
         }
         // What came from the answer holds no form of a secret the call sent (the status class
