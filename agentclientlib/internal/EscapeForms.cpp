@@ -174,6 +174,10 @@ SEscape CEscapeReader::Next(unsigned char c) noexcept {
     return kInvalid;
 }
 
+namespace {
+
+// What begins at text[0] within the `size` characters given: a whole escape, the beginning of
+// one that the text cuts short, or none.
 SEscape ReadEscape(const unsigned char* text, std::size_t size, unsigned families) noexcept {
     CEscapeReader reader;
     if (size == 0 || !reader.Begin(text[0], families)) return kInvalid;
@@ -183,6 +187,8 @@ SEscape ReadEscape(const unsigned char* text, std::size_t size, unsigned familie
     }
     return kPrefix;
 }
+
+}  // namespace
 
 std::string DecodeEscapes(std::string_view text, unsigned families) {
     std::string out;

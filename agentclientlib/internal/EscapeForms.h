@@ -57,10 +57,6 @@ private:
     std::uint32_t m_code = 0;
 };
 
-// What begins at text[0] within the `size` characters given: a whole escape, the beginning of
-// one that the text cuts short, or none.
-SEscape ReadEscape(const unsigned char* text, std::size_t size, unsigned families = kAllEscapes) noexcept;
-
 // The text with every escape of `families` in it replaced by its character, once: an escape
 // that the replacement forms with what follows is left as it is.
 std::string DecodeEscapes(std::string_view text, unsigned families = kAllEscapes);
