@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "internal/EscapeForms.h"
+#include "internal/gate/Escapes.h"
 #include "support/EchoForms.h"
 #include "support/ScopeTest.h"
 
@@ -24,11 +24,15 @@ using agentclientlib::internal::BlotAnswer;
 using agentclientlib::internal::CAnswerGate;
 using agentclientlib::internal::CollectSecretFields;
 using agentclientlib::internal::CutAnswerText;
-using agentclientlib::internal::DecodeEscapes;
 using agentclientlib::internal::kMaxAnswerText;
 using agentclientlib::testing::Html;
+using agentclientlib::testing::HtmlNamed;
+using agentclientlib::testing::JsCodePoints;
+using agentclientlib::testing::JsEscape;
 using agentclientlib::testing::JsonContent;
 using agentclientlib::testing::Percent;
+using agentclientlib::testing::PythonRepr;
+using agentclientlib::testing::Windows1252;
 using json = nlohmann::json;
 
 struct SGateRow {
@@ -131,6 +135,10 @@ TEST(AnswerGateSecrets, SecretFieldsOfARequestAnywhereInIt) {
 // apostrophe, '+', '@', '!' and letters beyond ASCII.
 const std::string kAwkward = "Pa55 w0rd/\xC3\xA4\"&<x>'+!@(2024)";
 const std::string kPlainish = "svc backup@nas2024";
+// Every 8 characters of it hold a letter beyond ASCII; the first 19 only letters of Latin-1.
+const std::string kLetters =
+    "d\xC3\xA9j\xC3\xA0 vu, Gr\xC3\xBC\xC3\x9F"
+    "e \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC-\xC5\x93uvre";
 
 // A JSON string's content as Go and .NET write it: '&', '<', '>', '\'' and '+' as \u escapes.
 std::string GoJson(const std::string& text) {
@@ -180,6 +188,16 @@ const std::vector<SForm> kForms = {
      },
      nullptr},
     {"folded_over_two_lines", [](const std::string& s) { return s.substr(0, 9) + "\r\n " + s.substr(9); }, nullptr},
+    // Another character set than UTF-8, and the escapes of letters beyond ASCII.
+    {"windows_1252", [](const std::string& s) { return "<p>" + Windows1252(s) + "</p>"; }, Windows1252},
+    {"js_escape", [](const std::string& s) { return "/login?pwd=" + JsEscape(s); }, JsEscape},
+    {"html_named_table", [](const std::string& s) { return "<b>" + HtmlNamed(s) + "</b>"; }, HtmlNamed},
+    {"python_repr", [](const std::string& s) { return "pwd='" + PythonRepr(s) + "'"; }, PythonRepr},
+    {"js_code_points", [](const std::string& s) { return "pwd=\"" + JsCodePoints(s) + "\""; }, JsCodePoints},
+    // Escapes of mixed families earlier in the answer do not use up what reads the rest.
+    {"after_mixed_escapes",
+     [](const std::string& s) { return "x%5C&quot; %255C&amp;quot; y%5C&quot;%255C&amp;quot; " + JsonContent(s, 4); },
+     [](const std::string& s) { return JsonContent(s, 4); }},
 };
 
 // The answer the text stands in; `encode` writes a text as the answer writes it.
@@ -193,7 +211,8 @@ struct SAnswerShape {
 const std::vector<SAnswerShape> kShapes = {
     {"json_error",
      [](const std::string& text) {
-         return json{{"type", "Refused"}, {"message", "Refused: " + text}, {"stackTrace", "at Refuse()"}}.dump();
+         return "{\"type\":\"Refused\",\"message\":\"" + JsonContent("Refused: " + text) +
+                "\",\"stackTrace\":\"at Refuse()\"}";
      },
      [](const std::string& text) { return JsonContent(text); }, true},
     {"go_json_error",
@@ -224,7 +243,7 @@ class AnswerFormsTest : public ::testing::TestWithParam<std::tuple<SForm, SAnswe
 
 TEST_P(AnswerFormsTest, NoRunOfTheSecretSurvives) {
     const auto& [form, shape] = GetParam();
-    for (const std::string& secret : {kAwkward, kPlainish}) {
+    for (const std::string& secret : {kAwkward, kPlainish, kLetters}) {
         const std::string answer = shape.write(form.write(secret));
         const std::string shown = BlotAnswer(answer, {secret});
         SCOPED_TRACE(answer + "\n -> " + shown);
@@ -236,7 +255,8 @@ TEST_P(AnswerFormsTest, NoRunOfTheSecretSurvives) {
             }
             for (const std::string& text : written) EXPECT_EQ(shown.find(text), std::string::npos) << text;
         }
-        if (shape.json) {
+        // (An answer in another character set than UTF-8 is no JSON to begin with.)
+        if (shape.json && !json::parse(answer, nullptr, false).is_discarded()) {
             const json parsed = json::parse(shown, nullptr, false);
             ASSERT_FALSE(parsed.is_discarded()) << "no longer JSON";
             EXPECT_EQ(parsed.value("type", ""), "Refused");
@@ -325,6 +345,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "abcdefgh"},
                  R"({"type":"T","message":"key ***"})"},
         // A character of several bytes is blotted whole in a text.
+        // A run standing on what a JSON answer keeps (its blanks, punctuation and type) is
+        // blotted as in any text: the answer is then no longer JSON.
+        SGateRow{"run_on_the_json_structure", "[          1]", {"        "}, "[***1]"},
+        SGateRow{"run_in_the_type",
+                 R"({"type":"JobIsRunning","message":"m"})",
+                 {"IsRunning"},
+                 R"({"type":"Job***","message":"m"})"},
         SGateRow{"text_multibyte",
                  "x \xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"
                  "1234 y",
@@ -352,35 +379,76 @@ TEST(AnswerGateCut, PassBlotsBeforeItCuts) {
     EXPECT_EQ(shown.substr(kMaxAnswerText - 6), "aa***b [39 more bytes left out]");
 }
 
-TEST(AnswerGateCost, LargeHostileAnswersAreReadOnce) {
-    // Each of these took minutes: echoes replaced one by one, record fields found again and again.
-    std::string records;
-    while (records.size() < (4u << 20)) records += "\"password\":\"x\",";
-    EXPECT_EQ(BlotAnswer(records, {}).find('x'), std::string::npos);
-    std::string echoes;
-    while (echoes.size() < (4u << 20)) echoes += "Refused " + JsonContent(JsonContent(kAwkward)) + ", ";
-    const std::string blotted = BlotAnswer(json{{"type", "T"}, {"message", echoes}}.dump(), {kAwkward});
-    for (const std::string& run : RunsOf(kAwkward)) EXPECT_EQ(blotted.find(run), std::string::npos);
-    EXPECT_EQ(blotted.find("Pa55"), std::string::npos);
+// ---- long answers: only what can be handed on is read ------------------------------------
+
+std::string Filler(std::size_t size) { return std::string(size, 'f'); }
+
+TEST(AnswerGateLong, TheStartIsHandedOnWithTheValuesOfSecretFieldsFoundAnywhere) {
+    // The record that gives the value away stands far beyond what is read through.
+    const std::string text = "user s3cr3t-Value! tried " + Filler(400 * 1024) + R"({"password":"s3cr3t-Value!"})";
+    const std::string shown = CAnswerGate({}).Pass(text);
+    ASSERT_EQ(shown.rfind("user *** tried fff", 0), 0u) << shown.substr(0, 40);
+    const std::size_t shownOfText =
+        kMaxAnswerText - std::string("user *** tried ").size() + std::string("user s3cr3t-Value! tried ").size();
+    EXPECT_EQ(shown.substr(kMaxAnswerText), " [" + std::to_string(text.size() - shownOfText) + " more bytes left out]");
+
+    // The same in the agent's error object: its message read, its stack trace only looked over.
+    const std::string answer = json{{"type", "Refused"},
+                                    {"message", "user s3cr3t-Value! tried"},
+                                    {"stackTrace", Filler(400 * 1024) + R"({"sharedKey":"s3cr3t-Value!"})"}}
+                                   .dump();
+    const auto reading = CAnswerGate({}).ReadError(answer);
+    ASSERT_TRUE(reading.text);
+    const json error = json::parse(*reading.text);
+    EXPECT_EQ(error["type"], "Refused");
+    EXPECT_EQ(error["message"], "user *** tried");
+    EXPECT_GT(reading.leftOut[2], 300u * 1024);
 }
 
-// The escapes a level reads: each family, its edges, and what is no escape.
-TEST(EscapeForms, DecodesEachFamilyOnce) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {R"(\"\\\/\'\b\f\n\r\t)", "\"\\/'\b\f\n\r\t"},
-        // \u escapes stand for characters, a lone surrogate as its three bytes; \x and % for bytes.
-        {R"(\u00e4\u00C4\x41\xc3\xa4\uD83D)",
+TEST(AnswerGateLong, WhatCannotBeReadWithinTheBoundsIsNotHandedOn) {
+    // So many names of secret fields, each among other bytes, that their values cannot all be read.
+    std::string names;
+    for (int i = 0; names.size() < 2 * 1024 * 1024; ++i) names += "password\"" + std::to_string(i) + " ";
+    EXPECT_EQ(CAnswerGate({}).Pass(names), "[" + std::to_string(names.size()) + " bytes left out]");
+    // Escapes of every family inside one another, again and again: more views than the bounds
+    // allow. The error object keeps its structure and its type; every other text is blotted.
+    std::string mixed;
+    while (mixed.size() < 200 * 1024)
+        mixed += "a%5C&quot;b%255C&amp;quot;c\\u0026amp;d%2522 &lt;e&gt; \\x41 &#x25;5C " + JsonContent(kAwkward, 2) +
+                 " " + Html(Percent(kAwkward)) + " %u00e4&auml;\\u00e4\n";
+    EXPECT_EQ(BlotAnswer(json{{"type", "Refused"}, {"message", mixed}, {"code", 7}}.dump(), {kAwkward}),
+              R"({"***":"***","message":"***","type":"Refused"})");
+    EXPECT_EQ(BlotAnswer(mixed, {kAwkward}), "***");
+}
+
+// The escapes of each family: its edges, what is no escape, and that a decoding is read once.
+TEST(GateEscapes, DecodesEachFamilyOnce) {
+    using agentclientlib::internal::gate::DecodeOnce;
+    using agentclientlib::internal::gate::EFamily;
+    const std::vector<std::tuple<EFamily, std::string, std::string>> cases = {
+        {EFamily::Backslash, R"(\"\\\/\'\b\f\n\r\t)", "\"\\/'\b\f\n\r\t"},
+        // \u, \U and \u{...} stand for characters, surrogate pairs joined; \x for bytes, which
+        // make UTF-8 where they can and Latin-1 letters where they cannot.
+        {EFamily::Backslash, R"(\u00e4\u00C4\x41\xc3\xa4\xe4\U0001F600\u{20ac}\uD83D\uDE00)",
          "\xC3\xA4\xC3\x84"
-         "A\xC3\xA4\xED\xA0\xBD"},
-        {"%41%c3%A4%u00e4%U00E4+", "A\xC3\xA4\xC3\xA4\xC3\xA4+"},
-        {"&quot;&amp;&lt;&gt;&apos;&#39;&#x27;&#X1F600;&#1114111;", "\"&<>'''\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
-        // No escapes: unknown, cut short, out of range, NUL and surrogates as references.
-        {R"(\q %4 %G1 &nbsp; &#; &#x; &#0; &#xD800; &#1114112; &#12345678; &#x1234567; &quo)",
-         R"(\q %4 %G1 &nbsp; &#; &#x; &#0; &#xD800; &#1114112; &#12345678; &#x1234567; &quo)"},
+         "A\xC3\xA4\xC3\xA4\xF0\x9F\x98\x80\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {EFamily::Backslash, R"(\q \u12 \U0011FFFF \u{} \u{1234567} \x4)",
+         R"(\q \u12 \U0011FFFF \u{} \u{1234567} \x4)"},
+        {EFamily::Percent, "%41%c3%A4%E4%80%u00e4%U20AC+", "A\xC3\xA4\xC3\xA4\xE2\x82\xAC\xC3\xA4\xE2\x82\xAC+"},
+        {EFamily::Percent, "%4 %G1 %u12", "%4 %G1 %u12"},
+        // The whole named table, legacy names without ';' and in upper case, the longest name
+        // that stands there; numbers, 0x80-0x9F as Windows-1252 letters.
+        {EFamily::Html, "&quot;&AMP;&QUOT&auml;&szlig;&euro;&notit;&notin;&NotEqualTilde;",
+         "\"&\"\xC3\xA4\xC3\x9F\xE2\x82\xAC\xC2\xACit;\xE2\x88\x89\xE2\x89\x82\xCC\xB8"},
+        {EFamily::Html, "&#39;&#x27&#X1F600;&#1114111;&#128;", "''\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\xE2\x82\xAC"},
+        {EFamily::Html, "&nbspx &; &#; &#x; &#0; &#xD800; &#1114112; &#12345678; &quo &Euro;",
+         "\xC2\xA0x &; &#; &#x; &#0; &#xD800; &#1114112; &#12345678; &quo &Euro;"},
         // Once: what a decoding forms is left for the next.
-        {"%2541 \\\\u0041 &amp;lt;", "%41 \\u0041 &lt;"},
+        {EFamily::Percent, "%2541", "%41"},
+        {EFamily::Backslash, "\\\\u0041", "\\u0041"},
+        {EFamily::Html, "&amp;lt;", "&lt;"},
     };
-    for (const auto& [text, decoded] : cases) EXPECT_EQ(DecodeEscapes(text), decoded) << text;
+    for (const auto& [family, text, decoded] : cases) EXPECT_EQ(DecodeOnce(text, family), decoded) << text;
 }
 
 }  // namespace

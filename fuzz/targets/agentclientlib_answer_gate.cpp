@@ -3,12 +3,13 @@
 //
 // An input is a secret (8 to 40 characters of an alphabet with the characters encoders treat
 // specially, letters beyond ASCII among them), a chain of up to five encodings (JSON escapes
-// in several writers' styles, percent-encoding in its variants, HTML references), and the text
-// around the encoded secret. The encoders here are written apart from the gate's decoder, so
-// that the gate is checked against what encoders write, not against itself. The text around it
-// holds no character that begins an escape (so it cannot change how the secret decodes) and
-// is kept apart from it by blanks. Whatever each prefix of the chain made of any run of 8
-// characters of the secret must be gone from the gate's output.
+// in several writers' styles, Python's and JavaScript's escapes of letters beyond ASCII,
+// percent-encoding in its variants, JavaScript's escape(), HTML references by number and by
+// name), and the text around the encoded secret, which may be written in Windows-1252. The encoders here are written
+// apart from the gate's decoder, so that the gate is checked against what encoders write, not against itself. The text
+// around it holds no character that begins an escape (so it cannot change how the secret decodes) and is kept apart
+// from it by blanks. Whatever each prefix of the chain made of any run of 8 characters of the secret must be gone from
+// the gate's output.
 
 #include <cstdint>
 #include <cstdio>
@@ -104,12 +105,65 @@ void AppendUnicode(std::string& out, std::uint32_t unit, bool upper) {
     for (int shift = 12; shift >= 0; shift -= 4) out += digits[(unit >> shift) & 0xF];
 }
 
+void AppendFormatted(std::string& out, const char* format, std::uint32_t code) {
+    char text[16];
+    const int written = std::snprintf(text, sizeof(text), format, code);
+    out.append(text, static_cast<std::size_t>(written));
+}
+
+// The byte Windows-1252 writes a character as; -1 for none.
+int Windows1252Byte(std::uint32_t code) {
+    static constexpr std::uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<int>(code);
+    for (int i = 0; i < 32; ++i)
+        if (code != 0 && kHigh[i] == code) return 0x80 + i;
+    return -1;
+}
+
+// The text in Windows-1252, a character it has no byte for left in UTF-8.
+std::string Windows1252(const std::string& text) {
+    std::string out;
+    std::size_t i = 0;
+    for (const std::uint32_t code : CodePoints(text)) {
+        const std::size_t length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        const int byte = Windows1252Byte(code);
+        if (byte >= 0)
+            out += static_cast<char>(byte);
+        else
+            out.append(text, i, length);
+        i += length;
+    }
+    return out;
+}
+
+// The HTML names of the letters beyond ASCII of the alphabet.
+const char* HtmlName(std::uint32_t code) {
+    switch (code) {
+        case 0xE9:
+            return "&eacute;";
+        case 0xE4:
+            return "&auml;";
+        case 0x20AC:
+            return "&euro;";
+        case 0xA0:
+            return "&nbsp;";
+        default:
+            return nullptr;
+    }
+}
+
 // One encoding: `kind` picks the family, `style` its variant.
 std::string Encode(const std::string& text, std::uint8_t kind, std::uint8_t style) {
     std::string out;
     switch (kind % 3) {
         case 0: {  // a JSON string's content
             const bool slash = style & 1, asciiOnly = style & 2, upper = style & 4, htmlSafe = style & 8;
+            // Letters beyond ASCII as Python writes them (\xHH, \uHHHH, \UHHHHHHHH), or as
+            // JavaScript's \u{H...}.
+            const bool python = style & 16, codePoints = style & 32;
             std::size_t i = 0;
             for (const std::uint32_t code : CodePoints(text)) {
                 const std::size_t length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
@@ -124,6 +178,10 @@ std::string Encode(const std::string& text, std::uint8_t kind, std::uint8_t styl
                     out += "\\/";
                 } else if (htmlSafe && (code == '&' || code == '<' || code == '>' || code == '\'' || code == '+')) {
                     AppendUnicode(out, code, upper);  // as Go and .NET write them
+                } else if (code >= 0x80 && codePoints) {
+                    AppendFormatted(out, upper ? "\\u{%X}" : "\\u{%x}", code);
+                } else if (code >= 0x80 && python) {
+                    AppendFormatted(out, code < 0x100 ? "\\x%02x" : code < 0x10000 ? "\\u%04x" : "\\U%08x", code);
                 } else if (code >= 0x80 && asciiOnly) {
                     if (code >= 0x10000) {
                         AppendUnicode(out, 0xD800 + ((code - 0x10000) >> 10), upper);
@@ -141,7 +199,26 @@ std::string Encode(const std::string& text, std::uint8_t kind, std::uint8_t styl
         case 1: {  // percent-encoding
             const bool upper = !(style & 1), plus = style & 2, keepReserved = style & 4;
             const char* digits = upper ? kHexUpper : kHexLower;
-            for (const char ch : text) {
+            if (style & 8) {  // JavaScript's escape(): Latin-1 letters as %XX, the others as %uXXXX
+                for (const std::uint32_t code : CodePoints(text)) {
+                    if (code < 0x80 &&
+                        (Unreserved(static_cast<unsigned char>(code)) ||
+                         std::string_view("@*+/").find(static_cast<char>(code)) != std::string_view::npos))
+                        out += static_cast<char>(code);
+                    else if (code < 0x100)
+                        AppendFormatted(out, "%%%02X", code);
+                    else if (code < 0x10000)
+                        AppendFormatted(out, "%%u%04X", code);
+                    else {
+                        AppendFormatted(out, "%%u%04X", 0xD800 + ((code - 0x10000) >> 10));
+                        AppendFormatted(out, "%%u%04X", 0xDC00 + ((code - 0x10000) & 0x3FF));
+                    }
+                }
+                return out;
+            }
+            // A form in Windows-1252: its bytes percent-encoded.
+            const std::string bytes = style & 16 ? Windows1252(text) : text;
+            for (const char ch : bytes) {
                 const auto c = static_cast<unsigned char>(ch);
                 if (Unreserved(c) || (keepReserved && std::string_view("!'()*/:").find(ch) != std::string_view::npos)) {
                     out += ch;
@@ -155,11 +232,18 @@ std::string Encode(const std::string& text, std::uint8_t kind, std::uint8_t styl
         }
         default: {  // HTML
             const bool numeric = style & 1, hex = style & 2, apostropheHex = style & 4;
+            // Letters by their names, and the special characters by the upper-case legacy names
+            // without ';'.
+            const bool names = style & 8, legacy = style & 16;
             std::size_t i = 0;
             for (const std::uint32_t code : CodePoints(text)) {
                 const std::size_t length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
                 const bool special = code == '"' || code == '&' || code == '<' || code == '>' || code == '\'';
-                if (special && !numeric) {
+                if (special && legacy && code != '\'') {
+                    out += code == '"' ? "&QUOT" : code == '&' ? "&AMP" : code == '<' ? "&LT" : "&GT";
+                } else if (names && HtmlName(code) != nullptr) {
+                    out += HtmlName(code);
+                } else if (special && !numeric) {
                     out += code == '"'     ? "&quot;"
                            : code == '&'   ? "&amp;"
                            : code == '<'   ? "&lt;"
@@ -185,8 +269,13 @@ struct SStep {
     std::uint8_t style;
 };
 
+// The answer's character set: not an escape, the last step of a chain (the input's steps are
+// kinds 0 to 2).
+constexpr std::uint8_t kWindows1252 = 3;
+
 std::string EncodeChain(std::string text, const std::vector<SStep>& chain, std::size_t steps) {
-    for (std::size_t i = 0; i < steps; ++i) text = Encode(text, chain[i].kind, chain[i].style);
+    for (std::size_t i = 0; i < steps; ++i)
+        text = chain[i].kind == kWindows1252 ? Windows1252(text) : Encode(text, chain[i].kind, chain[i].style);
     return text;
 }
 
@@ -213,9 +302,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (characters < 8 || at >= size) return 0;
     const std::uint8_t shape = data[at++];
     std::vector<SStep> chain;
-    for (std::size_t i = 0; i < shape % 5 && at + 1 < size; ++i, at += 2) chain.push_back({data[at], data[at + 1]});
-    // The answer: the text around it, or a JSON error object whose message is that text.
+    for (std::size_t i = 0; i < shape % 5 && at + 1 < size; ++i, at += 2)
+        chain.push_back({static_cast<std::uint8_t>(data[at] % 3), data[at + 1]});
+    // The answer: the text around it, or a JSON error object whose message is that text; and
+    // maybe all in Windows-1252.
     const bool inJson = shape & 0x80;
+    const bool windows1252 = shape & 0x40;
     const std::size_t rest = size - at;
     std::string text = Around(data + at, rest / 2) + " " + EncodeChain(secret, chain, chain.size()) + " " +
                        Around(data + at + rest / 2, rest - rest / 2);
@@ -224,6 +316,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         answer = nlohmann::json{{"type", "Refused"}, {"message", text}}.dump(-1, ' ', false,
                                                                              nlohmann::json::error_handler_t::replace);
         chain.push_back({0, 0});
+    }
+    if (windows1252) {
+        answer = Windows1252(answer);
+        chain.push_back({kWindows1252, 0});
     }
 
     const std::string shown = agentclientlib::internal::BlotAnswer(answer, {secret});
@@ -242,7 +338,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (shown.find(EncodeChain(run, chain, steps)) != std::string::npos) std::abort();
         }
     }
-    if (inJson) {
+    // (In Windows-1252 a JSON text with letters beyond ASCII is no JSON to begin with.)
+    if (inJson && !nlohmann::json::parse(answer, nullptr, false).is_discarded()) {
         const auto parsed = nlohmann::json::parse(shown, nullptr, false);
         if (parsed.is_discarded() || !parsed.is_object() || parsed.value("type", "") != "Refused") std::abort();
     }

@@ -31,6 +31,10 @@ from aiohttp import WSMsgType, web
 
 CONTROL_PREFIX = "/_control/"
 
+# A scripted body longer than this is written in pieces of this size: handed to aiohttp in one
+# write, 64 MiB took 0.6 s to reach a client on loopback, in pieces of 1 MiB 0.03 s.
+WRITE_PIECE = 1024 * 1024
+
 # The forms of the request an "echo_in" template can write back, as a peer's error page or
 # message would: the body as it came, JSON-quoted (without the outer quotes), as HTML text,
 # percent-encoded as a URL or as a form, and the bearer token the request carried.
@@ -124,6 +128,14 @@ class FakeAgent:
         self.requests.append(entry)
         return entry, body
 
+    @staticmethod
+    def rule_body(rule):
+        """The scripted body's bytes: "body" as UTF-8, or the file named by "body_file" as it
+        was when the rule was scripted."""
+        if "body_file_bytes" in rule:
+            return rule["body_file_bytes"]
+        return rule.get("body", "").encode("utf-8")
+
     def take_rule(self, method, path):
         for rule in self.rules:
             if rule["count"] <= 0:
@@ -154,7 +166,7 @@ class FakeAgent:
             if "status" in rule and "cut" in rule:
                 # The whole length announced, then only the first "cut" bytes of the body;
                 # after "stall" seconds the connection is dropped.
-                data = rule.get("body", "").encode("utf-8")
+                data = self.rule_body(rule)
                 resp = web.StreamResponse(status=int(rule["status"]))
                 resp.content_type = rule.get("content_type", "application/json")
                 resp.content_length = len(data)
@@ -170,14 +182,25 @@ class FakeAgent:
                 resp.content_type = rule.get("content_type", "application/json")
                 resp.enable_chunked_encoding()
                 await resp.prepare(request)
-                data = rule.get("body", "").encode("utf-8")
+                data = self.rule_body(rule)
                 for i in range(0, len(data), 16):
                     await resp.write(data[i:i + 16])
                 await resp.write_eof()
                 return resp
             if "status" in rule:
-                return web.Response(status=int(rule["status"]), body=self.scripted_body(rule, body, request),
-                                    content_type=rule.get("content_type", "application/json"))
+                answer = self.scripted_body(rule, body, request)
+                content_type = rule.get("content_type", "application/json")
+                if len(answer) <= WRITE_PIECE:
+                    return web.Response(status=int(rule["status"]), body=answer, content_type=content_type)
+                resp = web.StreamResponse(status=int(rule["status"]))
+                resp.content_type = content_type
+                resp.content_length = len(answer)
+                await resp.prepare(request)
+                view = memoryview(answer)
+                for i in range(0, len(answer), WRITE_PIECE):
+                    await resp.write(view[i:i + WRITE_PIECE])
+                await resp.write_eof()
+                return resp
         return await self.serve(request, entry, body)
 
     @staticmethod
@@ -205,7 +228,7 @@ class FakeAgent:
         elif rule.get("echo"):
             answer = body
         else:
-            answer = rule.get("body", "").encode("utf-8")
+            answer = FakeAgent.rule_body(rule)
         cut = rule.get("cut_after")
         if cut:
             at = answer.find(cut.encode("utf-8"))
@@ -343,7 +366,7 @@ class FakeAgent:
         entry, _ = await self.record(request)
         rule = self.take_rule(request.method, entry["path"])
         if rule is not None and "status" in rule:
-            return web.Response(status=int(rule["status"]), body=rule.get("body", "").encode("utf-8"))
+            return web.Response(status=int(rule["status"]), body=self.rule_body(rule))
         # Close frames are answered by hand, so that a test can make the fake ignore them.
         ws = web.WebSocketResponse(autoclose=False, autoping=True, compress=False, timeout=5.0)
         await ws.prepare(request)
@@ -442,7 +465,15 @@ class FakeAgent:
             rules = data if isinstance(data, list) else [data]
             for rule in rules:
                 rule.setdefault("count", 1)
-                self.rules.append(rule)
+                # Read now: a body of many megabytes, which would be slow to pass as JSON text,
+                # is sent from memory like any other.
+                if "body_file" in rule:
+                    try:
+                        with open(rule["body_file"], "rb") as f:
+                            rule["body_file_bytes"] = f.read()
+                    except OSError as e:
+                        return web.json_response({"error": "body_file: %s" % e}, status=400)
+            self.rules.extend(rules)
             return web.json_response({})
         if name == "drop-connections":
             current = request.transport

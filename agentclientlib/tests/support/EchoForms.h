@@ -8,7 +8,8 @@
 
 namespace agentclientlib::testing {
 
-// The text as it stands inside a JSON string, `times` times over (0: as it is).
+// The text as it stands inside a JSON string, `times` times over (0: as it is). Bytes that
+// are not UTF-8 pass as they are, as a writer of another character set leaves them.
 std::string JsonContent(std::string text, int times = 1);
 
 // Percent-encoded with upper-case digits: every byte outside A-Z a-z 0-9 - . _ ~ and `kept`;
@@ -18,5 +19,22 @@ std::string Percent(std::string_view text, std::string_view kept = "", std::stri
 // HTML-escaped with the named references (an apostrophe as `apostrophe`), or with `numeric`
 // every special character as a decimal reference.
 std::string Html(std::string_view text, bool numeric = false, std::string_view apostrophe = "&#39;");
+
+// The text in Windows-1252 (ISO-8859-1 beyond 0x9F), as a server writes an error page in it;
+// a character it has no byte for stays as it was.
+std::string Windows1252(std::string_view text);
+
+// As JavaScript's escape() writes it: %XX for the bytes of Latin-1, %uXXXX beyond.
+std::string JsEscape(std::string_view text);
+
+// HTML-escaped by a writer that names letters by the HTML table (&auml; &szlig; &euro; ...)
+// and the special characters by their upper-case legacy names without ';' (&QUOT &AMP ...).
+std::string HtmlNamed(std::string_view text);
+
+// As Python's repr() writes a string's content: \xHH up to 0xFF, \uHHHH and \UHHHHHHHH beyond.
+std::string PythonRepr(std::string_view text);
+
+// Every character beyond ASCII as JavaScript's \u{H...}.
+std::string JsCodePoints(std::string_view text);
 
 }  // namespace agentclientlib::testing

@@ -1,0 +1,49 @@
+#pragma once
+
+// The escapes a server writes a character of a quoted text in, one family at a time.
+// Guarantees:
+// - backslash escapes: JSON's (\" \\ \/ \b \f \n \r \t, \uXXXX in either case), \' of
+//   JavaScript, \xHH of JavaScript and Python, \UHHHHHHHH of Python and \u{H...} of JavaScript;
+// - percent escapes: %HH in either case, and %uHHHH as JavaScript's escape() writes;
+// - HTML character references: every name of the HTML standard's table, with ';' and, for the
+//   legacy names ("amp", "AMP", "auml", ...), without it (the longest name that stands there,
+//   as a browser reads it); &#DDD; and &#xHHH; (also without ';');
+// - %HH and \xHH stand for a byte: bytes in a row make UTF-8 or, where they do not, the letters
+//   of another character set (CodePoints.h); every other escape stands for one or two
+//   characters (a UTF-16 surrogate as itself, joined with its pair by whoever reads on);
+// - a text decoded once is decoded by exactly one reading of that family: what the decoding
+//   makes is not read again (so "%2541" is "%41" once decoded).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace agentclientlib::internal::gate {
+
+enum class EFamily : std::uint8_t { Backslash, Percent, Html };
+inline constexpr EFamily kFamilies[] = {EFamily::Backslash, EFamily::Percent, EFamily::Html};
+inline constexpr std::size_t kFamilyCount = 3;
+
+// The character every escape of the family begins with.
+constexpr std::uint32_t Opener(EFamily family) {
+    return family == EFamily::Backslash ? '\\' : family == EFamily::Percent ? '%' : '&';
+}
+
+// Characters an escape may take, whatever its family (&CounterClockwiseContourIntegral;).
+inline constexpr std::size_t kMaxEscapeLength = 34;
+
+struct SEscape {
+    std::uint8_t length = 0;  // characters of the text it takes; 0: no escape begins here
+    std::uint8_t count = 0;   // of values
+    bool byte = false;        // the value is a byte rather than a character
+    std::uint32_t values[2] = {};
+};
+
+// The escape of `family` that begins at points[0], given the `count` characters from there.
+SEscape ReadEscape(EFamily family, const std::uint32_t* points, std::size_t count);
+
+// The text with every escape of `family` in it replaced by what it stands for, once.
+std::string DecodeOnce(std::string_view text, EFamily family);
+
+}  // namespace agentclientlib::internal::gate

@@ -1,0 +1,141 @@
+#include "internal/gate/Views.h"
+
+#include <algorithm>
+
+namespace agentclientlib::internal::gate {
+
+namespace {
+
+// Writes characters into a view: a low surrogate joins the high one before it.
+class CAppender {
+public:
+    // Room for `most` characters.
+    CAppender(SView& view, std::size_t most, Offset end, bool root) : m_view(view) {
+        view.units.resize(most);
+        view.end = end;
+        view.root = root;
+        view.families = 0;
+        m_out = view.units.data();
+        m_first = m_out;
+    }
+    ~CAppender() { m_view.units.resize(static_cast<std::size_t>(m_out - m_first)); }
+    CAppender(const CAppender&) = delete;
+    CAppender& operator=(const CAppender&) = delete;
+
+    void Put(std::uint32_t point, Offset begin, bool decoded) {
+        if (IsLowSurrogate(point) && m_out != m_first && IsHighSurrogate(m_out[-1].point & kPointMask)) {
+            SUnit& high = m_out[-1];
+            high.point = JoinSurrogates(high.point & kPointMask, point) | (high.point & kDecodedBit) |
+                         (decoded ? kDecodedBit : 0);
+            return;
+        }
+        *m_out++ = SUnit{point | (decoded ? kDecodedBit : 0), begin};
+    }
+
+    // The parent's characters [from, to), none of them an escape.
+    void Copy(const SUnit* from, const SUnit* to) {
+        if (from == to) return;
+        if (IsLowSurrogate(from->point & kPointMask)) {
+            Put(from->point & kPointMask, from->begin, false);
+            ++from;
+        }
+        for (; from != to; ++from) *m_out++ = SUnit{from->point & ~kDecodedBit, from->begin};
+    }
+
+private:
+    SView& m_view;
+    SUnit* m_out;
+    SUnit* m_first;
+};
+
+// Where the first escape of the family begins in the view; the view's size if none does.
+std::size_t FirstEscape(const SView& view, EFamily family, std::uint32_t* points) {
+    const std::uint32_t opener = Opener(family);
+    const std::size_t size = view.units.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (view.PointAt(i) != opener) continue;
+        const std::size_t count = std::min(size - i, kMaxEscapeLength);
+        for (std::size_t k = 0; k < count; ++k) points[k] = view.PointAt(i + k);
+        if (ReadEscape(family, points, count).length != 0) return i;
+    }
+    return size;
+}
+
+}  // namespace
+
+void NoteFamilies(SView& view) {
+    bool backslash = false, percent = false, ampersand = false;
+    for (const SUnit& unit : view.units) {
+        const std::uint32_t point = unit.point & kPointMask;
+        backslash |= point == '\\';
+        percent |= point == '%';
+        ampersand |= point == '&';
+    }
+    view.families = (backslash ? FamilyBit(EFamily::Backslash) : 0) | (percent ? FamilyBit(EFamily::Percent) : 0) |
+                    (ampersand ? FamilyBit(EFamily::Html) : 0);
+}
+
+void BuildRoot(std::string_view text, SView& view) {
+    CAppender out(view, text.size(), static_cast<Offset>(text.size()), true);
+    CUtf8Reader reader;
+    const auto put = [&](std::uint32_t point, Offset begin) { out.Put(point, begin, false); };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (bytes[i] < 0x80 && reader.Idle()) {
+            out.Put(bytes[i], static_cast<Offset>(i), false);
+            continue;
+        }
+        reader.Push(bytes[i], static_cast<Offset>(i), put);
+    }
+    reader.Flush(put);
+}
+
+bool BuildChild(const SView& parent, EFamily family, SView& child) {
+    std::uint32_t points[kMaxEscapeLength];
+    const std::size_t size = parent.units.size();
+    std::size_t i = FirstEscape(parent, family, points);
+    if (i == size) return false;
+    CAppender out(child, size, parent.end, false);
+    CUtf8Reader bytes;  // of %HH and \xHH escapes in a row
+    const auto decoded = [&](std::uint32_t point, Offset begin) { out.Put(point, begin, true); };
+    const std::uint32_t opener = Opener(family);
+    const SUnit* units = parent.units.data();
+    out.Copy(units, units + i);
+    while (i < size) {
+        const Offset begin = units[i].begin;
+        if (parent.PointAt(i) == opener) {
+            const std::size_t count = std::min(size - i, kMaxEscapeLength);
+            for (std::size_t k = 0; k < count; ++k) points[k] = parent.PointAt(i + k);
+            const SEscape escape = ReadEscape(family, points, count);
+            if (escape.length != 0) {
+                if (escape.byte) {
+                    bytes.Push(static_cast<unsigned char>(escape.values[0]), begin, decoded);
+                } else {
+                    bytes.Flush(decoded);
+                    for (std::uint8_t k = 0; k < escape.count; ++k) out.Put(escape.values[k], begin, true);
+                }
+                i += escape.length;
+                continue;
+            }
+        }
+        bytes.Flush(decoded);
+        // Up to the next opener, as it is.
+        std::size_t next = i + 1;
+        while (next < size && parent.PointAt(next) != opener) ++next;
+        out.Copy(units + i, units + next);
+        i = next;
+    }
+    bytes.Flush(decoded);
+    return true;
+}
+
+std::uint64_t HashOf(const SView& view) {
+    std::uint64_t hash = view.end;
+    for (const SUnit& unit : view.units) {
+        hash = (hash ^ ((std::uint64_t{unit.begin} << 32) | (unit.point & kPointMask))) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    return hash;
+}
+
+}  // namespace agentclientlib::internal::gate

@@ -1,0 +1,66 @@
+#pragma once
+
+// The views of a text: the text as its characters (the root), and each view with the escapes of
+// one family decoded (a child). Guarantees:
+// - each character of a view knows where its bytes begin in the text; a character's bytes end
+//   where the next character's begin (EndOf), so that the characters of a view cover the text,
+//   in order, each byte once: a run of characters maps back to one span of bytes;
+// - a child holds its parent's characters but for the escapes of its family, each replaced by
+//   what it stands for (bytes in a row read as UTF-8 or as another character set's letters,
+//   surrogate pairs joined), and marks the characters it decoded: a run without one stands in
+//   the parent too, at the same bytes;
+// - decoding one family once undoes exactly one layer of a writer of that family, so a text
+//   encoded by any chain of writers is undone by the path of children that follows the chain.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "internal/gate/CodePoints.h"
+#include "internal/gate/Escapes.h"
+
+namespace agentclientlib::internal::gate {
+
+struct SUnit {
+    std::uint32_t point;  // the character, with kDecodedBit when the view decoded it
+    Offset begin;
+};
+
+inline constexpr std::uint32_t kDecodedBit = 0x80000000u;
+inline constexpr std::uint32_t kPointMask = 0x001FFFFFu;
+
+struct SView {
+    std::vector<SUnit> units;
+    Offset end = 0;         // where the last character's bytes end
+    unsigned families = 0;  // bit per family whose opener the view holds
+    bool root = false;      // every character is new here
+
+    std::uint32_t PointAt(std::size_t i) const { return units[i].point & kPointMask; }
+    bool Decoded(std::size_t i) const { return root || (units[i].point & kDecodedBit) != 0; }
+    // Where the bytes of the character at i end.
+    Offset EndOf(std::size_t i) const {
+        const Offset begin = units[i].begin;
+        for (std::size_t j = i + 1; j < units.size(); ++j)
+            if (units[j].begin != begin) return units[j].begin;
+        return end;
+    }
+};
+
+constexpr unsigned FamilyBit(EFamily family) { return 1u << static_cast<unsigned>(family); }
+
+// Notes in `families` the openers of the families the view holds.
+void NoteFamilies(SView& view);
+
+// The text as its characters.
+void BuildRoot(std::string_view text, SView& view);
+
+// The parent with the escapes of `family` decoded; false when it holds none (the child is
+// then left unfinished).
+bool BuildChild(const SView& parent, EFamily family, SView& child);
+
+// A hash of the characters of a view and of where they begin: two views with the same hash
+// are, as far as the gate can tell, the same view.
+std::uint64_t HashOf(const SView& view);
+
+}  // namespace agentclientlib::internal::gate
