@@ -2,6 +2,7 @@
 // back is blotted, and a JSON answer keeps its structure whatever the secret is.
 #include "internal/AnswerGate.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -136,6 +137,12 @@ TEST(AnswerGateSecrets, SecretFieldsOfARequestAnywhereInIt) {
 const std::string kAwkward = "Pa55 w0rd/\xC3\xA4\"&<x>'+!@(2024)";
 const std::string kPlainish = "svc backup@nas2024";
 // Every 8 characters of it hold a letter beyond ASCII; the first 19 only letters of Latin-1.
+// Letters written as surrogate pairs by an ASCII-only writer, then a backslash and a quote.
+const std::string kFaces =
+    "\xF0\x9F\x98\x80\xF0\x9F\x98\x83\xF0\x9F\x98\x84\xF0\x9F\x98\x81\xF0\x9F\x98\x86\xF0\x9F\x98\x85\xF0\x9F\x98\x82"
+    "\xF0\x9F\xA4\xA3\\\"ok";
+// Backslashes beside blanks: a form writes the blank as '+', which a JSON writer may escape.
+const std::string kBackslashes = "ab\\\\\\\\ cx\\\\ 2024";
 const std::string kLetters =
     "d\xC3\xA9j\xC3\xA0 vu, Gr\xC3\xBC\xC3\x9F"
     "e \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC-\xC5\x93uvre";
@@ -149,6 +156,33 @@ std::string GoJson(const std::string& text) {
         go += std::string_view("&<>'+").find(c) != std::string_view::npos ? std::string(escape) : std::string(1, c);
     }
     return go;
+}
+
+// A JSON string's content as an ASCII-only writer writes it: letters beyond ASCII as \u escapes,
+// those beyond the first plane as surrogate pairs.
+std::string AsciiJson(const std::string& text) {
+    const auto escape = [](std::uint32_t unit) {
+        char written[8];
+        std::snprintf(written, sizeof(written), "\\u%04x", static_cast<unsigned>(unit));
+        return std::string(written);
+    };
+    std::string out;
+    const std::string content = JsonContent(text);
+    for (std::size_t i = 0; i < content.size();) {
+        const auto lead = static_cast<unsigned char>(content[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(content[i + k]) & 0x3F);
+        if (code < 0x80)
+            out += static_cast<char>(code);
+        else if (code < 0x10000)
+            out += escape(code);
+        else
+            out += escape(0xD800 + ((code - 0x10000) >> 10)) + escape(0xDC00 + ((code - 0x10000) & 0x3FF));
+        i += length;
+    }
+    return out;
 }
 
 using Writer = std::function<std::string(const std::string&)>;
@@ -191,9 +225,18 @@ const std::vector<SForm> kForms = {
     // Another character set than UTF-8, and the escapes of letters beyond ASCII.
     {"windows_1252", [](const std::string& s) { return "<p>" + Windows1252(s) + "</p>"; }, Windows1252},
     {"js_escape", [](const std::string& s) { return "/login?pwd=" + JsEscape(s); }, JsEscape},
+    {"form_in_windows_1252", [](const std::string& s) { return "key=" + Percent(Windows1252(s), "", "+"); },
+     [](const std::string& s) { return Percent(Windows1252(s), "", "+"); }},
     {"html_named_table", [](const std::string& s) { return "<b>" + HtmlNamed(s) + "</b>"; }, HtmlNamed},
     {"python_repr", [](const std::string& s) { return "pwd='" + PythonRepr(s) + "'"; }, PythonRepr},
     {"js_code_points", [](const std::string& s) { return "pwd=\"" + JsCodePoints(s) + "\""; }, JsCodePoints},
+    // A blank form-encoded as '+', which a JSON writer escapes, quoted once more: beside the
+    // backslashes of the form it reads as another escape.
+    {"form_in_go_json_twice", [](const std::string& s) { return GoJson(GoJson(Percent(s, "", "+"))); },
+     [](const std::string& s) { return GoJson(GoJson(Percent(s, "", "+"))); }},
+    // Surrogate pairs before characters escaped one level deeper.
+    {"ascii_json_of_json", [](const std::string& s) { return "{\"pwd\":\"" + AsciiJson(JsonContent(s)) + "\"}"; },
+     [](const std::string& s) { return AsciiJson(JsonContent(s)); }},
     // Escapes of mixed families earlier in the answer do not use up what reads the rest.
     {"after_mixed_escapes",
      [](const std::string& s) { return "x%5C&quot; %255C&amp;quot; y%5C&quot;%255C&amp;quot; " + JsonContent(s, 4); },
@@ -243,7 +286,7 @@ class AnswerFormsTest : public ::testing::TestWithParam<std::tuple<SForm, SAnswe
 
 TEST_P(AnswerFormsTest, NoRunOfTheSecretSurvives) {
     const auto& [form, shape] = GetParam();
-    for (const std::string& secret : {kAwkward, kPlainish, kLetters}) {
+    for (const std::string& secret : {kAwkward, kPlainish, kLetters, kFaces, kBackslashes}) {
         const std::string answer = shape.write(form.write(secret));
         const std::string shown = BlotAnswer(answer, {secret});
         SCOPED_TRACE(answer + "\n -> " + shown);

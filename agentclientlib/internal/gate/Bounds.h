@@ -9,8 +9,9 @@
 // - the rest is looked over once for the names of secret fields; around each name that a
 //   quote may close, a few KiB are read through every view, and the values found there are
 //   secrets of the whole answer (they are blotted where they stand in what is handed on);
-// - the readings of one answer share one budget (kAnswerBudget): an answer that would need
-//   more is not handed on but as its size (fail closed).
+// - the readings of one answer share one budget (kAnswerBudget): what would need more is not
+//   handed on (fail closed): a text but as its size, the error object but as its structure,
+//   member names and type.
 
 #include <cstddef>
 #include <string>
@@ -25,7 +26,7 @@ inline constexpr std::size_t kWholeText = 256 * 1024;
 inline constexpr std::size_t kTextWindow = 96 * 1024;
 
 // Characters of views, and views, that one answer's readings may take.
-inline constexpr SBudget kAnswerBudget{16u << 20, 4096};
+inline constexpr SBudget kAnswerBudget{24u << 20, 4096};
 
 // The values of the secret fields written anywhere in a long text, found by their names
 // (added to `values`). False when their reading would pass the budget.

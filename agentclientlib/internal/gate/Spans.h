@@ -1,8 +1,8 @@
 #pragma once
 
 // The bytes of a text to blot. Guarantees: every span added is covered by what Sorted()
-// returns, which is in order, with no two spans overlapping or touching; the spans held never
-// grow beyond about twice the text's bytes in number, however many are added.
+// returns, which is in order, with no two spans overlapping or touching; however many are
+// added, the spans held are never many more than the text's bytes.
 
 #include <algorithm>
 #include <vector>

@@ -59,8 +59,8 @@ void BuildRoot(std::string_view text, SView& view);
 // then left unfinished).
 bool BuildChild(const SView& parent, EFamily family, SView& child);
 
-// A hash of the characters of a view and of where they begin: two views with the same hash
-// are, as far as the gate can tell, the same view.
+// A hash of the characters of a view and of where they begin (64 bits: among the few thousand
+// views one answer may read, two different views share one with a chance of about 2^-40).
 std::uint64_t HashOf(const SView& view);
 
 }  // namespace agentclientlib::internal::gate
