@@ -395,6 +395,14 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"type":"JobIsRunning","message":"m"})",
                  {"IsRunning"},
                  R"({"type":"Job***","message":"m"})"},
+        // Windows-1252 letters whose bytes happen to make UTF-8 too ("\xE9\xA0\xA0" is one CJK
+        // character) are read as the letters as well.
+        SGateRow{"windows_1252_letters_that_make_utf8",
+                 "pwd=caf\xE9\xA0\xA0latte!",
+                 {"caf\xC3\xA9\xC2\xA0\xC2\xA0latte!"},
+                 "pwd=***"},
+        // A writer that leaves out the ';' of legacy names, before a ';' of the text.
+        SGateRow{"legacy_name_before_a_semicolon", "<p>pwd=ab&QUOT;cdefgh</p>", {"ab\";cdefgh"}, "<p>pwd=***</p>"},
         SGateRow{"text_multibyte",
                  "x \xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"
                  "1234 y",

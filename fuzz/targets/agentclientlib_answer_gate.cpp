@@ -2,15 +2,23 @@
 // of 8 characters of it survives the gate; and a JSON answer stays JSON with its error type.
 //
 // An input is a secret (8 to 40 characters of an alphabet with the characters encoders treat
-// specially, letters beyond ASCII among them), a chain of up to five encodings (JSON escapes
-// in several writers' styles, Python's and JavaScript's escapes of letters beyond ASCII,
-// percent-encoding in its variants, JavaScript's escape(), HTML references by number and by
-// name), and the text around the encoded secret, which may be written in Windows-1252. The encoders here are written
-// apart from the gate's decoder, so that the gate is checked against what encoders write, not against itself. The text
-// around it holds no character that begins an escape (so it cannot change how the secret decodes) and is kept apart
-// from it by blanks. Whatever each prefix of the chain made of any run of 8 characters of the secret must be gone from
-// the gate's output.
+// specially, letters beyond ASCII among them), a chain of up to five encodings (JSON escapes in
+// several writers' styles, Python's and JavaScript's escapes of letters beyond ASCII,
+// percent-encoding in its variants and in Windows-1252, JavaScript's escape(), HTML references by
+// number, by name and by legacy name without ';'), and the text around the encoded secret; the
+// whole may be a JSON error object, and may be written in Windows-1252. The encoders here are
+// written apart from the gate's decoder, so that the gate is checked against what encoders
+// write, not against itself. The text around the secret holds no character that begins an escape
+// (so it cannot change how the secret decodes) and is kept apart from it by blanks. A secret is
+// written in Windows-1252 only when Windows-1252 has all its characters, as a server writing it
+// could not write the others.
+//
+// Whatever each prefix of the chain made of any run of 8 characters of the secret must be gone
+// from the gate's output. A JSON answer stays JSON with its type: the gate keeps the structure,
+// the member names and the type, and writes the answer as text only where a run of 8 characters
+// of a secret stands on them, which it cannot here (the alphabet has no ',', '{' or 'e').
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -123,23 +131,59 @@ int Windows1252Byte(std::uint32_t code) {
     return -1;
 }
 
-// The text in Windows-1252, a character it has no byte for left in UTF-8.
+// The length of the UTF-8 sequence of a character at text[i], with its code point; 0 for a
+// byte that begins none (the text around the secret holds any bytes).
+std::size_t SequenceAt(std::string_view text, std::size_t i, std::uint32_t& code) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC2 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    return length;
+}
+
+// The text in Windows-1252: a character it has no byte for, and a byte that is no UTF-8, left
+// as they are.
 std::string Windows1252(const std::string& text) {
     std::string out;
-    std::size_t i = 0;
-    for (const std::uint32_t code : CodePoints(text)) {
-        const std::size_t length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-        const int byte = Windows1252Byte(code);
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint32_t code = 0;
+        const std::size_t length = SequenceAt(text, i, code);
+        const int byte = length == 0 ? -1 : Windows1252Byte(code);
         if (byte >= 0)
             out += static_cast<char>(byte);
         else
-            out.append(text, i, length);
-        i += length;
+            out.append(text, i, std::max<std::size_t>(length, 1));
+        i += std::max<std::size_t>(length, 1);
     }
     return out;
 }
 
-// The HTML names of the letters beyond ASCII of the alphabet.
+// A server writing Windows-1252 cannot write a character it has no byte for: the secret is
+// written in it only when it has none such (and then every run of it is too).
+bool gWindows1252 = false;
+
+bool InWindows1252(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint32_t code = 0;
+        const std::size_t length = SequenceAt(text, i, code);
+        if (length == 0 || Windows1252Byte(code) < 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+// The HTML names of the letters beyond ASCII of the alphabet (all but "euro" legacy names, which
+// may stand without ';').
 const char* HtmlName(std::uint32_t code) {
     switch (code) {
         case 0xE9:
@@ -217,7 +261,7 @@ std::string Encode(const std::string& text, std::uint8_t kind, std::uint8_t styl
                 return out;
             }
             // A form in Windows-1252: its bytes percent-encoded.
-            const std::string bytes = style & 16 ? Windows1252(text) : text;
+            const std::string bytes = style & 16 && gWindows1252 ? Windows1252(text) : text;
             for (const char ch : bytes) {
                 const auto c = static_cast<unsigned char>(ch);
                 if (Unreserved(c) || (keepReserved && std::string_view("!'()*/:").find(ch) != std::string_view::npos)) {
@@ -232,8 +276,8 @@ std::string Encode(const std::string& text, std::uint8_t kind, std::uint8_t styl
         }
         default: {  // HTML
             const bool numeric = style & 1, hex = style & 2, apostropheHex = style & 4;
-            // Letters by their names, and the special characters by the upper-case legacy names
-            // without ';'.
+            // Letters by their names, and the special characters by the upper-case legacy names;
+            // a writer of legacy names leaves out the ';' of every legacy name it writes.
             const bool names = style & 8, legacy = style & 16;
             std::size_t i = 0;
             for (const std::uint32_t code : CodePoints(text)) {
@@ -242,7 +286,9 @@ std::string Encode(const std::string& text, std::uint8_t kind, std::uint8_t styl
                 if (special && legacy && code != '\'') {
                     out += code == '"' ? "&QUOT" : code == '&' ? "&AMP" : code == '<' ? "&LT" : "&GT";
                 } else if (names && HtmlName(code) != nullptr) {
-                    out += HtmlName(code);
+                    std::string name = HtmlName(code);
+                    if (legacy && code != 0x20AC) name.pop_back();
+                    out += name;
                 } else if (special && !numeric) {
                     out += code == '"'     ? "&quot;"
                            : code == '&'   ? "&amp;"
@@ -307,7 +353,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The answer: the text around it, or a JSON error object whose message is that text; and
     // maybe all in Windows-1252.
     const bool inJson = shape & 0x80;
-    const bool windows1252 = shape & 0x40;
+    gWindows1252 = InWindows1252(secret);
+    const bool windows1252 = shape & 0x40 && gWindows1252;
     const std::size_t rest = size - at;
     std::string text = Around(data + at, rest / 2) + " " + EncodeChain(secret, chain, chain.size()) + " " +
                        Around(data + at + rest / 2, rest - rest / 2);

@@ -17,7 +17,7 @@ std::vector<std::uint32_t> CanonicalPoints(std::string_view text) {
     std::vector<std::uint32_t> points;
     points.reserve(text.size());
     CUtf8Reader reader;
-    const auto add = [&](std::uint32_t point, Offset) {
+    const auto add = [&](std::uint32_t point, Offset, std::uint8_t) {
         if (IsLowSurrogate(point) && !points.empty() && IsHighSurrogate(points.back())) {
             points.back() = JoinSurrogates(points.back(), point);
             return;

@@ -31,14 +31,14 @@ constexpr std::uint32_t JoinSurrogates(std::uint32_t high, std::uint32_t low) {
 std::uint32_t LetterOfByte(unsigned char byte);
 
 // Bytes to characters, as a stream: each character is handed on with the place of its first
-// byte (`Emit(point, begin)`).
+// byte and the number of its bytes (`Emit(point, begin, bytes)`: 1 for a letter of one byte).
 class CUtf8Reader {
 public:
     template <class Emit>
     void Push(unsigned char byte, Offset begin, Emit&& emit) {
         if (m_need == 0) {
             if (byte < 0x80) {
-                emit(std::uint32_t{byte}, begin);
+                emit(std::uint32_t{byte}, begin, std::uint8_t{1});
                 return;
             }
             const int more = byte >= 0xF0 && byte <= 0xF4   ? 3
@@ -46,7 +46,7 @@ public:
                              : byte >= 0xC2 && byte <= 0xDF ? 1
                                                             : 0;
             if (more == 0) {
-                emit(LetterOfByte(byte), begin);
+                emit(LetterOfByte(byte), begin, std::uint8_t{1});
                 return;
             }
             m_code = byte & (0x3F >> more);
@@ -68,8 +68,9 @@ public:
             Strays(emit);
             return;
         }
+        const std::uint8_t bytes = m_have;
         m_have = 0;
-        emit(m_code, m_begins[0]);
+        emit(m_code, m_begins[0], bytes);
     }
 
     // The end of the bytes: a sequence cut short is its bytes' letters.
@@ -92,7 +93,7 @@ private:
         const std::uint8_t have = m_have;
         m_have = 0;
         m_need = 0;
-        for (std::uint8_t i = 0; i < have; ++i) emit(LetterOfByte(m_bytes[i]), m_begins[i]);
+        for (std::uint8_t i = 0; i < have; ++i) emit(LetterOfByte(m_bytes[i]), m_begins[i], std::uint8_t{1});
     }
 
     std::uint32_t m_code = 0;

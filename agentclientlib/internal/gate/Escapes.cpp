@@ -121,31 +121,44 @@ SEscape ReadNumericReference(const std::uint32_t* p, std::size_t count) {
     return Character(at + (semicolon ? 1 : 0), value);
 }
 
-SEscape ReadHtml(const std::uint32_t* p, std::size_t count) {
-    if (count < 2) return {};
-    if (p[1] == '#') return ReadNumericReference(p, count);
-    // The name: letters and digits, then maybe ';'.
-    char name[kMaxHtmlName + 1];
+// The letters and digits of a name after '&', at most kMaxHtmlName.
+std::size_t NameAt(const std::uint32_t* p, std::size_t count, char* name) {
     std::size_t length = 0;
     while (length < kMaxHtmlName && 1 + length < count && IsAsciiAlnum(p[1 + length])) {
         name[length] = static_cast<char>(p[1 + length]);
         ++length;
     }
+    return length;
+}
+
+// The longest legacy name at the start of the name, read without ';'.
+SEscape BareName(const char* name, std::size_t length) {
+    for (std::size_t k = std::min(length, kMaxBareHtmlName); k > 0; --k) {
+        const SHtmlName* found = FindHtmlName(std::string_view(name, k));
+        if (found != nullptr && found->bare) return Character(k + 1, found->first);
+    }
+    return {};
+}
+
+// `bare`: as a writer that leaves out the ';' of every legacy name reads: a legacy name that a
+// ';' follows stands without it.
+SEscape ReadHtml(const std::uint32_t* p, std::size_t count, bool bare) {
+    if (count < 2) return {};
+    if (p[1] == '#') return ReadNumericReference(p, count);
+    char name[kMaxHtmlName + 1];
+    const std::size_t length = NameAt(p, count, name);
     if (length == 0) return {};
     const bool semicolon = 1 + length < count && p[1 + length] == ';';
     if (semicolon) {
         if (const SHtmlName* found = FindHtmlName(std::string_view(name, length))) {
+            if (bare && found->bare) return Character(length + 1, found->first);
             SEscape escape = Character(length + 2, found->first);
             if (found->second != 0) escape.values[escape.count++] = found->second;
             return escape;
         }
     }
     // The longest legacy name that stands there without ';'.
-    for (std::size_t k = std::min(length, kMaxBareHtmlName); k > 0; --k) {
-        const SHtmlName* found = FindHtmlName(std::string_view(name, k));
-        if (found != nullptr && found->bare) return Character(k + 1, found->first);
-    }
-    return {};
+    return BareName(name, length);
 }
 
 }  // namespace
@@ -158,9 +171,15 @@ SEscape ReadEscape(EFamily family, const std::uint32_t* points, std::size_t coun
         case EFamily::Percent:
             return ReadPercent(points, count);
         case EFamily::Html:
-            return ReadHtml(points, count);
+            return ReadHtml(points, count, false);
+        case EFamily::HtmlBare:
+            return ReadHtml(points, count, true);
     }
     return {};
+}
+
+bool BareNameBeforeSemicolon(const std::uint32_t* points, std::size_t count) {
+    return ReadHtml(points, count, true).length != ReadHtml(points, count, false).length;
 }
 
 std::string DecodeOnce(std::string_view text, EFamily family) {
@@ -168,14 +187,14 @@ std::string DecodeOnce(std::string_view text, EFamily family) {
     std::vector<std::uint32_t> points;
     points.reserve(text.size());
     CUtf8Reader reader;
-    const auto add = [&](std::uint32_t point, Offset) { points.push_back(point); };
+    const auto add = [&](std::uint32_t point, Offset, std::uint8_t) { points.push_back(point); };
     for (const char c : text) reader.Push(static_cast<unsigned char>(c), 0, add);
     reader.Flush(add);
 
     // Characters out; bytes decoded in a row read as UTF-8 (or letters) first.
     std::string out;
     std::uint32_t last = 0;  // a high surrogate waiting for its pair, or 0
-    const auto put = [&](std::uint32_t point, Offset) {
+    const auto put = [&](std::uint32_t point, Offset, std::uint8_t) {
         if (last != 0) {
             if (IsLowSurrogate(point)) {
                 AppendUtf8(out, JoinSurrogates(last, point));
@@ -195,14 +214,14 @@ std::string DecodeOnce(std::string_view text, EFamily family) {
         const SEscape escape = ReadEscape(family, points.data() + i, points.size() - i);
         if (escape.length == 0) {
             bytes.Flush(put);
-            put(points[i++], 0);
+            put(points[i++], 0, 1);
             continue;
         }
         if (escape.byte) {
             bytes.Push(static_cast<unsigned char>(escape.values[0]), 0, put);
         } else {
             bytes.Flush(put);
-            for (std::uint8_t k = 0; k < escape.count; ++k) put(escape.values[k], 0);
+            for (std::uint8_t k = 0; k < escape.count; ++k) put(escape.values[k], 0, 1);
         }
         i += escape.length;
     }

@@ -7,7 +7,9 @@
 // - percent escapes: %HH in either case, and %uHHHH as JavaScript's escape() writes;
 // - HTML character references: every name of the HTML standard's table, with ';' and, for the
 //   legacy names ("amp", "AMP", "auml", ...), without it (the longest name that stands there,
-//   as a browser reads it); &#DDD; and &#xHHH; (also without ';');
+//   as a browser reads it); &#DDD; and &#xHHH; (also without ';'). A writer that leaves out
+//   the ';' of legacy names may have written "&QUOT" before a ';' of the text: the bare family
+//   reads as the HTML one but for a legacy name that a ';' follows, which stands without it;
 // - %HH and \xHH stand for a byte: bytes in a row make UTF-8 or, where they do not, the letters
 //   of another character set (CodePoints.h); every other escape stands for one or two
 //   characters (a UTF-16 surrogate as itself, joined with its pair by whoever reads on);
@@ -21,9 +23,8 @@
 
 namespace agentclientlib::internal::gate {
 
-enum class EFamily : std::uint8_t { Backslash, Percent, Html };
-inline constexpr EFamily kFamilies[] = {EFamily::Backslash, EFamily::Percent, EFamily::Html};
-inline constexpr std::size_t kFamilyCount = 3;
+enum class EFamily : std::uint8_t { Backslash, Percent, Html, HtmlBare };
+inline constexpr EFamily kFamilies[] = {EFamily::Backslash, EFamily::Percent, EFamily::Html, EFamily::HtmlBare};
 
 // The character every escape of the family begins with.
 constexpr std::uint32_t Opener(EFamily family) {
@@ -42,6 +43,10 @@ struct SEscape {
 
 // The escape of `family` that begins at points[0], given the `count` characters from there.
 SEscape ReadEscape(EFamily family, const std::uint32_t* points, std::size_t count);
+
+// Whether HtmlBare reads the reference at points[0] otherwise than Html: a legacy name that a
+// ';' follows.
+bool BareNameBeforeSemicolon(const std::uint32_t* points, std::size_t count);
 
 // The text with every escape of `family` in it replaced by what it stands for, once.
 std::string DecodeOnce(std::string_view text, EFamily family);

@@ -51,8 +51,13 @@ private:
 
     bool Visit(std::size_t depth) {
         const SView& view = m_views[depth];
-        for (const CRunTable* table : m_tables) Runs(view, *table);
-        if (m_found != nullptr) Records(view);
+        Search(view);
+        // The view in another character set: needed last only, so read here and left.
+        if (view.fromBytes) {
+            if (!Charge(view.units.size())) return false;
+            BuildCharsetReading(view, m_charset);
+            Search(m_charset);
+        }
         if (depth == kMaxDepth) return true;
         bool hadChild = false;
         for (const EFamily family : kFamilies) {
@@ -70,6 +75,11 @@ private:
             if (!Visit(depth + 1)) return false;
         }
         return true;
+    }
+
+    void Search(const SView& view) {
+        for (const CRunTable* table : m_tables) Runs(view, *table);
+        if (m_found != nullptr) Records(view);
     }
 
     // The runs of the table's secrets that hold a character the view decoded.
@@ -124,6 +134,7 @@ private:
     CSpans& m_spans;
     SBudget& m_budget;
     std::vector<SView> m_views;
+    SView m_charset;
     std::unordered_set<std::uint64_t> m_seen;
     bool m_branched = false;
     std::vector<SRecord> m_records;

@@ -1,6 +1,7 @@
 #include "internal/gate/Views.h"
 
 #include <algorithm>
+#include <string>
 
 namespace agentclientlib::internal::gate {
 
@@ -22,21 +23,22 @@ public:
     CAppender(const CAppender&) = delete;
     CAppender& operator=(const CAppender&) = delete;
 
-    void Put(std::uint32_t point, Offset begin, bool decoded) {
+    // `bytes`: how many bytes the character was read from.
+    void Put(std::uint32_t point, Offset begin, bool decoded, std::uint8_t bytes = 1) {
+        const std::uint32_t flags = (decoded ? kDecodedBit : 0) | (bytes > 1 ? kFromBytesBit : 0);
         if (IsLowSurrogate(point) && m_out != m_first && IsHighSurrogate(m_out[-1].point & kPointMask)) {
             SUnit& high = m_out[-1];
-            high.point = JoinSurrogates(high.point & kPointMask, point) | (high.point & kDecodedBit) |
-                         (decoded ? kDecodedBit : 0);
+            high.point = JoinSurrogates(high.point & kPointMask, point) | (high.point & ~kPointMask) | flags;
             return;
         }
-        *m_out++ = SUnit{point | (decoded ? kDecodedBit : 0), begin};
+        *m_out++ = SUnit{point | flags, begin};
     }
 
     // The parent's characters [from, to), none of them an escape.
     void Copy(const SUnit* from, const SUnit* to) {
         if (from == to) return;
         if (IsLowSurrogate(from->point & kPointMask)) {
-            Put(from->point & kPointMask, from->begin, false);
+            Put(from->point & kPointMask, from->begin, false, (from->point & kFromBytesBit) != 0 ? 2 : 1);
             ++from;
         }
         for (; from != to; ++from) *m_out++ = SUnit{from->point & ~kDecodedBit, from->begin};
@@ -52,33 +54,41 @@ private:
 std::size_t FirstEscape(const SView& view, EFamily family, std::uint32_t* points) {
     const std::uint32_t opener = Opener(family);
     const std::size_t size = view.units.size();
-    for (std::size_t i = 0; i < size; ++i) {
+    std::size_t first = size;
+    bool differs = family != EFamily::HtmlBare;
+    for (std::size_t i = 0; i < size && (first == size || !differs); ++i) {
         if (view.PointAt(i) != opener) continue;
         const std::size_t count = std::min(size - i, kMaxEscapeLength);
         for (std::size_t k = 0; k < count; ++k) points[k] = view.PointAt(i + k);
-        if (ReadEscape(family, points, count).length != 0) return i;
+        if (first == size && ReadEscape(family, points, count).length != 0) first = i;
+        if (!differs) differs = BareNameBeforeSemicolon(points, count);
     }
-    return size;
+    // Without a legacy name before a ';', the bare reading shows nothing the other one does not.
+    return differs ? first : size;
 }
 
 }  // namespace
 
 void NoteFamilies(SView& view) {
-    bool backslash = false, percent = false, ampersand = false;
+    bool backslash = false, percent = false, ampersand = false, fromBytes = false;
     for (const SUnit& unit : view.units) {
         const std::uint32_t point = unit.point & kPointMask;
         backslash |= point == '\\';
         percent |= point == '%';
         ampersand |= point == '&';
+        fromBytes |= (unit.point & kFromBytesBit) != 0;
     }
+    view.fromBytes = fromBytes;
     view.families = (backslash ? FamilyBit(EFamily::Backslash) : 0) | (percent ? FamilyBit(EFamily::Percent) : 0) |
-                    (ampersand ? FamilyBit(EFamily::Html) : 0);
+                    (ampersand ? FamilyBit(EFamily::Html) | FamilyBit(EFamily::HtmlBare) : 0);
 }
 
 void BuildRoot(std::string_view text, SView& view) {
     CAppender out(view, text.size(), static_cast<Offset>(text.size()), true);
     CUtf8Reader reader;
-    const auto put = [&](std::uint32_t point, Offset begin) { out.Put(point, begin, false); };
+    const auto put = [&](std::uint32_t point, Offset begin, std::uint8_t bytes) {
+        out.Put(point, begin, false, bytes);
+    };
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (bytes[i] < 0x80 && reader.Idle()) {
@@ -97,7 +107,9 @@ bool BuildChild(const SView& parent, EFamily family, SView& child) {
     if (i == size) return false;
     CAppender out(child, size, parent.end, false);
     CUtf8Reader bytes;  // of %HH and \xHH escapes in a row
-    const auto decoded = [&](std::uint32_t point, Offset begin) { out.Put(point, begin, true); };
+    const auto decoded = [&](std::uint32_t point, Offset begin, std::uint8_t bytes) {
+        out.Put(point, begin, true, bytes);
+    };
     const std::uint32_t opener = Opener(family);
     const SUnit* units = parent.units.data();
     out.Copy(units, units + i);
@@ -126,6 +138,27 @@ bool BuildChild(const SView& parent, EFamily family, SView& child) {
         i = next;
     }
     bytes.Flush(decoded);
+    return true;
+}
+
+bool BuildCharsetReading(const SView& view, SView& reading) {
+    if (!view.fromBytes) return false;
+    const std::size_t size = view.units.size();
+    CAppender out(reading, size * 4, view.end, false);
+    for (std::size_t i = 0; i < size; ++i) {
+        const SUnit& unit = view.units[i];
+        if ((unit.point & kFromBytesBit) == 0) {
+            out.Put(unit.point & kPointMask, unit.begin, false);
+            continue;
+        }
+        std::string bytes;
+        AppendUtf8(bytes, unit.point & kPointMask);
+        // Bytes of the text itself stand one after another; bytes of escapes share the place.
+        const bool raw = view.EndOf(i) - unit.begin == bytes.size();
+        for (std::size_t k = 0; k < bytes.size(); ++k)
+            out.Put(LetterOfByte(static_cast<unsigned char>(bytes[k])), static_cast<Offset>(unit.begin + (raw ? k : 0)),
+                    true);
+    }
     return true;
 }
 

@@ -9,6 +9,11 @@
 //   what it stands for (bytes in a row read as UTF-8 or as another character set's letters,
 //   surrogate pairs joined), and marks the characters it decoded: a run without one stands in
 //   the parent too, at the same bytes;
+// - a character read from several bytes (of the text, or of escapes that stand for bytes) is
+//   marked so: its view read again in Windows-1252 (BuildCharsetReading) shows those bytes as
+//   the letters a server writing another character set meant, where they happened to make
+//   UTF-8 too. No escape holds such a byte, so reading again commutes with every decoding and
+//   is needed last only;
 // - decoding one family once undoes exactly one layer of a writer of that family, so a text
 //   encoded by any chain of writers is undone by the path of children that follows the chain.
 
@@ -28,13 +33,15 @@ struct SUnit {
 };
 
 inline constexpr std::uint32_t kDecodedBit = 0x80000000u;
+inline constexpr std::uint32_t kFromBytesBit = 0x40000000u;  // read from several bytes
 inline constexpr std::uint32_t kPointMask = 0x001FFFFFu;
 
 struct SView {
     std::vector<SUnit> units;
-    Offset end = 0;         // where the last character's bytes end
-    unsigned families = 0;  // bit per family whose opener the view holds
-    bool root = false;      // every character is new here
+    Offset end = 0;          // where the last character's bytes end
+    unsigned families = 0;   // bit per family whose opener the view holds
+    bool fromBytes = false;  // a character read from several bytes
+    bool root = false;       // every character is new here
 
     std::uint32_t PointAt(std::size_t i) const { return units[i].point & kPointMask; }
     bool Decoded(std::size_t i) const { return root || (units[i].point & kDecodedBit) != 0; }
@@ -49,7 +56,8 @@ struct SView {
 
 constexpr unsigned FamilyBit(EFamily family) { return 1u << static_cast<unsigned>(family); }
 
-// Notes in `families` the openers of the families the view holds.
+// Notes in `families` the openers of the families the view holds, and in `fromBytes` whether
+// a character was read from several bytes.
 void NoteFamilies(SView& view);
 
 // The text as its characters.
@@ -58,6 +66,10 @@ void BuildRoot(std::string_view text, SView& view);
 // The parent with the escapes of `family` decoded; false when it holds none (the child is
 // then left unfinished).
 bool BuildChild(const SView& parent, EFamily family, SView& child);
+
+// The view with every character read from several bytes read again as the Windows-1252 letters
+// of its bytes (all of them marked decoded); false when it has none such.
+bool BuildCharsetReading(const SView& view, SView& reading);
 
 // A hash of the characters of a view and of where they begin (64 bits: among the few thousand
 // views one answer may read, two different views share one with a chance of about 2^-40).
