@@ -13,6 +13,13 @@ std::uint32_t LetterOfByte(unsigned char byte) {
     return byte;
 }
 
+bool IsWindows1252Letter(std::uint32_t point) {
+    if (point >= 0x80 && point <= 0xFF) return true;
+    for (unsigned byte = 0x80; byte < 0xA0; ++byte)
+        if (LetterOfByte(static_cast<unsigned char>(byte)) == point) return true;
+    return false;
+}
+
 std::vector<std::uint32_t> CanonicalPoints(std::string_view text) {
     std::vector<std::uint32_t> points;
     points.reserve(text.size());

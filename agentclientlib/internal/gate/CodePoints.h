@@ -30,6 +30,9 @@ constexpr std::uint32_t JoinSurrogates(std::uint32_t high, std::uint32_t low) {
 // 0x9F; the five bytes that Windows-1252 leaves free stand for the C1 controls).
 std::uint32_t LetterOfByte(unsigned char byte);
 
+// Whether a byte of 0x80 or above stands for the character in Windows-1252 (or ISO-8859-1).
+bool IsWindows1252Letter(std::uint32_t point);
+
 // Bytes to characters, as a stream: each character is handed on with the place of its first
 // byte and the number of its bytes (`Emit(point, begin, bytes)`: 1 for a letter of one byte).
 class CUtf8Reader {

@@ -37,4 +37,14 @@ const SHtmlName* FindHtmlName(std::string_view name) {
     return found != end && found->name == name ? found : nullptr;
 }
 
+bool IsLegacyNameCharacter(std::uint32_t point) {
+    static const bool* const kLegacy = [] {
+        static bool legacy[256] = {};
+        for (const SHtmlName& row : kHtmlNames)
+            if (row.bare && row.first < 256) legacy[row.first] = true;
+        return legacy;
+    }();
+    return point < 256 && kLegacy[point];
+}
+
 }  // namespace agentclientlib::internal::gate

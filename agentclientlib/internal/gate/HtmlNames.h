@@ -25,4 +25,7 @@ inline constexpr std::size_t kMaxBareHtmlName = 6;
 // The row of the name; null for none.
 const SHtmlName* FindHtmlName(std::string_view name);
 
+// Whether a legacy name (one that stands without ';') stands for the character.
+bool IsLegacyNameCharacter(std::uint32_t point);
+
 }  // namespace agentclientlib::internal::gate

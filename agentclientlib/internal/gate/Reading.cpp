@@ -30,7 +30,12 @@ public:
         : m_tables(tables),
           m_found(found),
           m_spans(spans),
-          m_budget(budget) {}
+          m_budget(budget) {
+        for (const CRunTable* table : tables) {
+            m_charset = m_charset || table->HoldsWindows1252Letter();
+            m_bareHtml = m_bareHtml || table->HoldsLegacyNameBeforeSemicolon();
+        }
+    }
 
     bool Walk(std::string_view text) {
         m_views.resize(kMaxDepth + 1);
@@ -53,15 +58,15 @@ private:
         const SView& view = m_views[depth];
         Search(view);
         // The view in another character set: needed last only, so read here and left.
-        if (view.fromBytes) {
+        if (view.fromBytes && m_charset) {
             if (!Charge(view.units.size())) return false;
-            BuildCharsetReading(view, m_charset);
-            Search(m_charset);
+            BuildCharsetReading(view, m_charsetView);
+            Search(m_charsetView);
         }
         if (depth == kMaxDepth) return true;
         bool hadChild = false;
         for (const EFamily family : kFamilies) {
-            if ((view.families & FamilyBit(family)) == 0) continue;
+            if ((view.families & FamilyBit(family)) == 0 || (family == EFamily::HtmlBare && !m_bareHtml)) continue;
             if (!Charge(view.units.size())) return false;
             SView& child = m_views[depth + 1];
             if (!BuildChild(view, family, child)) continue;
@@ -134,7 +139,11 @@ private:
     CSpans& m_spans;
     SBudget& m_budget;
     std::vector<SView> m_views;
-    SView m_charset;
+    SView m_charsetView;
+    // Whether some secret could show only in a view read again in Windows-1252, or read as a
+    // writer that leaves out the ';' of legacy names writes.
+    bool m_charset = false;
+    bool m_bareHtml = false;
     std::unordered_set<std::uint64_t> m_seen;
     bool m_branched = false;
     std::vector<SRecord> m_records;

@@ -5,6 +5,7 @@
 
 #include "internal/gate/CodePoints.h"
 #include "internal/gate/Escapes.h"
+#include "internal/gate/HtmlNames.h"
 
 namespace agentclientlib::internal::gate {
 
@@ -42,6 +43,11 @@ void CRunTable::AddSecret(const std::string& secret) {
 void CRunTable::AddForm(const std::string& form) {
     const std::vector<std::uint32_t> points = CanonicalPoints(form);
     if (points.empty()) return;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        m_windows1252Letter = m_windows1252Letter || IsWindows1252Letter(points[i]);
+        m_legacyBeforeSemicolon = m_legacyBeforeSemicolon ||
+                                  (i + 1 < points.size() && points[i + 1] == ';' && IsLegacyNameCharacter(points[i]));
+    }
     const auto base = static_cast<std::uint32_t>(m_points.size());
     m_points.insert(m_points.end(), points.begin(), points.end());
     const std::size_t length = std::min(points.size(), kRunLength);

@@ -28,6 +28,12 @@ public:
     void AddSecret(const std::string& secret);
 
     bool Empty() const { return m_lengths.empty(); }
+    // Whether a secret holds a letter that a byte of Windows-1252 stands for: only then can a
+    // view read again in Windows-1252 show a run of it that the view does not.
+    bool HoldsWindows1252Letter() const { return m_windows1252Letter; }
+    // Whether a secret holds a character a legacy HTML name stands for followed by ';': only
+    // then does a writer that leaves out those names' ';' write something that reads otherwise.
+    bool HoldsLegacyNameBeforeSemicolon() const { return m_legacyBeforeSemicolon; }
     // The lengths of the runs looked for, longest first (kRunLength when a secret is as long).
     const std::vector<std::uint8_t>& Lengths() const { return m_lengths; }
     std::uint64_t Power(std::size_t length) const { return m_powers[length]; }
@@ -68,6 +74,8 @@ private:
     std::size_t m_used = 0;
     std::vector<std::uint8_t> m_lengths;
     std::vector<std::string> m_forms;
+    bool m_windows1252Letter = false;
+    bool m_legacyBeforeSemicolon = false;
     std::uint64_t m_powers[kRunLength + 1] = {};
 };
 
