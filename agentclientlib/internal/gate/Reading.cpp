@@ -87,22 +87,43 @@ private:
         if (m_found != nullptr) Records(view);
     }
 
-    // The runs of the table's secrets that hold a character the view decoded.
+    // The runs of the table's secrets that hold a character the view decoded. Characters far
+    // from any such are passed over: the hash is rolled only from a run's length before one.
     void Runs(const SView& view, const CRunTable& table) {
         if (table.Empty()) return;
         const std::vector<std::uint8_t>& lengths = table.Lengths();
+        const std::size_t longest = lengths.front();
         constexpr std::size_t kRing = 16;
         static_assert(kRing > kRunLength);
-        std::uint64_t hashes[kRing] = {};  // of the first i characters, at i % kRing
+        std::uint64_t hashes[kRing] = {};  // of the characters rolled before i, at i % kRing
         std::uint32_t points[kRing] = {};  // the character at i, at i % kRing
         std::uint64_t hash = 0;
+        std::size_t rolled = 0;     // characters up to here are in the hash
         std::size_t decodedTo = 0;  // 1 + the last character the view decoded
         const std::size_t size = view.units.size();
         for (std::size_t i = 0; i < size; ++i) {
+            if (!view.root && decodedTo + longest <= i) {
+                // No run ending here holds a decoded character: on to the next one decoded.
+                while (i < size && (view.units[i].point & kDecodedBit) == 0) ++i;
+                if (i == size) return;
+                const std::size_t from = i + 1 >= longest ? i + 1 - longest : 0;
+                if (rolled < from) {
+                    rolled = from;
+                    hash = 0;
+                    hashes[from % kRing] = 0;
+                }
+                for (; rolled < i; ++rolled) {
+                    const std::uint32_t point = Canonical(view.PointAt(rolled));
+                    hash = hash * kHashBase + point + 1;
+                    hashes[(rolled + 1) % kRing] = hash;
+                    points[rolled % kRing] = point;
+                }
+            }
             const std::uint32_t point = Canonical(view.PointAt(i));
             hash = hash * kHashBase + point + 1;
             hashes[(i + 1) % kRing] = hash;
             points[i % kRing] = point;
+            rolled = i + 1;
             if (view.Decoded(i)) decodedTo = i + 1;
             for (const std::uint8_t length : lengths) {
                 // A run without a character decoded here was looked for in the parent.

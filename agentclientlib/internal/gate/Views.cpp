@@ -12,14 +12,14 @@ class CAppender {
 public:
     // Room for `most` characters.
     CAppender(SView& view, std::size_t most, Offset end, bool root) : m_view(view) {
-        view.units.resize(most);
+        view.units.Resize(most);
         view.end = end;
         view.root = root;
         view.families = 0;
         m_out = view.units.data();
         m_first = m_out;
     }
-    ~CAppender() { m_view.units.resize(static_cast<std::size_t>(m_out - m_first)); }
+    ~CAppender() { m_view.units.Resize(static_cast<std::size_t>(m_out - m_first)); }
     CAppender(const CAppender&) = delete;
     CAppender& operator=(const CAppender&) = delete;
 

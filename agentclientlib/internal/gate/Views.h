@@ -17,8 +17,10 @@
 // - decoding one family once undoes exactly one layer of a writer of that family, so a text
 //   encoded by any chain of writers is undone by the path of children that follows the chain.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -36,8 +38,36 @@ inline constexpr std::uint32_t kDecodedBit = 0x80000000u;
 inline constexpr std::uint32_t kFromBytesBit = 0x40000000u;  // read from several bytes
 inline constexpr std::uint32_t kPointMask = 0x001FFFFFu;
 
+// The characters of a view: room made for them is not filled before they are written.
+class CUnits {
+public:
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    SUnit* data() { return m_data.get(); }
+    const SUnit* data() const { return m_data.get(); }
+    SUnit& operator[](std::size_t i) { return m_data[i]; }
+    const SUnit& operator[](std::size_t i) const { return m_data[i]; }
+    const SUnit* begin() const { return m_data.get(); }
+    const SUnit* end() const { return m_data.get() + m_size; }
+    // Room for `size` characters, the first ones kept; their values are written by the caller.
+    void Resize(std::size_t size) {
+        if (size > m_capacity) {
+            std::unique_ptr<SUnit[]> data(new SUnit[size]);
+            std::copy(begin(), end(), data.get());
+            m_data = std::move(data);
+            m_capacity = size;
+        }
+        m_size = size;
+    }
+
+private:
+    std::unique_ptr<SUnit[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 struct SView {
-    std::vector<SUnit> units;
+    CUnits units;
     Offset end = 0;          // where the last character's bytes end
     unsigned families = 0;   // bit per family whose opener the view holds
     bool fromBytes = false;  // a character read from several bytes
