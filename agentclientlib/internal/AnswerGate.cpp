@@ -128,8 +128,7 @@ std::string BlotAnswer(std::string_view body, const std::vector<std::string>& se
 
 std::string CutAnswerText(std::string text, std::size_t leftOut) {
     if (text.size() <= kMaxAnswerText && leftOut == 0) return text;
-    std::size_t cut = std::min(text.size(), kMaxAnswerText);
-    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    const std::size_t cut = gate::CharacterStart(text, kMaxAnswerText);
     const std::size_t left = text.size() - cut + leftOut;
     text.resize(cut);
     text += " [" + std::to_string(left) + " more bytes left out]";

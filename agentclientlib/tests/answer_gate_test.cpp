@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "internal/gate/Escapes.h"
+#include "internal/gate/Views.h"
 #include "support/EchoForms.h"
 #include "support/ScopeTest.h"
 
@@ -26,6 +26,7 @@ using agentclientlib::internal::CAnswerGate;
 using agentclientlib::internal::CollectSecretFields;
 using agentclientlib::internal::CutAnswerText;
 using agentclientlib::internal::kMaxAnswerText;
+using agentclientlib::testing::AsciiJson;
 using agentclientlib::testing::Html;
 using agentclientlib::testing::HtmlNamed;
 using agentclientlib::testing::JsCodePoints;
@@ -156,33 +157,6 @@ std::string GoJson(const std::string& text) {
         go += std::string_view("&<>'+").find(c) != std::string_view::npos ? std::string(escape) : std::string(1, c);
     }
     return go;
-}
-
-// A JSON string's content as an ASCII-only writer writes it: letters beyond ASCII as \u escapes,
-// those beyond the first plane as surrogate pairs.
-std::string AsciiJson(const std::string& text) {
-    const auto escape = [](std::uint32_t unit) {
-        char written[8];
-        std::snprintf(written, sizeof(written), "\\u%04x", static_cast<unsigned>(unit));
-        return std::string(written);
-    };
-    std::string out;
-    const std::string content = JsonContent(text);
-    for (std::size_t i = 0; i < content.size();) {
-        const auto lead = static_cast<unsigned char>(content[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k)
-            code = (code << 6) | (static_cast<unsigned char>(content[i + k]) & 0x3F);
-        if (code < 0x80)
-            out += static_cast<char>(code);
-        else if (code < 0x10000)
-            out += escape(code);
-        else
-            out += escape(0xD800 + ((code - 0x10000) >> 10)) + escape(0xDC00 + ((code - 0x10000) & 0x3FF));
-        i += length;
-    }
-    return out;
 }
 
 using Writer = std::function<std::string(const std::string&)>;

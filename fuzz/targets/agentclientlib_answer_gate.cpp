@@ -93,16 +93,34 @@ bool Unreserved(unsigned char c) {
            c == '.' || c == '~';
 }
 
-// The code points of a UTF-8 text (valid by construction here).
+// The length of the UTF-8 sequence of a character at text[i], with its code point; 0 for a
+// byte that begins none (the text around the secret holds any bytes).
+std::size_t SequenceAt(std::string_view text, std::size_t i, std::uint32_t& code) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC2 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    return length;
+}
+
+// The code points of a text (the secret's, valid UTF-8 by construction).
 std::vector<std::uint32_t> CodePoints(std::string_view text) {
     std::vector<std::uint32_t> points;
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        points.push_back(code);
-        i += length;
+        std::uint32_t code = 0;
+        const std::size_t length = SequenceAt(text, i, code);
+        points.push_back(length == 0 ? static_cast<unsigned char>(text[i]) : code);
+        i += length == 0 ? 1 : length;
     }
     return points;
 }
@@ -129,26 +147,6 @@ int Windows1252Byte(std::uint32_t code) {
     for (int i = 0; i < 32; ++i)
         if (code != 0 && kHigh[i] == code) return 0x80 + i;
     return -1;
-}
-
-// The length of the UTF-8 sequence of a character at text[i], with its code point; 0 for a
-// byte that begins none (the text around the secret holds any bytes).
-std::size_t SequenceAt(std::string_view text, std::size_t i, std::uint32_t& code) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80   ? 1
-                               : lead < 0xC2 ? 0
-                               : lead < 0xE0 ? 2
-                               : lead < 0xF0 ? 3
-                               : lead < 0xF5 ? 4
-                                             : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    return length;
 }
 
 // The text in Windows-1252: a character it has no byte for, and a byte that is no UTF-8, left

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "internal/gate/Records.h"
+
 namespace agentclientlib::internal::gate {
 
 namespace {
@@ -16,9 +18,6 @@ constexpr std::size_t kLongAfterName = 4096;
 // What all those readings together may take of a long text.
 constexpr std::size_t kMaxFieldReading = 1024 * 1024;
 
-// The names looked for: "secretAccessKey" begins with "secret".
-constexpr std::string_view kNames[] = {"password", "secret", "sharedKey"};
-
 }  // namespace
 
 bool FindFieldValues(std::string_view text, std::vector<std::string>& values, SBudget& budget) {
@@ -27,11 +26,10 @@ bool FindFieldValues(std::string_view text, std::vector<std::string>& values, SB
     // A peer that repeats a record writes the same bytes around each of its names: read once.
     std::unordered_set<std::string_view> read;
     std::size_t reading = 0;
-    for (const std::string_view name : kNames) {
+    for (const std::string_view name : kSecretFields) {
         for (std::size_t at = text.find(name); at != std::string_view::npos && !found.Full();
              at = text.find(name, at + 1)) {
-            std::size_t next = at + name.size();
-            if (name == "secret" && text.substr(next, 9) == "AccessKey") next += 9;
+            const std::size_t next = at + name.size();
             // The name's closing quote, or an escape that writes one.
             if (next >= text.size() || std::string_view("\"\\%&").find(text[next]) == std::string_view::npos) continue;
             const std::size_t begin = at - std::min(at, kBeforeName);

@@ -20,23 +20,6 @@ bool IsWindows1252Letter(std::uint32_t point) {
     return false;
 }
 
-std::vector<std::uint32_t> CanonicalPoints(std::string_view text) {
-    std::vector<std::uint32_t> points;
-    points.reserve(text.size());
-    CUtf8Reader reader;
-    const auto add = [&](std::uint32_t point, Offset, std::uint8_t) {
-        if (IsLowSurrogate(point) && !points.empty() && IsHighSurrogate(points.back())) {
-            points.back() = JoinSurrogates(points.back(), point);
-            return;
-        }
-        points.push_back(point);
-    };
-    for (const char c : text) reader.Push(static_cast<unsigned char>(c), 0, add);
-    reader.Flush(add);
-    for (std::uint32_t& point : points) point = Canonical(point);
-    return points;
-}
-
 void AppendUtf8(std::string& out, std::uint32_t point) {
     if (point < 0x80) {
         out += static_cast<char>(point);

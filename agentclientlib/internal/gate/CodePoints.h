@@ -106,9 +106,6 @@ private:
     Offset m_begins[4] = {};
 };
 
-// The characters of a text as the gate reads them (surrogate pairs joined), each canonical.
-std::vector<std::uint32_t> CanonicalPoints(std::string_view text);
-
 // The character in UTF-8 (a surrogate as its three bytes).
 void AppendUtf8(std::string& out, std::uint32_t point);
 

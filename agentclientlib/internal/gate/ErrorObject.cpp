@@ -5,6 +5,7 @@
 #include "internal/gate/Bounds.h"
 #include "internal/gate/Escapes.h"
 #include "internal/gate/JsonScan.h"
+#include "internal/gate/Views.h"
 
 namespace agentclientlib::internal::gate {
 
@@ -14,17 +15,10 @@ constexpr std::string_view kMembers[] = {"type", "message", "stackTrace"};
 
 // The escape at `at` of a valid JSON string: its length, and the bytes of UTF-8 it makes.
 std::size_t EscapeAt(std::string_view text, std::size_t at, std::size_t& bytes) {
-    if (text[at + 1] != 'u') {
-        bytes = 1;
-        return 2;
-    }
-    const long unit = Hex4At(text, at + 2);
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-        bytes = 4;
-        return 12;
-    }
-    bytes = unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
-    return 6;
+    const std::size_t length = JsonEscapeLength(text, at);
+    const long unit = length == 6 ? Hex4At(text, at + 2) : 0;
+    bytes = length == 2 ? 1 : length == 12 ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    return length;
 }
 
 // Calls visit(at, length, bytes) for the escapes of the JSON string content [begin, end) that
@@ -53,9 +47,7 @@ std::size_t CutPoint(std::string_view text, std::size_t begin, std::size_t end, 
         cut = escape;
         return false;
     });
-    if (cut < limit) return cut;
-    while (cut > begin && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return cut;
+    return cut < limit ? cut : CharacterStart(text, limit);
 }
 
 // The bytes of text the JSON string content [begin, end) stands for.

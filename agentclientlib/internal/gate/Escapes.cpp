@@ -1,8 +1,8 @@
 #include "internal/gate/Escapes.h"
 
 #include <algorithm>
-#include <vector>
 
+#include "internal/HexDigit.h"
 #include "internal/gate/CodePoints.h"
 #include "internal/gate/HtmlNames.h"
 
@@ -10,12 +10,7 @@ namespace agentclientlib::internal::gate {
 
 namespace {
 
-int HexValue(std::uint32_t c) {
-    if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
-    if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
-    return -1;
-}
+int HexValue(std::uint32_t c) { return c < 0x80 ? HexDigitValue(static_cast<unsigned char>(c)) : -1; }
 
 bool IsAsciiAlnum(std::uint32_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -180,54 +175,6 @@ SEscape ReadEscape(EFamily family, const std::uint32_t* points, std::size_t coun
 
 bool BareNameBeforeSemicolon(const std::uint32_t* points, std::size_t count) {
     return ReadHtml(points, count, true).length != ReadHtml(points, count, false).length;
-}
-
-std::string DecodeOnce(std::string_view text, EFamily family) {
-    if (text.find(static_cast<char>(Opener(family))) == std::string_view::npos) return std::string(text);
-    std::vector<std::uint32_t> points;
-    points.reserve(text.size());
-    CUtf8Reader reader;
-    const auto add = [&](std::uint32_t point, Offset, std::uint8_t) { points.push_back(point); };
-    for (const char c : text) reader.Push(static_cast<unsigned char>(c), 0, add);
-    reader.Flush(add);
-
-    // Characters out; bytes decoded in a row read as UTF-8 (or letters) first.
-    std::string out;
-    std::uint32_t last = 0;  // a high surrogate waiting for its pair, or 0
-    const auto put = [&](std::uint32_t point, Offset, std::uint8_t) {
-        if (last != 0) {
-            if (IsLowSurrogate(point)) {
-                AppendUtf8(out, JoinSurrogates(last, point));
-                last = 0;
-                return;
-            }
-            AppendUtf8(out, last);
-            last = 0;
-        }
-        if (IsHighSurrogate(point))
-            last = point;
-        else
-            AppendUtf8(out, point);
-    };
-    CUtf8Reader bytes;
-    for (std::size_t i = 0; i < points.size();) {
-        const SEscape escape = ReadEscape(family, points.data() + i, points.size() - i);
-        if (escape.length == 0) {
-            bytes.Flush(put);
-            put(points[i++], 0, 1);
-            continue;
-        }
-        if (escape.byte) {
-            bytes.Push(static_cast<unsigned char>(escape.values[0]), 0, put);
-        } else {
-            bytes.Flush(put);
-            for (std::uint8_t k = 0; k < escape.count; ++k) put(escape.values[k], 0, 1);
-        }
-        i += escape.length;
-    }
-    bytes.Flush(put);
-    if (last != 0) AppendUtf8(out, last);
-    return out;
 }
 
 }  // namespace agentclientlib::internal::gate

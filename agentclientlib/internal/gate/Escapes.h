@@ -13,12 +13,11 @@
 // - %HH and \xHH stand for a byte: bytes in a row make UTF-8 or, where they do not, the letters
 //   of another character set (CodePoints.h); every other escape stands for one or two
 //   characters (a UTF-16 surrogate as itself, joined with its pair by whoever reads on);
-// - a text decoded once is decoded by exactly one reading of that family: what the decoding
-//   makes is not read again (so "%2541" is "%41" once decoded).
+// - an escape is read from the characters as they stand: what a decoding makes is not read
+//   again by the same decoding (so "%2541" is "%41" once decoded, Views.h).
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace agentclientlib::internal::gate {
@@ -47,8 +46,5 @@ SEscape ReadEscape(EFamily family, const std::uint32_t* points, std::size_t coun
 // Whether HtmlBare reads the reference at points[0] otherwise than Html: a legacy name that a
 // ';' follows.
 bool BareNameBeforeSemicolon(const std::uint32_t* points, std::size_t count);
-
-// The text with every escape of `family` in it replaced by what it stands for, once.
-std::string DecodeOnce(std::string_view text, EFamily family);
 
 }  // namespace agentclientlib::internal::gate

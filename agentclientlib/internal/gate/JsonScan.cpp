@@ -32,6 +32,14 @@ long Hex4At(std::string_view text, std::size_t at) {
     return value;
 }
 
+std::size_t JsonEscapeLength(std::string_view text, std::size_t at) {
+    if (at + 1 >= text.size() || text[at + 1] != 'u') return 2;
+    const long unit = Hex4At(text, at + 2);
+    if (unit >= 0xD800 && unit <= 0xDBFF && at + 12 <= text.size() && text[at + 6] == '\\' && text[at + 7] == 'u')
+        return 12;
+    return 6;
+}
+
 CJsonReader::CJsonReader(std::string_view text, bool strictText) : m_text(text), m_strict(strictText) {}
 
 bool CJsonReader::Next(SJsonToken& token) {

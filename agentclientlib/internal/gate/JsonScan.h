@@ -21,6 +21,10 @@ inline constexpr std::size_t kMaxJsonDepth = 10000;
 // The four hexadecimal digits at text[at] of a \u escape; -1 when they are not all there.
 long Hex4At(std::string_view text, std::size_t at);
 
+// The length of the escape at text[at] of a JSON string (text[at] is its backslash): 2, 6, or
+// 12 for a high surrogate with the \u escape that follows it, which make one character.
+std::size_t JsonEscapeLength(std::string_view text, std::size_t at);
+
 struct SJsonToken {
     enum class EKind : std::uint8_t { Open, Close, Key, String, Number, Literal };
     EKind kind;

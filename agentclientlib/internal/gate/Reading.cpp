@@ -4,6 +4,7 @@
 
 #include "internal/gate/Escapes.h"
 #include "internal/gate/Records.h"
+#include "internal/gate/Views.h"
 
 namespace agentclientlib::internal::gate {
 
@@ -112,18 +113,13 @@ private:
                     hash = 0;
                     hashes[from % kRing] = 0;
                 }
-                for (; rolled < i; ++rolled) {
-                    const std::uint32_t point = Canonical(view.PointAt(rolled));
-                    hash = hash * kHashBase + point + 1;
-                    hashes[(rolled + 1) % kRing] = hash;
-                    points[rolled % kRing] = point;
-                }
             }
-            const std::uint32_t point = Canonical(view.PointAt(i));
-            hash = hash * kHashBase + point + 1;
-            hashes[(i + 1) % kRing] = hash;
-            points[i % kRing] = point;
-            rolled = i + 1;
+            for (; rolled <= i; ++rolled) {
+                const std::uint32_t point = Canonical(view.PointAt(rolled));
+                hash = hash * kHashBase + point + 1;
+                hashes[(rolled + 1) % kRing] = hash;
+                points[rolled % kRing] = point;
+            }
             if (view.Decoded(i)) decodedTo = i + 1;
             for (const std::uint8_t length : lengths) {
                 // A run without a character decoded here was looked for in the parent.

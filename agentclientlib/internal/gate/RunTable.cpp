@@ -6,6 +6,7 @@
 #include "internal/gate/CodePoints.h"
 #include "internal/gate/Escapes.h"
 #include "internal/gate/HtmlNames.h"
+#include "internal/gate/Views.h"
 
 namespace agentclientlib::internal::gate {
 
@@ -41,7 +42,12 @@ void CRunTable::AddSecret(const std::string& secret) {
 }
 
 void CRunTable::AddForm(const std::string& form) {
-    const std::vector<std::uint32_t> points = CanonicalPoints(form);
+    // The form's characters as a view of the answer shows them.
+    SView view;
+    BuildRoot(form, view);
+    std::vector<std::uint32_t> points;
+    points.reserve(view.units.size());
+    for (std::size_t i = 0; i < view.units.size(); ++i) points.push_back(Canonical(view.PointAt(i)));
     if (points.empty()) return;
     for (std::size_t i = 0; i < points.size(); ++i) {
         m_windows1252Letter = m_windows1252Letter || IsWindows1252Letter(points[i]);

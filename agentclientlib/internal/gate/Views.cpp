@@ -50,6 +50,13 @@ private:
     SUnit* m_first;
 };
 
+// The characters from i on that an escape may take, into `points`; how many.
+std::size_t PointsFrom(const SView& view, std::size_t i, std::uint32_t* points) {
+    const std::size_t count = std::min(view.units.size() - i, kMaxEscapeLength);
+    for (std::size_t k = 0; k < count; ++k) points[k] = view.PointAt(i + k);
+    return count;
+}
+
 // Where the first escape of the family begins in the view; the view's size if none does.
 std::size_t FirstEscape(const SView& view, EFamily family, std::uint32_t* points) {
     const std::uint32_t opener = Opener(family);
@@ -58,8 +65,7 @@ std::size_t FirstEscape(const SView& view, EFamily family, std::uint32_t* points
     bool differs = family != EFamily::HtmlBare;
     for (std::size_t i = 0; i < size && (first == size || !differs); ++i) {
         if (view.PointAt(i) != opener) continue;
-        const std::size_t count = std::min(size - i, kMaxEscapeLength);
-        for (std::size_t k = 0; k < count; ++k) points[k] = view.PointAt(i + k);
+        const std::size_t count = PointsFrom(view, i, points);
         if (first == size && ReadEscape(family, points, count).length != 0) first = i;
         if (!differs) differs = BareNameBeforeSemicolon(points, count);
     }
@@ -116,9 +122,7 @@ bool BuildChild(const SView& parent, EFamily family, SView& child) {
     while (i < size) {
         const Offset begin = units[i].begin;
         if (parent.PointAt(i) == opener) {
-            const std::size_t count = std::min(size - i, kMaxEscapeLength);
-            for (std::size_t k = 0; k < count; ++k) points[k] = parent.PointAt(i + k);
-            const SEscape escape = ReadEscape(family, points, count);
+            const SEscape escape = ReadEscape(family, points, PointsFrom(parent, i, points));
             if (escape.length != 0) {
                 if (escape.byte) {
                     bytes.Push(static_cast<unsigned char>(escape.values[0]), begin, decoded);
@@ -160,6 +164,16 @@ bool BuildCharsetReading(const SView& view, SView& reading) {
                     true);
     }
     return true;
+}
+
+std::string DecodeOnce(std::string_view text, EFamily family) {
+    SView root, child;
+    BuildRoot(text, root);
+    if (!BuildChild(root, family, child)) return std::string(text);
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (const SUnit& unit : child.units) AppendUtf8(decoded, unit.point & kPointMask);
+    return decoded;
 }
 
 std::uint64_t HashOf(const SView& view) {

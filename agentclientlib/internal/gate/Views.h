@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -100,6 +101,10 @@ bool BuildChild(const SView& parent, EFamily family, SView& child);
 // The view with every character read from several bytes read again as the Windows-1252 letters
 // of its bytes (all of them marked decoded); false when it has none such.
 bool BuildCharsetReading(const SView& view, SView& reading);
+
+// The text with every escape of `family` in it replaced by what it stands for, once (its root
+// view's child, in UTF-8); the text as it is when it holds none.
+std::string DecodeOnce(std::string_view text, EFamily family);
 
 // A hash of the characters of a view and of where they begin (64 bits: among the few thousand
 // views one answer may read, two different views share one with a chance of about 2^-40).

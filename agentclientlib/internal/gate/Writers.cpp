@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "internal/HexDigit.h"
 #include "internal/gate/JsonScan.h"
 #include "internal/gate/RunTable.h"
 
@@ -121,16 +120,9 @@ private:
     // The length of the character or escape at `at` inside a string.
     std::size_t UnitLength(std::size_t at) const {
         const auto c = static_cast<unsigned char>(m_text[at]);
-        if (c == '\\') {
-            if (m_text[at + 1] != 'u') return 2;
-            // A surrogate pair is one character: blotting half of it would leave the other
-            // half, which is no JSON.
-            if (at + 12 <= m_text.size() && m_text[at + 6] == '\\' && m_text[at + 7] == 'u' &&
-                HexDigitValue(static_cast<unsigned char>(m_text[at + 2])) == 0xD &&
-                (HexDigitValue(static_cast<unsigned char>(m_text[at + 3])) & 0xC) == 0x8)
-                return 12;
-            return 6;
-        }
+        // A surrogate pair is one character: blotting half of it would leave the other half,
+        // which is no JSON.
+        if (c == '\\') return JsonEscapeLength(m_text, at);
         std::size_t length = 1;
         while (at + length < m_text.size() && length < 4 &&
                IsContinuation(static_cast<unsigned char>(m_text[at + length])))

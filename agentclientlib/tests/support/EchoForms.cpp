@@ -71,6 +71,14 @@ std::string Formatted(const char* format, std::uint32_t code) {
     return text;
 }
 
+// The character as escapes of its UTF-16 units, each written by `format`: a surrogate pair
+// beyond the first plane.
+std::string Utf16Escapes(const char* format, std::uint32_t code) {
+    if (code < 0x10000) return Formatted(format, code);
+    return Formatted(format, 0xD800 + ((code - 0x10000) >> 10)) +
+           Formatted(format, 0xDC00 + ((code - 0x10000) & 0x3FF));
+}
+
 }  // namespace
 
 std::string JsonContent(std::string text, int times) {
@@ -119,11 +127,8 @@ std::string JsEscape(std::string_view text) {
             out += static_cast<char>(code);
         } else if (code < 0x100) {
             out += Formatted("%%%02X", code);
-        } else if (code < 0x10000) {
-            out += Formatted("%%u%04X", code);
         } else {
-            out += Formatted("%%u%04X", 0xD800 + ((code - 0x10000) >> 10));
-            out += Formatted("%%u%04X", 0xDC00 + ((code - 0x10000) & 0x3FF));
+            out += Utf16Escapes("%%u%04X", code);
         }
     }
     return out;
@@ -219,6 +224,14 @@ std::string Html(std::string_view text, bool numeric, std::string_view apostroph
             default:
                 out += c;
         }
+    }
+    return out;
+}
+
+std::string AsciiJson(const std::string& text) {
+    std::string out;
+    for (const std::uint32_t code : CodePoints(JsonContent(text))) {
+        out += code < 0x80 ? std::string(1, static_cast<char>(code)) : Utf16Escapes("\\u%04x", code);
     }
     return out;
 }

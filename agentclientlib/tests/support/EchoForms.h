@@ -37,4 +37,8 @@ std::string PythonRepr(std::string_view text);
 // Every character beyond ASCII as JavaScript's \u{H...}.
 std::string JsCodePoints(std::string_view text);
 
+// A JSON string's content as an ASCII-only writer writes it: letters beyond ASCII as \u
+// escapes, those beyond the first plane as surrogate pairs.
+std::string AsciiJson(const std::string& text);
+
 }  // namespace agentclientlib::testing
