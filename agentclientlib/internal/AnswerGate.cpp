@@ -21,20 +21,52 @@ struct CAnswerGate::SImpl {
 
 namespace {
 
-// The blots of a text read whole: the runs of the gate's secrets and of `values` (found
-// elsewhere in the answer), the secret fields it holds and the runs of their values. False
-// when the budget ran out first.
-bool FindBlots(const std::vector<std::string>& secrets, const gate::CRunTable& runs, std::string_view text,
-               const std::vector<std::string>& values, gate::CSpans& spans, gate::SBudget& budget) {
-    gate::CRunTable others;
-    for (const std::string& value : values) others.AddSecret(value);
-    std::vector<std::string> known = secrets;
-    known.insert(known.end(), values.begin(), values.end());
-    gate::CFoundValues found(known);
-    if (!gate::ReadViews(text, {&runs, &others}, &found, spans, budget)) return false;
-    // The values found were looked for only in the views read after each was found.
-    return found.Empty() || gate::ReadViews(text, {&found.Runs()}, nullptr, spans, budget);
-}
+// One reading of a text for its blots: the runs of the gate's secrets and of `values` (found
+// elsewhere in the answer), the secret fields it holds and the runs of their values.
+class CBlotReading {
+public:
+    CBlotReading(const std::vector<std::string>& secrets, const gate::CRunTable& runs,
+                 const std::vector<std::string>& values)
+        : m_runs(runs),
+          m_found(Known(secrets, values)) {
+        for (const std::string& value : values) m_others.AddSecret(value);
+    }
+
+    // False when the budget or a count ran out first.
+    bool Read(std::string_view text, gate::SBudget& budget) {
+        if (!gate::ReadViews(text, {&m_runs, &m_others}, &m_found, m_spans, budget)) return false;
+        // The values found were looked for only in the views read after each was found.
+        return m_found.Empty() || gate::ReadViews(text, {&m_found.Runs()}, nullptr, m_spans, budget);
+    }
+
+    const std::vector<gate::SSpan>& Spans() { return m_spans.Sorted(); }
+    std::string Write(std::string_view text) { return gate::WriteBlotted(text, Spans()); }
+
+    // What a text that could not be read through is handed on as: its JSON structure and the
+    // error object's member names alone, checked as any JSON answer is against the runs of the
+    // secrets known (of the gate, of the answer, or found before the reading stopped).
+    std::string FailClosed(std::string_view text) const {
+        std::string kept = gate::WriteAllBlotted(text);
+        // What is kept holds no escape: its root view is all there is to read.
+        gate::SBudget budget{kept.size() + 1, gate::kMaxDepth + 1};
+        gate::CSpans spans;
+        if (!gate::ReadViews(kept, {&m_runs, &m_others, &m_found.Runs()}, nullptr, spans, budget))
+            return std::string(kSecretBlot);
+        if (spans.Empty()) return kept;
+        return gate::WriteJsonBlotted(kept, spans.Sorted()).value_or(std::string(kSecretBlot));
+    }
+
+private:
+    static std::vector<std::string> Known(std::vector<std::string> secrets, const std::vector<std::string>& values) {
+        secrets.insert(secrets.end(), values.begin(), values.end());
+        return secrets;
+    }
+
+    const gate::CRunTable& m_runs;
+    gate::CRunTable m_others;
+    gate::CFoundValues m_found;
+    gate::CSpans m_spans;
+};
 
 // What stands for a text that is not handed on at all.
 std::string LeftOut(std::size_t size) { return "[" + std::to_string(size) + " bytes left out]"; }
@@ -59,10 +91,10 @@ std::string CAnswerGate::Blot(std::string_view text) const {
     if (text.empty()) return std::string();
     // Far beyond what an answer may be: nothing of it is looked at, so nothing is handed on.
     if (text.size() >= std::numeric_limits<gate::Offset>::max()) return LeftOut(text.size());
-    gate::CSpans spans;
+    CBlotReading reading(m_impl->secrets, m_impl->runs, {});
     gate::SBudget budget = gate::kAnswerBudget;
-    if (!FindBlots(m_impl->secrets, m_impl->runs, text, {}, spans, budget)) return gate::WriteAllBlotted(text);
-    return gate::WriteBlotted(text, spans.Sorted());
+    if (!reading.Read(text, budget)) return reading.FailClosed(text);
+    return reading.Write(text);
 }
 
 std::string CAnswerGate::Pass(std::string_view text) const {
@@ -72,9 +104,9 @@ std::string CAnswerGate::Pass(std::string_view text) const {
     std::vector<std::string> values;
     if (!gate::FindFieldValues(text, values, budget)) return LeftOut(text.size());
     const std::string_view part = text.substr(0, gate::CharacterStart(text, gate::kTextWindow));
-    gate::CSpans spans;
-    if (!FindBlots(m_impl->secrets, m_impl->runs, part, values, spans, budget)) return LeftOut(text.size());
-    const gate::SWrittenPart written = gate::WriteTextPart(part, spans.Sorted(), kMaxAnswerText);
+    CBlotReading reading(m_impl->secrets, m_impl->runs, values);
+    if (!reading.Read(part, budget)) return LeftOut(text.size());
+    const gate::SWrittenPart written = gate::WriteTextPart(part, reading.Spans(), kMaxAnswerText);
     return written.text + " [" + std::to_string(text.size() - written.read) + " more bytes left out]";
 }
 
@@ -90,13 +122,13 @@ SErrorReading CAnswerGate::ReadError(std::string_view answer) const {
     reading.leftOut = reduced->leftOut;
     gate::SBudget budget = gate::kAnswerBudget;
     std::vector<std::string> values;
-    gate::CSpans spans;
-    if (!gate::FindFieldValues(answer, values, budget) ||
-        !FindBlots(m_impl->secrets, m_impl->runs, reduced->json, values, spans, budget)) {
-        reading.text = gate::WriteAllBlotted(reduced->json);
+    const bool found = gate::FindFieldValues(answer, values, budget);
+    CBlotReading blots(m_impl->secrets, m_impl->runs, values);
+    if (!found || !blots.Read(reduced->json, budget)) {
+        reading.text = blots.FailClosed(reduced->json);
         return reading;
     }
-    reading.text = gate::WriteBlotted(reduced->json, spans.Sorted());
+    reading.text = blots.Write(reduced->json);
     return reading;
 }
 

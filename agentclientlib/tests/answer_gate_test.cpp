@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -29,11 +30,15 @@ using agentclientlib::internal::kMaxAnswerText;
 using agentclientlib::testing::AsciiJson;
 using agentclientlib::testing::Html;
 using agentclientlib::testing::HtmlNamed;
+using agentclientlib::testing::HtmlUtf16;
+using agentclientlib::testing::JavaProperties;
 using agentclientlib::testing::JsCodePoints;
 using agentclientlib::testing::JsEscape;
 using agentclientlib::testing::JsonContent;
+using agentclientlib::testing::Mojibake;
 using agentclientlib::testing::Percent;
 using agentclientlib::testing::PythonRepr;
+using agentclientlib::testing::RegexQuoted;
 using agentclientlib::testing::Windows1252;
 using json = nlohmann::json;
 
@@ -215,6 +220,28 @@ const std::vector<SForm> kForms = {
     {"after_mixed_escapes",
      [](const std::string& s) { return "x%5C&quot; %255C&amp;quot; y%5C&quot;%255C&amp;quot; " + JsonContent(s, 4); },
      [](const std::string& s) { return JsonContent(s, 4); }},
+    // A backslash before a character that begins no escape stands for that character.
+    {"java_properties", [](const std::string& s) { return "pwd=" + JavaProperties(s); }, JavaProperties},
+    {"regex_quoted", [](const std::string& s) { return "pattern ^" + RegexQuoted(s) + "$"; }, RegexQuoted},
+    // UTF-8 read as Windows-1252 or ISO-8859-1 and written again in UTF-8, alone and under the
+    // escapes of each family.
+    {"mojibake", [](const std::string& s) { return "<p>" + Mojibake(s) + "</p>"; },
+     [](const std::string& s) { return Mojibake(s); }},
+    {"mojibake_latin1", [](const std::string& s) { return "<p>" + Mojibake(s, true) + "</p>"; },
+     [](const std::string& s) { return Mojibake(s, true); }},
+    {"mojibake_twice", [](const std::string& s) { return "<p>" + Mojibake(Mojibake(s)) + "</p>"; },
+     [](const std::string& s) { return Mojibake(Mojibake(s)); }},
+    {"mojibake_in_ascii_json", [](const std::string& s) { return "{\"pwd\":\"" + AsciiJson(Mojibake(s)) + "\"}"; },
+     [](const std::string& s) { return AsciiJson(Mojibake(s)); }},
+    {"mojibake_form", [](const std::string& s) { return "key=" + Percent(Mojibake(s), "", "+"); },
+     [](const std::string& s) { return Percent(Mojibake(s), "", "+"); }},
+    {"mojibake_html_named", [](const std::string& s) { return "<b>" + HtmlNamed(Mojibake(s)) + "</b>"; },
+     [](const std::string& s) { return HtmlNamed(Mojibake(s)); }},
+    // Letters beyond the first plane as two numeric references, one for each UTF-16 half.
+    {"html_utf16_halves", [](const std::string& s) { return "<b>" + HtmlUtf16(s) + "</b>"; },
+     [](const std::string& s) { return HtmlUtf16(s); }},
+    {"html_utf16_halves_hex", [](const std::string& s) { return "<b>" + HtmlUtf16(s, true) + "</b>"; },
+     [](const std::string& s) { return HtmlUtf16(s, true); }},
 };
 
 // The answer the text stands in; `encode` writes a text as the answer writes it.
@@ -408,6 +435,15 @@ TEST(AnswerGateCut, PassBlotsBeforeItCuts) {
 
 std::string Filler(std::size_t size) { return std::string(size, 'f'); }
 
+// A text of the mixture of escapes that needs more views than one answer's reading may take.
+std::string MixedEscapes(std::size_t size) {
+    std::string mixed;
+    while (mixed.size() < size)
+        mixed += "a%5C&quot;b%255C&amp;quot;c\\u0026amp;d%2522 &lt;e&gt; \\x41 &#x25;5C " + JsonContent(kAwkward, 2) +
+                 " " + Html(Percent(kAwkward)) + " %u00e4&auml;\\u00e4\n";
+    return mixed;
+}
+
 TEST(AnswerGateLong, TheStartIsHandedOnWithTheValuesOfSecretFieldsFoundAnywhere) {
     // The record that gives the value away stands far beyond what is read through.
     const std::string text = "user s3cr3t-Value! tried " + Filler(400 * 1024) + R"({"password":"s3cr3t-Value!"})";
@@ -436,14 +472,78 @@ TEST(AnswerGateLong, WhatCannotBeReadWithinTheBoundsIsNotHandedOn) {
     for (int i = 0; names.size() < 2 * 1024 * 1024; ++i) names += "password\"" + std::to_string(i) + " ";
     EXPECT_EQ(CAnswerGate({}).Pass(names), "[" + std::to_string(names.size()) + " bytes left out]");
     // Escapes of every family inside one another, again and again: more views than the bounds
-    // allow. The error object keeps its structure and its type; every other text is blotted.
-    std::string mixed;
-    while (mixed.size() < 200 * 1024)
-        mixed += "a%5C&quot;b%255C&amp;quot;c\\u0026amp;d%2522 &lt;e&gt; \\x41 &#x25;5C " + JsonContent(kAwkward, 2) +
-                 " " + Html(Percent(kAwkward)) + " %u00e4&auml;\\u00e4\n";
+    // allow. The error object keeps its structure and its members' names; every other text,
+    // the type among them, is blotted.
+    const std::string mixed = MixedEscapes(200 * 1024);
     EXPECT_EQ(BlotAnswer(json{{"type", "Refused"}, {"message", mixed}, {"code", 7}}.dump(), {kAwkward}),
-              R"({"***":"***","message":"***","type":"Refused"})");
+              R"({"***":"***","message":"***","type":"***"})");
     EXPECT_EQ(BlotAnswer(mixed, {kAwkward}), "***");
+}
+
+// ---- where a count of the gate runs out, nothing of a secret is handed on ------------------
+
+// The value of a secret field, its letters drawn at random from `seed`: no 8 of them in a row
+// stand in another's.
+std::string FieldValue(unsigned seed, std::size_t size = 13) {
+    std::mt19937 random(seed);
+    std::string value;
+    while (value.size() < size) value += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+    return value;
+}
+
+// Whether any 8 characters of the (ASCII) secret stand in the text.
+bool HoldsARun(const std::string& text, const std::string& secret) {
+    for (std::size_t at = 0; at + 8 <= secret.size(); ++at)
+        if (text.find(secret.substr(at, 8)) != std::string::npos) return true;
+    return false;
+}
+
+TEST(AnswerGateCounts, EveryValueFoundStaysASecretWhereverItStands) {
+    // More records than the gate keeps values of, each value also written in the message.
+    json records = json::array();
+    std::string tried = "tried";
+    for (unsigned i = 0; i < 65; ++i) {
+        records.push_back({{"password", FieldValue(i)}});
+        tried += " " + FieldValue(i);
+    }
+    const std::string many = BlotAnswer(json{{"type", "T"}, {"message", tried}, {"records", records}}.dump(), {});
+    for (unsigned i = 0; i < 65; ++i) EXPECT_FALSE(HoldsARun(many, FieldValue(i))) << i << ": " << many;
+    EXPECT_FALSE(json::parse(many, nullptr, false).is_discarded()) << many;
+
+    // A value longer than most: still a secret of the whole answer.
+    const std::string longValue = FieldValue(1, 1100);
+    EXPECT_EQ(BlotAnswer(
+                  json{{"type", "T"}, {"message", "key " + longValue}, {"record", {{"secret", longValue}}}}.dump(), {}),
+              R"({"message":"key ***","record":{"secret":"***"},"type":"T"})");
+
+    // A value the answer cuts short: what there is of it is a secret too.
+    EXPECT_EQ(BlotAnswer(R"(user s3cr3t-Value! tried {"password":"s3cr3t-Value!)", {}),
+              R"(user *** tried {"password":"***)");
+}
+
+TEST(AnswerGateCounts, TheTypeIsNotHandedOnUnreadWhenTheBudgetRunsOut) {
+    const std::string secret = "Pa55w0rd-as-the-Type";
+    // Read whole: more views than the budget allows.
+    const std::string shown =
+        BlotAnswer(json{{"type", secret}, {"message", MixedEscapes(200 * 1024)}}.dump(), {secret, kAwkward});
+    EXPECT_FALSE(HoldsARun(shown, secret)) << shown;
+    EXPECT_EQ(shown, R"({"message":"***","type":"***"})");
+
+    // A long error object: more names of secret fields than can be read around.
+    std::string names;
+    while (names.size() < 300 * 1024) names += "password\" ";
+    const auto reading = CAnswerGate({secret}).ReadError(json{{"type", secret}, {"message", names}}.dump());
+    ASSERT_TRUE(reading.text);
+    EXPECT_FALSE(HoldsARun(*reading.text, secret)) << *reading.text;
+}
+
+TEST(AnswerGateCounts, AValueLongerThanItsReadingInALongTextIsNotHandedOn) {
+    // Beyond what is read through, a record whose value runs past what is read around its
+    // name; the start of the text holds the value's end.
+    const std::string value = FieldValue(2, 6000);
+    const std::string text =
+        "user " + value.substr(5900) + " tried " + Filler(400 * 1024) + R"({"password":")" + value + "\"}";
+    EXPECT_EQ(CAnswerGate({}).Pass(text), "[" + std::to_string(text.size()) + " bytes left out]");
 }
 
 // The escapes of each family: its edges, what is no escape, and that a decoding is read once.
@@ -457,8 +557,10 @@ TEST(GateEscapes, DecodesEachFamilyOnce) {
         {EFamily::Backslash, R"(\u00e4\u00C4\x41\xc3\xa4\xe4\U0001F600\u{20ac}\uD83D\uDE00)",
          "\xC3\xA4\xC3\x84"
          "A\xC3\xA4\xC3\xA4\xF0\x9F\x98\x80\xE2\x82\xAC\xF0\x9F\x98\x80"},
-        {EFamily::Backslash, R"(\q \u12 \U0011FFFF \u{} \u{1234567} \x4)",
-         R"(\q \u12 \U0011FFFF \u{} \u{1234567} \x4)"},
+        // A backslash before any other character stands for that character, but before the
+        // letters of the escapes it knows.
+        {EFamily::Backslash, R"(\q\:\=\#\!\ \.\+\$\( \u12 \U0011FFFF \u{} \u{1234567} \x4)",
+         R"(q:=#! .+$( \u12 \U0011FFFF \u{} \u{1234567} \x4)"},
         {EFamily::Percent, "%41%c3%A4%E4%80%u00e4%U20AC+", "A\xC3\xA4\xC3\xA4\xE2\x82\xAC\xC3\xA4\xE2\x82\xAC+"},
         {EFamily::Percent, "%4 %G1 %u12", "%4 %G1 %u12"},
         // The whole named table, legacy names without ';' and in upper case, the longest name
@@ -466,8 +568,17 @@ TEST(GateEscapes, DecodesEachFamilyOnce) {
         {EFamily::Html, "&quot;&AMP;&QUOT&auml;&szlig;&euro;&notit;&notin;&NotEqualTilde;",
          "\"&\"\xC3\xA4\xC3\x9F\xE2\x82\xAC\xC2\xACit;\xE2\x88\x89\xE2\x89\x82\xCC\xB8"},
         {EFamily::Html, "&#39;&#x27&#X1F600;&#1114111;&#128;", "''\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\xE2\x82\xAC"},
-        {EFamily::Html, "&nbspx &; &#; &#x; &#0; &#xD800; &#1114112; &#12345678; &quo &Euro;",
-         "\xC2\xA0x &; &#; &#x; &#0; &#xD800; &#1114112; &#12345678; &quo &Euro;"},
+        {EFamily::Html, "&nbspx &; &#; &#x; &#0; &#1114112; &#12345678; &quo &Euro;",
+         "\xC2\xA0x &; &#; &#x; &#0; &#1114112; &#12345678; &quo &Euro;"},
+        // UTF-16 halves: a pair is one character, a half alone stands as itself.
+        {EFamily::Html, "&#55357;&#56832;&#xD83D;&#xde00;&#xD800;", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xED\xA0\x80"},
+        // Mojibake, of Windows-1252 and of ISO-8859-1 (\u0082 for the byte 0x82), once; what is
+        // no UTF-8 in those bytes stays.
+        {EFamily::Mojibake,
+         "\xC3\x83\xC2\xA4\xC3\xA2\xE2\x80\x9A\xC2\xAC\xC3\xA2\xC2\x82\xC2\xAC\xC3\xB0\xC5\xB8\xCB\x9C\xE2\x82\xAC",
+         "\xC3\xA4\xE2\x82\xAC\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {EFamily::Mojibake, "\xC3\x83\xC6\x92\xC3\x82\xC2\xA4 caf\xC3\xA9 \xC3\x82x \xC3\xA0\xC2\x80",
+         "\xC3\x83\xC2\xA4 caf\xC3\xA9 \xC3\x82x \xC3\xA0\xC2\x80"},
         // Once: what a decoding forms is left for the next.
         {EFamily::Percent, "%2541", "%41"},
         {EFamily::Backslash, "\\\\u0041", "\\u0041"},

@@ -3,15 +3,18 @@
 //
 // An input is a secret (8 to 40 characters of an alphabet with the characters encoders treat
 // specially, letters beyond ASCII among them), a chain of up to five encodings (JSON escapes in
-// several writers' styles, Python's and JavaScript's escapes of letters beyond ASCII,
-// percent-encoding in its variants and in Windows-1252, JavaScript's escape(), HTML references by
-// number, by name and by legacy name without ';'), and the text around the encoded secret; the
-// whole may be a JSON error object, and may be written in Windows-1252. The encoders here are
-// written apart from the gate's decoder, so that the gate is checked against what encoders
-// write, not against itself. The text around the secret holds no character that begins an escape
-// (so it cannot change how the secret decodes) and is kept apart from it by blanks. A secret is
-// written in Windows-1252 only when Windows-1252 has all its characters, as a server writing it
-// could not write the others.
+// several writers' styles, Python's and JavaScript's escapes of letters beyond ASCII, a
+// backslash before any character that has no escape of its own as regular expressions and
+// Java's Properties quote them, percent-encoding in its variants and in Windows-1252,
+// JavaScript's escape(), HTML references by number (UTF-16 halves among them), by name and by
+// legacy name without ';'; each encoding maybe of the text in mojibake, its UTF-8 read as
+// Windows-1252 or ISO-8859-1), and the text around the encoded secret; the whole may be a JSON
+// error object, and may be written in Windows-1252. The encoders here are written apart from
+// the gate's decoder, so that the gate is checked against what encoders write, not against
+// itself. The text around the secret holds no character that begins an escape (so it cannot
+// change how the secret decodes) and is kept apart from it by blanks. A text is written in
+// Windows-1252 only when Windows-1252 has all the characters of the secret and of what the
+// encodings made of it, as a server writing it could not write the others.
 //
 // Whatever each prefix of the chain made of any run of 8 characters of the secret must be gone
 // from the gate's output. A JSON answer stays JSON with its type: the gate keeps the structure,
@@ -180,6 +183,31 @@ bool InWindows1252(const std::string& text) {
     return true;
 }
 
+// Mojibake: the text's bytes read as the letters of Windows-1252 (the bytes it leaves free as
+// the C1 controls of their numbers) or of ISO-8859-1, written again in UTF-8.
+std::string Mojibake(const std::string& text, bool latin1) {
+    static constexpr std::uint16_t kHigh[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                                0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const std::uint32_t code = byte >= 0x80 && byte < 0xA0 && !latin1 ? kHigh[byte - 0x80] : byte;
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
 // The HTML names of the letters beyond ASCII of the alphabet (all but "euro" legacy names, which
 // may stand without ';').
 const char* HtmlName(std::uint32_t code) {
@@ -197,8 +225,18 @@ const char* HtmlName(std::uint32_t code) {
     }
 }
 
-// One encoding: `kind` picks the family, `style` its variant.
-std::string Encode(const std::string& text, std::uint8_t kind, std::uint8_t style) {
+// Whether the encoding of `kind` and `style` writes the text in mojibake first, and of which
+// character set.
+bool InMojibake(std::uint8_t kind, std::uint8_t style) {
+    return kind == 0 ? (style & 128) != 0 : kind == 1 ? (style & 32) != 0 : (style & 64) != 0;
+}
+bool MojibakeOfLatin1(std::uint8_t kind, std::uint8_t style) {
+    return kind == 1 ? (style & 64) != 0 : kind == 2 && (style & 128) != 0;
+}
+
+// One encoding: `kind` picks the family, `style` its variant; `windows1252`: whether the text
+// may be written in Windows-1252.
+std::string Encode(const std::string& text, std::uint8_t kind, std::uint8_t style, bool windows1252) {
     std::string out;
     switch (kind % 3) {
         case 0: {  // a JSON string's content
@@ -206,6 +244,9 @@ std::string Encode(const std::string& text, std::uint8_t kind, std::uint8_t styl
             // Letters beyond ASCII as Python writes them (\xHH, \uHHHH, \UHHHHHHHH), or as
             // JavaScript's \u{H...}.
             const bool python = style & 16, codePoints = style & 32;
+            // A backslash before every other character but a letter or digit, as a quoting of
+            // regular expressions writes (Java's Properties does so for some of them).
+            const bool identity = style & 64;
             std::size_t i = 0;
             for (const std::uint32_t code : CodePoints(text)) {
                 const std::size_t length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
@@ -220,6 +261,9 @@ std::string Encode(const std::string& text, std::uint8_t kind, std::uint8_t styl
                     out += "\\/";
                 } else if (htmlSafe && (code == '&' || code == '<' || code == '>' || code == '\'' || code == '+')) {
                     AppendUnicode(out, code, upper);  // as Go and .NET write them
+                } else if (identity && code < 0x80 && !Unreserved(static_cast<unsigned char>(code))) {
+                    out += '\\';
+                    out += static_cast<char>(code);
                 } else if (code >= 0x80 && codePoints) {
                     AppendFormatted(out, upper ? "\\u{%X}" : "\\u{%x}", code);
                 } else if (code >= 0x80 && python) {
@@ -259,7 +303,7 @@ std::string Encode(const std::string& text, std::uint8_t kind, std::uint8_t styl
                 return out;
             }
             // A form in Windows-1252: its bytes percent-encoded.
-            const std::string bytes = style & 16 && gWindows1252 ? Windows1252(text) : text;
+            const std::string bytes = style & 16 && windows1252 ? Windows1252(text) : text;
             for (const char ch : bytes) {
                 const auto c = static_cast<unsigned char>(ch);
                 if (Unreserved(c) || (keepReserved && std::string_view("!'()*/:").find(ch) != std::string_view::npos)) {
@@ -277,6 +321,9 @@ std::string Encode(const std::string& text, std::uint8_t kind, std::uint8_t styl
             // Letters by their names, and the special characters by the upper-case legacy names;
             // a writer of legacy names leaves out the ';' of every legacy name it writes.
             const bool names = style & 8, legacy = style & 16;
+            // A character beyond the first plane as two references, one for each UTF-16 half,
+            // as older Java escapers write it.
+            const bool halves = style & 32;
             std::size_t i = 0;
             for (const std::uint32_t code : CodePoints(text)) {
                 const std::size_t length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
@@ -295,9 +342,13 @@ std::string Encode(const std::string& text, std::uint8_t kind, std::uint8_t styl
                            : apostropheHex ? "&#x27;"
                                            : "&#39;";
                 } else if (special || (numeric && code >= 0x80)) {
-                    char number[16];
-                    const int written = std::snprintf(number, sizeof(number), hex ? "&#x%X;" : "&#%u;", code);
-                    out.append(number, static_cast<std::size_t>(written));
+                    const char* format = hex ? "&#x%X;" : "&#%u;";
+                    if (halves && code >= 0x10000) {
+                        AppendFormatted(out, format, 0xD800 + ((code - 0x10000) >> 10));
+                        AppendFormatted(out, format, 0xDC00 + ((code - 0x10000) & 0x3FF));
+                    } else {
+                        AppendFormatted(out, format, code);
+                    }
                 } else {
                     out.append(text, i, length);
                 }
@@ -311,15 +362,37 @@ std::string Encode(const std::string& text, std::uint8_t kind, std::uint8_t styl
 struct SStep {
     std::uint8_t kind;
     std::uint8_t style;
+    // Whether the step may write its text in Windows-1252: decided on the whole secret, so
+    // that each run of it is written as the whole is.
+    bool windows1252 = false;
 };
 
 // The answer's character set: not an escape, the last step of a chain (the input's steps are
 // kinds 0 to 2).
 constexpr std::uint8_t kWindows1252 = 3;
 
+std::string Step(const std::string& text, const SStep& step) {
+    if (step.kind == kWindows1252) return Windows1252(text);
+    const std::string input =
+        InMojibake(step.kind, step.style) ? Mojibake(text, MojibakeOfLatin1(step.kind, step.style)) : text;
+    return Encode(input, step.kind, step.style, step.windows1252);
+}
+
 std::string EncodeChain(std::string text, const std::vector<SStep>& chain, std::size_t steps) {
-    for (std::size_t i = 0; i < steps; ++i)
-        text = chain[i].kind == kWindows1252 ? Windows1252(text) : Encode(text, chain[i].kind, chain[i].style);
+    for (std::size_t i = 0; i < steps; ++i) text = Step(text, chain[i]);
+    return text;
+}
+
+// The secret through the chain, deciding for each step on what it is given whether it may
+// write it in Windows-1252 (its own steps are kinds 0 to 2).
+std::string EncodeSecret(const std::string& secret, std::vector<SStep>& chain) {
+    std::string text = secret;
+    for (SStep& step : chain) {
+        const std::string input =
+            InMojibake(step.kind, step.style) ? Mojibake(text, MojibakeOfLatin1(step.kind, step.style)) : text;
+        step.windows1252 = gWindows1252 && InWindows1252(input);
+        text = Step(text, step);
+    }
     return text;
 }
 
@@ -347,24 +420,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t shape = data[at++];
     std::vector<SStep> chain;
     for (std::size_t i = 0; i < shape % 5 && at + 1 < size; ++i, at += 2)
-        chain.push_back({static_cast<std::uint8_t>(data[at] % 3), data[at + 1]});
+        chain.push_back({static_cast<std::uint8_t>(data[at] % 3), data[at + 1], false});
     // The answer: the text around it, or a JSON error object whose message is that text; and
     // maybe all in Windows-1252.
     const bool inJson = shape & 0x80;
     gWindows1252 = InWindows1252(secret);
-    const bool windows1252 = shape & 0x40 && gWindows1252;
+    const std::string encoded = EncodeSecret(secret, chain);
+    const bool windows1252 = shape & 0x40 && gWindows1252 && InWindows1252(encoded);
     const std::size_t rest = size - at;
-    std::string text = Around(data + at, rest / 2) + " " + EncodeChain(secret, chain, chain.size()) + " " +
-                       Around(data + at + rest / 2, rest - rest / 2);
+    std::string text =
+        Around(data + at, rest / 2) + " " + encoded + " " + Around(data + at + rest / 2, rest - rest / 2);
     std::string answer = text;
     if (inJson) {
         answer = nlohmann::json{{"type", "Refused"}, {"message", text}}.dump(-1, ' ', false,
                                                                              nlohmann::json::error_handler_t::replace);
-        chain.push_back({0, 0});
+        chain.push_back({0, 0, false});
     }
     if (windows1252) {
         answer = Windows1252(answer);
-        chain.push_back({kWindows1252, 0});
+        chain.push_back({kWindows1252, 0, false});
     }
 
     const std::string shown = agentclientlib::internal::BlotAnswer(answer, {secret});

@@ -1,7 +1,8 @@
 // A backup agent that writes a secret back into what it answers, through the real service: the
 // job's encryption password quoted by a validity answer, a provider's password quoted by a
-// certificate refusal, a job's password echoed by an HTML error page. Neither the texts the
-// management agent receives nor the service's log hold any run of 8 characters of it.
+// certificate refusal, a job's password echoed by an HTML error page and by the writers that
+// escape characters by a backslash alone, in mojibake and as UTF-16 halves. Neither the texts
+// the management agent receives nor the service's log hold any run of 8 characters of it.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "communication/contracts/i_job_scope.h"
 #include "communication/contracts/i_nimbrel_scope.h"
 #include "support/BackupJobSamples.h"
+#include "support/EchoForms.h"
 #include "support/job_config_samples.h"
 #include "support/service_calls.h"
 #include "support/service_harness.h"
@@ -141,6 +143,22 @@ TEST_F(ServiceAnswerSecretsTest, JobRefusalEchoingThePasswordAsHtmlAndPercentEnc
             sent = json::parse(request["body"].get<std::string>())["commonData"]["encryption"]["password"] == secret;
     }
     EXPECT_TRUE(sent);
+    ExpectLogWithout(secret);
+}
+
+TEST_F(ServiceAnswerSecretsTest, JobRefusalQuotingThePasswordByBackslashesInMojibakeAndAsHalvesIsBlotted) {
+    // Every 8 characters hold a mark that a backslash quotes, and a letter beyond ASCII.
+    const std::string secret = "St0r:ge=P\xC3\xA4ss#w0rd!\xE2\x82\xAC \xF0\x9F\x98\x80.x+y$";
+    auto config = testing_support::FullJobConfig(pb::JBM_FOLDER);
+    config.mutable_storage_info()->set_password(secret);
+    const std::string message = "Refused: key=" + samples::JavaProperties(secret) +
+                                " pattern=" + samples::RegexQuoted(secret) + " as read " + samples::Mojibake(secret) +
+                                " page " + samples::HtmlUtf16(secret);
+    Answer("POST", "/backup-job/file-level", 500, json{{"type", "Refused"}, {"message", message}}.dump());
+
+    const auto created = VELMORA_SERVICE_CALL(*managementAgent_, IJobScope, CreateBackupJob, config);
+    EXPECT_EQ(created.code, -1);
+    EXPECT_EQ(created.message, "Refused: key=*** pattern=*** as read *** page ***");
     ExpectLogWithout(secret);
 }
 

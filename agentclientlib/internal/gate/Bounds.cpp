@@ -10,8 +10,8 @@ namespace agentclientlib::internal::gate {
 namespace {
 
 // Around a name: room for its opening quote however deeply escaped, and for the rest of the
-// field: most values fit the first reading, the longest (CFoundValues::kMaxValueSize
-// characters, escaped) the second.
+// field: most values fit the first reading, longer ones the second; a value longer still
+// fails the reading (closed).
 constexpr std::size_t kBeforeName = 64;
 constexpr std::size_t kAfterName = 512;
 constexpr std::size_t kLongAfterName = 4096;
@@ -27,8 +27,7 @@ bool FindFieldValues(std::string_view text, std::vector<std::string>& values, SB
     std::unordered_set<std::string_view> read;
     std::size_t reading = 0;
     for (const std::string_view name : kSecretFields) {
-        for (std::size_t at = text.find(name); at != std::string_view::npos && !found.Full();
-             at = text.find(name, at + 1)) {
+        for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
             const std::size_t next = at + name.size();
             // The name's closing quote, or an escape that writes one.
             if (next >= text.size() || std::string_view("\"\\%&").find(text[next]) == std::string_view::npos) continue;
@@ -36,11 +35,19 @@ bool FindFieldValues(std::string_view text, std::vector<std::string>& values, SB
             std::string_view around = text.substr(begin, std::min(text.size(), next + kAfterName) - begin);
             if (!read.insert(around).second) continue;
             // A value longer than the first reading takes: read again, further.
-            for (int pass = 0; pass < 2; ++pass) {
+            for (int pass = 0;; ++pass) {
                 reading += around.size();
                 if (reading > kMaxFieldReading) return false;
+                found.SetReadTo(begin + around.size() < text.size());
                 if (!ReadViews(around, {}, &found, unused, budget)) return false;
-                if (!found.TakeCutShort() || pass == 1) break;
+                const Offset cut = found.TakeCutShort();
+                if (cut == CFoundValues::kNotCut) break;
+                // This name's value runs on beyond the second reading too (a record whose
+                // key comes after the name is read around its own name).
+                if (pass == 1) {
+                    if (cut < next - begin) return false;
+                    break;
+                }
                 around = text.substr(begin, std::min(text.size(), next + kLongAfterName) - begin);
             }
         }

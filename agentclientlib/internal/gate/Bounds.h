@@ -9,9 +9,15 @@
 // - the rest is looked over once for the names of secret fields; around each name that a
 //   quote may close, a few KiB are read through every view, and the values found there are
 //   secrets of the whole answer (they are blotted where they stand in what is handed on);
-// - the readings of one answer share one budget (kAnswerBudget): what would need more is not
-//   handed on (fail closed): a text but as its size, the error object but as its structure,
-//   member names and type.
+// - the readings of one answer share one budget (kAnswerBudget).
+//
+// Wherever a bound runs out (this budget, the reading around names, a value that runs on past
+// that reading, the count or size of the values found (CFoundValues), the forms of a secret
+// (CRunTable)), the gate fails closed: nothing it could not read is handed on. A text is then
+// handed on as its size only; the error object as its structure, with the names of its members
+// "type", "message" and "stackTrace" and every other name and string "***" (the type too: it
+// was not read through), and that only where no run of a secret it knows stands on what is
+// kept, else as "***".
 
 #include <cstddef>
 #include <string>

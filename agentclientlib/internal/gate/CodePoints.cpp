@@ -13,12 +13,14 @@ std::uint32_t LetterOfByte(unsigned char byte) {
     return byte;
 }
 
-bool IsWindows1252Letter(std::uint32_t point) {
-    if (point >= 0x80 && point <= 0xFF) return true;
+int ByteOfLetter(std::uint32_t point) {
+    if (point <= 0xFF) return static_cast<int>(point);
     for (unsigned byte = 0x80; byte < 0xA0; ++byte)
-        if (LetterOfByte(static_cast<unsigned char>(byte)) == point) return true;
-    return false;
+        if (LetterOfByte(static_cast<unsigned char>(byte)) == point) return static_cast<int>(byte);
+    return -1;
 }
+
+bool IsWindows1252Letter(std::uint32_t point) { return point >= 0x80 && ByteOfLetter(point) >= 0; }
 
 void AppendUtf8(std::string& out, std::uint32_t point) {
     if (point < 0x80) {

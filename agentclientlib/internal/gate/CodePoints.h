@@ -33,6 +33,10 @@ std::uint32_t LetterOfByte(unsigned char byte);
 // Whether a byte of 0x80 or above stands for the character in Windows-1252 (or ISO-8859-1).
 bool IsWindows1252Letter(std::uint32_t point);
 
+// The byte that stands for the character in Windows-1252 or ISO-8859-1 (both read back: 0x80
+// for U+20AC and for U+0080); -1 for a character neither has.
+int ByteOfLetter(std::uint32_t point);
+
 // Bytes to characters, as a stream: each character is handed on with the place of its first
 // byte and the number of its bytes (`Emit(point, begin, bytes)`: 1 for a letter of one byte).
 class CUtf8Reader {

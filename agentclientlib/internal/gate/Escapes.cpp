@@ -81,7 +81,8 @@ SEscape ReadBackslash(const std::uint32_t* p, std::size_t count) {
             return value < 0 ? SEscape{} : Character(6, static_cast<std::uint32_t>(value));
         }
         default:
-            return {};
+            // Any other character stands for itself.
+            return Character(2, p[1]);
     }
 }
 
@@ -109,7 +110,8 @@ SEscape ReadNumericReference(const std::uint32_t* p, std::size_t count) {
     if (at == first) return {};
     // More digits than a character has: no reference a server writes.
     if (at < count && (hex ? HexValue(p[at]) >= 0 : (p[at] >= '0' && p[at] <= '9'))) return {};
-    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
+    // A UTF-16 half stands as itself: whoever reads on joins it with its pair.
+    if (value == 0 || value > 0x10FFFF) return {};
     // As a browser reads them, the bytes 0x80-0x9F stand for Windows-1252's letters.
     if (value >= 0x80 && value <= 0x9F) value = LetterOfByte(static_cast<unsigned char>(value));
     const bool semicolon = at < count && p[at] == ';';
@@ -156,10 +158,27 @@ SEscape ReadHtml(const std::uint32_t* p, std::size_t count, bool bare) {
     return BareName(name, length);
 }
 
+// The letters from points[0] whose bytes in Windows-1252 or ISO-8859-1 make one UTF-8
+// character of two to four bytes.
+SEscape ReadMojibake(const std::uint32_t* p, std::size_t count) {
+    const std::uint32_t lead = p[0];
+    const std::size_t more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    if (count <= more) return {};
+    std::uint32_t code = lead & (0x3Fu >> more);
+    for (std::size_t k = 1; k <= more; ++k) {
+        const int byte = ByteOfLetter(p[k]);
+        if (byte < 0x80 || byte > 0xBF) return {};
+        code = (code << 6) | (static_cast<std::uint32_t>(byte) & 0x3F);
+    }
+    static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[more] || code > 0x10FFFF) return {};
+    return Character(more + 1, code);
+}
+
 }  // namespace
 
 SEscape ReadEscape(EFamily family, const std::uint32_t* points, std::size_t count) {
-    if (count == 0 || points[0] != Opener(family)) return {};
+    if (count == 0 || !IsOpener(family, points[0])) return {};
     switch (family) {
         case EFamily::Backslash:
             return ReadBackslash(points, count);
@@ -169,6 +188,8 @@ SEscape ReadEscape(EFamily family, const std::uint32_t* points, std::size_t coun
             return ReadHtml(points, count, false);
         case EFamily::HtmlBare:
             return ReadHtml(points, count, true);
+        case EFamily::Mojibake:
+            return ReadMojibake(points, count);
     }
     return {};
 }

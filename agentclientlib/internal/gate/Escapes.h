@@ -4,12 +4,19 @@
 // Guarantees:
 // - backslash escapes: JSON's (\" \\ \/ \b \f \n \r \t, \uXXXX in either case), \' of
 //   JavaScript, \xHH of JavaScript and Python, \UHHHHHHHH of Python and \u{H...} of JavaScript;
+//   and a backslash before any other character but 'x', 'u' and 'U' stands for that character,
+//   as JavaScript reads it and as Java's Properties and the quoting of regular expressions
+//   write it (\: \= \# \! \  \. \+ \$ \( ...);
 // - percent escapes: %HH in either case, and %uHHHH as JavaScript's escape() writes;
 // - HTML character references: every name of the HTML standard's table, with ';' and, for the
 //   legacy names ("amp", "AMP", "auml", ...), without it (the longest name that stands there,
-//   as a browser reads it); &#DDD; and &#xHHH; (also without ';'). A writer that leaves out
-//   the ';' of legacy names may have written "&QUOT" before a ';' of the text: the bare family
+//   as a browser reads it); &#DDD; and &#xHHH; (also without ';'), UTF-16 halves among them, as
+//   older Java escapers write a character beyond the first plane. A writer that leaves out the
+//   ';' of legacy names may have written "&QUOT" before a ';' of the text: the bare family
 //   reads as the HTML one but for a legacy name that a ';' follows, which stands without it;
+// - mojibake: letters of Windows-1252 or ISO-8859-1 in a row whose bytes in that character set
+//   make one UTF-8 character ("\xC3\x83\xC2\xA4", Ã¤, for ä) stand for it, as a server that
+//   read UTF-8 as one of those character sets writes it again;
 // - %HH and \xHH stand for a byte: bytes in a row make UTF-8 or, where they do not, the letters
 //   of another character set (CodePoints.h); every other escape stands for one or two
 //   characters (a UTF-16 surrogate as itself, joined with its pair by whoever reads on);
@@ -22,12 +29,25 @@
 
 namespace agentclientlib::internal::gate {
 
-enum class EFamily : std::uint8_t { Backslash, Percent, Html, HtmlBare };
-inline constexpr EFamily kFamilies[] = {EFamily::Backslash, EFamily::Percent, EFamily::Html, EFamily::HtmlBare};
+enum class EFamily : std::uint8_t { Backslash, Percent, Html, HtmlBare, Mojibake };
+inline constexpr EFamily kFamilies[] = {EFamily::Backslash, EFamily::Percent, EFamily::Html, EFamily::HtmlBare,
+                                        EFamily::Mojibake};
 
-// The character every escape of the family begins with.
-constexpr std::uint32_t Opener(EFamily family) {
-    return family == EFamily::Backslash ? '\\' : family == EFamily::Percent ? '%' : '&';
+// Whether an escape of the family may begin with the character: its opener, or for mojibake a
+// letter whose byte begins a UTF-8 sequence of two to four bytes.
+constexpr bool IsOpener(EFamily family, std::uint32_t point) {
+    switch (family) {
+        case EFamily::Backslash:
+            return point == '\\';
+        case EFamily::Percent:
+            return point == '%';
+        case EFamily::Html:
+        case EFamily::HtmlBare:
+            return point == '&';
+        case EFamily::Mojibake:
+            return point >= 0xC2 && point <= 0xF4;
+    }
+    return false;
 }
 
 // Characters an escape may take, whatever its family (&CounterClockwiseContourIntegral;).

@@ -9,18 +9,32 @@
 namespace agentclientlib::internal::gate {
 
 bool CFoundValues::Add(std::string_view written) {
-    if (m_added == kMaxValues || written.size() > kMaxValueSize) return false;
+    if (m_overflowed) return false;
     // A peer that repeats one record writes the same value many times.
     if (!m_seen.emplace(written).second) return false;
     // The view shows a string's content as the JSON string holds it.
     std::string value = DecodeOnce(written, EFamily::Backslash);
     if (value.empty() || value == "***" || std::find(m_known.begin(), m_known.end(), value) != m_known.end())
         return false;
+    m_bytes += value.size();
+    if (m_added == kMaxValues || m_bytes > kMaxValueBytes) {
+        m_overflowed = true;
+        return false;
+    }
     m_runs.AddSecret(value);
+    m_overflowed = !m_runs.Complete();
     m_known.push_back(value);
     m_values.push_back(std::move(value));
     ++m_added;
     return true;
+}
+
+void CFoundValues::AddCutShort(std::string_view written, Offset key) {
+    if (!m_textGoesOn) {
+        Add(written);
+        return;
+    }
+    m_cutShort = std::min(m_cutShort, key);
 }
 
 namespace {
@@ -35,10 +49,13 @@ public:
         for (const CRunTable* table : tables) {
             m_charset = m_charset || table->HoldsWindows1252Letter();
             m_bareHtml = m_bareHtml || table->HoldsLegacyNameBeforeSemicolon();
+            m_mojibake = m_mojibake || table->HoldsBeyondAscii();
+            m_complete = m_complete && table->Complete();
         }
     }
 
     bool Walk(std::string_view text) {
+        if (!m_complete) return false;
         m_views.resize(kMaxDepth + 1);
         if (!Charge(text.size())) return false;
         BuildRoot(text, m_views[0]);
@@ -57,17 +74,19 @@ private:
 
     bool Visit(std::size_t depth) {
         const SView& view = m_views[depth];
-        Search(view);
+        if (!Search(view)) return false;
         // The view in another character set: needed last only, so read here and left.
         if (view.fromBytes && m_charset) {
             if (!Charge(view.units.size())) return false;
             BuildCharsetReading(view, m_charsetView);
-            Search(m_charsetView);
+            if (!Search(m_charsetView)) return false;
         }
         if (depth == kMaxDepth) return true;
         bool hadChild = false;
         for (const EFamily family : kFamilies) {
-            if ((view.families & FamilyBit(family)) == 0 || (family == EFamily::HtmlBare && !m_bareHtml)) continue;
+            if ((view.families & FamilyBit(family)) == 0 || (family == EFamily::HtmlBare && !m_bareHtml) ||
+                (family == EFamily::Mojibake && !m_mojibake))
+                continue;
             if (!Charge(view.units.size())) return false;
             SView& child = m_views[depth + 1];
             if (!BuildChild(view, family, child)) continue;
@@ -83,9 +102,12 @@ private:
         return true;
     }
 
-    void Search(const SView& view) {
+    // False when a value found could not be added to what is looked for.
+    bool Search(const SView& view) {
         for (const CRunTable* table : m_tables) Runs(view, *table);
-        if (m_found != nullptr) Records(view);
+        if (m_found == nullptr) return true;
+        Records(view);
+        return !m_found->Overflowed();
     }
 
     // The runs of the table's secrets that hold a character the view decoded. Characters far
@@ -145,7 +167,7 @@ private:
             const Offset end = record.cutShort ? view.end : view.EndOf(record.last - 1);
             m_spans.Add(view.units[record.first].begin, end);
             if (record.cutShort)
-                m_found->NoteCutShort();
+                m_found->AddCutShort(ValueText(view, record), view.units[record.key].begin);
             else
                 m_found->Add(ValueText(view, record));
         }
@@ -157,10 +179,12 @@ private:
     SBudget& m_budget;
     std::vector<SView> m_views;
     SView m_charsetView;
-    // Whether some secret could show only in a view read again in Windows-1252, or read as a
-    // writer that leaves out the ';' of legacy names writes.
+    // Whether some secret could show only in a view read again in Windows-1252, read as a
+    // writer that leaves out the ';' of legacy names writes, or in mojibake.
     bool m_charset = false;
     bool m_bareHtml = false;
+    bool m_mojibake = false;
+    bool m_complete = true;
     std::unordered_set<std::uint64_t> m_seen;
     bool m_branched = false;
     std::vector<SRecord> m_records;

@@ -7,8 +7,9 @@
 // - in each, every run of a secret of the tables that holds a character the view decoded is
 //   blotted (in the root, every run), and so is every secret field's value it finds
 //   (Records.h), whose value is then a secret of the answer too (CFoundValues);
-// - what it reads is bounded by SBudget: when a reading would pass it, it stops and says so,
-//   and the caller fails closed.
+// - what it reads is bounded by SBudget, the values it finds by CFoundValues' counts, and the
+//   forms of a secret by the table's: when a reading would pass any of them, or a table is
+//   incomplete, it stops and says so, and the caller fails closed.
 
 #include <cstddef>
 #include <string>
@@ -35,22 +36,30 @@ struct SBudget {
 // The values of secret fields found in an answer: secrets too, wherever else they stand in it.
 class CFoundValues {
 public:
-    // Values found beyond these are left where they stand.
+    // What one answer's values may be: beyond either, the reading fails closed.
     static constexpr std::size_t kMaxValues = 64;
-    static constexpr std::size_t kMaxValueSize = 1024;
+    static constexpr std::size_t kMaxValueBytes = 64 * 1024;
 
     // `known`: the secrets already looked for, not added again.
     explicit CFoundValues(const std::vector<std::string>& known) : m_known(known) {}
 
     // The value as a view shows it (a JSON string's content, or a number); whether it is new.
     bool Add(std::string_view written);
+    // A value that the end of the text read cuts short. Where that end is the text's own, what
+    // there is of the value is added; where the text goes on beyond what is read (`SetReadTo`),
+    // the place of the record's key is noted instead, to be read further.
+    void AddCutShort(std::string_view written, Offset key);
+    // Whether the text read ends before the text itself does.
+    void SetReadTo(bool textGoesOn) { m_textGoesOn = textGoesOn; }
 
     bool Empty() const { return m_added == 0; }
-    bool Full() const { return m_added == kMaxValues; }
-    // Whether a field whose value the text cut short was seen (and blotted to its end) since
-    // the last time this was asked.
-    void NoteCutShort() { m_cutShort = true; }
-    bool TakeCutShort() { return std::exchange(m_cutShort, false); }
+    // Whether a count ran out or a value had more forms than a table holds: what was found
+    // cannot all be looked for.
+    bool Overflowed() const { return m_overflowed; }
+    // The first byte of the first key whose value was cut short by the end of what was read,
+    // since the last time this was asked; none: kNotCut.
+    static constexpr Offset kNotCut = ~Offset{0};
+    Offset TakeCutShort() { return std::exchange(m_cutShort, kNotCut); }
     const CRunTable& Runs() const { return m_runs; }
     const std::vector<std::string>& Values() const { return m_values; }
 
@@ -60,12 +69,15 @@ private:
     std::vector<std::string> m_values;
     CRunTable m_runs;
     std::size_t m_added = 0;
-    bool m_cutShort = false;
+    std::size_t m_bytes = 0;
+    bool m_overflowed = false;
+    bool m_textGoesOn = false;
+    Offset m_cutShort = kNotCut;
 };
 
 // Reads `text` through its views, looking for the runs of `tables` and, with `found`, for
 // secret fields (whose values it adds to `found`); adds what to blot to `spans`. False when
-// the budget ran out first.
+// the budget or a count ran out first, or a table is incomplete.
 bool ReadViews(std::string_view text, const std::vector<const CRunTable*>& tables, CFoundValues* found, CSpans& spans,
                SBudget& budget);
 

@@ -47,6 +47,7 @@ void FindRecords(const SView& view, std::vector<SRecord>& records) {
         while (at < size && IsBlank(view.PointAt(at))) ++at;
         if (at >= size) continue;
         SRecord record{};
+        record.key = i;
         const std::uint32_t c = view.PointAt(at);
         if (c == '"') {
             record.first = at + 1;

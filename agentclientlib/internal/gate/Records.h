@@ -22,6 +22,7 @@ inline constexpr std::string_view kSecretFields[] = {"password", "secret", "secr
 bool IsSecretField(std::string_view key);
 
 struct SRecord {
+    std::size_t key;    // the key's opening quote in the view
     std::size_t first;  // the value's first character in the view
     std::size_t last;   // one past its last
     bool cutShort;      // the text ends inside it

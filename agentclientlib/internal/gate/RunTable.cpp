@@ -12,8 +12,9 @@ namespace agentclientlib::internal::gate {
 
 namespace {
 
-// Forms of one secret looked for: as given and its own decodings.
-constexpr std::size_t kMaxSecretForms = 16;
+// Forms of one secret looked for: as given and its own decodings. A secret with more is not
+// looked for in part: the table says it is incomplete, and readings with it fail closed.
+constexpr std::size_t kMaxSecretForms = 64;
 
 }  // namespace
 
@@ -28,11 +29,15 @@ CRunTable::CRunTable() {
 void CRunTable::AddSecret(const std::string& secret) {
     if (secret.empty()) return;
     std::vector<std::string> forms{secret};
-    for (std::size_t i = 0; i < forms.size() && forms.size() < kMaxSecretForms; ++i)
+    for (std::size_t i = 0; i < forms.size() && m_complete; ++i)
         for (const EFamily family : kFamilies) {
             std::string decoded = DecodeOnce(forms[i], family);
-            if (forms.size() < kMaxSecretForms && std::find(forms.begin(), forms.end(), decoded) == forms.end())
-                forms.push_back(std::move(decoded));
+            if (std::find(forms.begin(), forms.end(), decoded) != forms.end()) continue;
+            if (forms.size() == kMaxSecretForms) {
+                m_complete = false;
+                break;
+            }
+            forms.push_back(std::move(decoded));
         }
     for (std::string& form : forms) {
         if (std::find(m_forms.begin(), m_forms.end(), form) != m_forms.end()) continue;
@@ -51,6 +56,7 @@ void CRunTable::AddForm(const std::string& form) {
     if (points.empty()) return;
     for (std::size_t i = 0; i < points.size(); ++i) {
         m_windows1252Letter = m_windows1252Letter || IsWindows1252Letter(points[i]);
+        m_beyondAscii = m_beyondAscii || points[i] >= 0x80;
         m_legacyBeforeSemicolon = m_legacyBeforeSemicolon ||
                                   (i + 1 < points.size() && points[i + 1] == ';' && IsLegacyNameCharacter(points[i]));
     }

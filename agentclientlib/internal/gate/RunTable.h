@@ -28,6 +28,12 @@ public:
     void AddSecret(const std::string& secret);
 
     bool Empty() const { return m_lengths.empty(); }
+    // False when a secret had more forms than the table holds (kMaxSecretForms): what is read
+    // with it then fails closed.
+    bool Complete() const { return m_complete; }
+    // Whether a secret holds a character beyond ASCII: only then can mojibake of it differ
+    // from it.
+    bool HoldsBeyondAscii() const { return m_beyondAscii; }
     // Whether a secret holds a letter that a byte of Windows-1252 stands for: only then can a
     // view read again in Windows-1252 show a run of it that the view does not.
     bool HoldsWindows1252Letter() const { return m_windows1252Letter; }
@@ -75,6 +81,8 @@ private:
     std::vector<std::uint8_t> m_lengths;
     std::vector<std::string> m_forms;
     bool m_windows1252Letter = false;
+    bool m_beyondAscii = false;
+    bool m_complete = true;
     bool m_legacyBeforeSemicolon = false;
     std::uint64_t m_powers[kRunLength + 1] = {};
 };

@@ -59,12 +59,11 @@ std::size_t PointsFrom(const SView& view, std::size_t i, std::uint32_t* points) 
 
 // Where the first escape of the family begins in the view; the view's size if none does.
 std::size_t FirstEscape(const SView& view, EFamily family, std::uint32_t* points) {
-    const std::uint32_t opener = Opener(family);
     const std::size_t size = view.units.size();
     std::size_t first = size;
     bool differs = family != EFamily::HtmlBare;
     for (std::size_t i = 0; i < size && (first == size || !differs); ++i) {
-        if (view.PointAt(i) != opener) continue;
+        if (!IsOpener(family, view.PointAt(i))) continue;
         const std::size_t count = PointsFrom(view, i, points);
         if (first == size && ReadEscape(family, points, count).length != 0) first = i;
         if (!differs) differs = BareNameBeforeSemicolon(points, count);
@@ -76,17 +75,25 @@ std::size_t FirstEscape(const SView& view, EFamily family, std::uint32_t* points
 }  // namespace
 
 void NoteFamilies(SView& view) {
-    bool backslash = false, percent = false, ampersand = false, fromBytes = false;
+    bool backslash = false, percent = false, ampersand = false, mojibake = false, fromBytes = false;
+    std::uint32_t before = 0;
     for (const SUnit& unit : view.units) {
         const std::uint32_t point = unit.point & kPointMask;
         backslash |= point == '\\';
         percent |= point == '%';
         ampersand |= point == '&';
+        // Most letters that could begin mojibake are letters of a text, followed by another.
+        if (point >= 0x80 && IsOpener(EFamily::Mojibake, before)) {
+            const int byte = ByteOfLetter(point);
+            mojibake |= byte >= 0x80 && byte <= 0xBF;
+        }
+        before = point;
         fromBytes |= (unit.point & kFromBytesBit) != 0;
     }
     view.fromBytes = fromBytes;
     view.families = (backslash ? FamilyBit(EFamily::Backslash) : 0) | (percent ? FamilyBit(EFamily::Percent) : 0) |
-                    (ampersand ? FamilyBit(EFamily::Html) | FamilyBit(EFamily::HtmlBare) : 0);
+                    (ampersand ? FamilyBit(EFamily::Html) | FamilyBit(EFamily::HtmlBare) : 0) |
+                    (mojibake ? FamilyBit(EFamily::Mojibake) : 0);
 }
 
 void BuildRoot(std::string_view text, SView& view) {
@@ -116,12 +123,11 @@ bool BuildChild(const SView& parent, EFamily family, SView& child) {
     const auto decoded = [&](std::uint32_t point, Offset begin, std::uint8_t bytes) {
         out.Put(point, begin, true, bytes);
     };
-    const std::uint32_t opener = Opener(family);
     const SUnit* units = parent.units.data();
     out.Copy(units, units + i);
     while (i < size) {
         const Offset begin = units[i].begin;
-        if (parent.PointAt(i) == opener) {
+        if (IsOpener(family, parent.PointAt(i))) {
             const SEscape escape = ReadEscape(family, points, PointsFrom(parent, i, points));
             if (escape.length != 0) {
                 if (escape.byte) {
@@ -137,7 +143,7 @@ bool BuildChild(const SView& parent, EFamily family, SView& child) {
         bytes.Flush(decoded);
         // Up to the next opener, as it is.
         std::size_t next = i + 1;
-        while (next < size && parent.PointAt(next) != opener) ++next;
+        while (next < size && !IsOpener(family, parent.PointAt(next))) ++next;
         out.Copy(units + i, units + next);
         i = next;
     }

@@ -152,7 +152,7 @@ private:
         const std::size_t close = token.end - 1;
         const std::string_view content = m_text.substr(open + 1, close - open - 1);
         if (m_all) {
-            if (Kept(content, role) || content.empty()) {
+            if ((role == ERole::Key && Kept(content, role)) || content.empty()) {
                 m_out->append(m_text.substr(open, close + 1 - open));
             } else {
                 *m_out += '"';
@@ -255,10 +255,15 @@ SWrittenPart WriteTextPart(std::string_view text, const std::vector<SSpan>& span
     return part;
 }
 
+std::optional<std::string> WriteJsonBlotted(std::string_view text, const std::vector<SSpan>& spans) {
+    std::string out;
+    if (!CJsonWriter(text, spans, false).Write(out)) return std::nullopt;
+    return out;
+}
+
 std::string WriteBlotted(std::string_view text, const std::vector<SSpan>& spans) {
     if (spans.empty()) return std::string(text);
-    std::string out;
-    if (CJsonWriter(text, spans, false).Write(out)) return out;
+    if (std::optional<std::string> json = WriteJsonBlotted(text, spans)) return std::move(*json);
     return WriteTextPart(text, spans, static_cast<std::size_t>(-1)).text;
 }
 

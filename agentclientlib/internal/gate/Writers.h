@@ -13,6 +13,7 @@
 // - any other text has each span widened to whole UTF-8 characters.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,13 @@ namespace agentclientlib::internal::gate {
 // The text with the spans (in order, none touching another) blotted.
 std::string WriteBlotted(std::string_view text, const std::vector<SSpan>& spans);
 
-// Failing closed, where the text could not be read through: a JSON text with every string
-// and number blotted but the names and the type kept; any other text "***".
+// The JSON text with the spans blotted as WriteBlotted blots one; none when the text is no JSON
+// or a run of spans stands on what the JSON writer keeps.
+std::optional<std::string> WriteJsonBlotted(std::string_view text, const std::vector<SSpan>& spans);
+
+// Failing closed, where the text could not be read through: a JSON text with every string,
+// name and number blotted but the names "type", "message" and "stackTrace" (the type's value
+// too: nothing read is kept); any other text "***".
 std::string WriteAllBlotted(std::string_view text);
 
 // The first bytes of a text written as text with its spans blotted, as long as the output

@@ -31,6 +31,12 @@ std::string ByteJsonContent(std::string_view text) {
     return out;
 }
 
+// The characters Windows-1252 writes at 0x80-0x9F (0: none).
+constexpr std::uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
 // The characters of a UTF-8 text.
 std::vector<std::uint32_t> CodePoints(std::string_view text) {
     std::vector<std::uint32_t> points;
@@ -65,6 +71,13 @@ std::string Utf8(std::uint32_t code) {
     return out;
 }
 
+// The letter of a byte 0x80-0x9F in Windows-1252, in UTF-8; a byte it leaves free as the C1
+// control of that number, as most readers of Windows-1252 take it.
+std::string Windows1252Letter(unsigned char byte) {
+    const std::uint16_t letter = kHigh[byte - 0x80];
+    return Utf8(letter != 0 ? letter : byte);
+}
+
 std::string Formatted(const char* format, std::uint32_t code) {
     char text[16];
     std::snprintf(text, sizeof(text), format, code);
@@ -97,11 +110,6 @@ std::string JsonContent(std::string text, int times) {
 }
 
 std::string Windows1252(std::string_view text) {
-    // The characters Windows-1252 writes at 0x80-0x9F.
-    static constexpr std::uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     std::string out;
     for (const std::uint32_t code : CodePoints(text)) {
         if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
@@ -140,9 +148,36 @@ std::string HtmlNamed(std::string_view text) {
         const char* name;
     };
     static constexpr SName kNames[] = {
-        {'"', "&QUOT"},     {'&', "&AMP"},      {'<', "&LT"},       {'>', "&GT"},       {'\'', "&apos;"},
-        {0xE4, "&auml;"},   {0xF6, "&ouml;"},   {0xFC, "&uuml;"},   {0xE9, "&eacute;"}, {0xDF, "&szlig;"},
-        {0x20AC, "&euro;"}, {0x153, "&oelig;"}, {0xE0, "&agrave;"}, {0xA0, "&nbsp;"},   {0xC4, "&Auml;"},
+        {'"', "&QUOT"},
+        {'&', "&AMP"},
+        {'<', "&LT"},
+        {'>', "&GT"},
+        {'\'', "&apos;"},
+        {0xE4, "&auml;"},
+        {0xF6, "&ouml;"},
+        {0xFC, "&uuml;"},
+        {0xE9, "&eacute;"},
+        {0xDF, "&szlig;"},
+        {0x20AC, "&euro;"},
+        {0x153, "&oelig;"},
+        {0xE0, "&agrave;"},
+        {0xA0, "&nbsp;"},
+        {0xC4, "&Auml;"},
+        // The letters of mojibake.
+        {0xC3, "&Atilde;"},
+        {0xA4, "&curren;"},
+        {0xC2, "&Acirc;"},
+        {0xE2, "&acirc;"},
+        {0xC5, "&Aring;"},
+        {0xF0, "&eth;"},
+        {0xA9, "&copy;"},
+        {0xB6, "&para;"},
+        {0xBC, "&frac14;"},
+        {0xAC, "&not;"},
+        {0x178, "&Yuml;"},
+        {0x2DC, "&tilde;"},
+        {0x201A, "&sbquo;"},
+        {0x201C, "&ldquo;"},
     };
     std::string out;
     for (const std::uint32_t code : CodePoints(text)) {
@@ -224,6 +259,53 @@ std::string Html(std::string_view text, bool numeric, std::string_view apostroph
             default:
                 out += c;
         }
+    }
+    return out;
+}
+
+std::string JavaProperties(std::string_view text) {
+    std::string out;
+    for (const std::uint32_t code : CodePoints(text)) {
+        if (code < 0x80 && std::string_view("\\:=#! ").find(static_cast<char>(code)) != std::string_view::npos) {
+            out += '\\';
+            out += static_cast<char>(code);
+        } else if (code == '\t' || code == '\n' || code == '\r' || code == '\f') {
+            out += code == '\t' ? "\\t" : code == '\n' ? "\\n" : code == '\r' ? "\\r" : "\\f";
+        } else if (code < 0x20 || code > 0x7E) {
+            out += Utf16Escapes("\\u%04X", code);
+        } else {
+            out += static_cast<char>(code);
+        }
+    }
+    return out;
+}
+
+std::string RegexQuoted(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (std::string_view("()[]{}?*+-|^$\\.&~# \t\n\r\v\f").find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string Mojibake(std::string_view text, bool latin1) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        // Windows-1252 and ISO-8859-1 differ only at 0x80-0x9F.
+        out += latin1 || byte < 0x80 || byte > 0x9F ? Utf8(byte) : Windows1252Letter(byte);
+    }
+    return out;
+}
+
+std::string HtmlUtf16(std::string_view text, bool hex) {
+    std::string out;
+    for (const std::uint32_t code : CodePoints(text)) {
+        if (code < 0x80)
+            out += Html(Utf8(code));
+        else
+            out += Utf16Escapes(hex ? "&#x%X;" : "&#%u;", code);
     }
     return out;
 }

@@ -41,4 +41,23 @@ std::string JsCodePoints(std::string_view text);
 // escapes, those beyond the first plane as surrogate pairs.
 std::string AsciiJson(const std::string& text);
 
+// As Java's Properties.store writes a key: a backslash before '\\', ':', '=', '#', '!' and a
+// blank, \t \n \r \f, and every character beyond ASCII as \uXXXX (surrogate pairs beyond the
+// first plane).
+std::string JavaProperties(std::string_view text);
+
+// As Python's re.escape quotes a text: a backslash before each character a pattern treats
+// specially, letters beyond ASCII as they are.
+std::string RegexQuoted(std::string_view text);
+
+// Mojibake: the text's UTF-8 bytes read as the letters of Windows-1252 (or, with `latin1`, of
+// ISO-8859-1) and written again in UTF-8, as a server that takes UTF-8 for its default
+// character set writes it back ("\xC3\x83\xC2\xA4" for "\xC3\xA4").
+std::string Mojibake(std::string_view text, bool latin1 = false);
+
+// HTML-escaped as older Java escapers write it: the special characters by name, every
+// character beyond ASCII as numeric references of its UTF-16 units (decimal, or hexadecimal
+// with `hex`), so that one beyond the first plane is two halves ("&#55357;&#56832;").
+std::string HtmlUtf16(std::string_view text, bool hex = false);
+
 }  // namespace agentclientlib::testing
