@@ -72,23 +72,41 @@ std::size_t FirstEscape(const SView& view, EFamily family, std::uint32_t* points
     return differs ? first : size;
 }
 
+// Whether the text's bytes may hold an escape of the family (most hold none): an opener of
+// ASCII stands only as its own byte, a letter beyond ASCII only where a byte is.
+bool MayHoldEscape(std::string_view text, EFamily family) {
+    switch (family) {
+        case EFamily::Backslash:
+            return text.find('\\') != std::string_view::npos;
+        case EFamily::Percent:
+            return text.find('%') != std::string_view::npos;
+        case EFamily::Html:
+        case EFamily::HtmlBare:
+            return text.find('&') != std::string_view::npos;
+        case EFamily::Mojibake:
+            return std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+    }
+    return true;
+}
+
 }  // namespace
 
 void NoteFamilies(SView& view) {
-    bool backslash = false, percent = false, ampersand = false, mojibake = false, fromBytes = false;
-    std::uint32_t before = 0;
+    bool backslash = false, percent = false, ampersand = false, beyondAscii = false, fromBytes = false;
     for (const SUnit& unit : view.units) {
         const std::uint32_t point = unit.point & kPointMask;
         backslash |= point == '\\';
         percent |= point == '%';
         ampersand |= point == '&';
-        // Most letters that could begin mojibake are letters of a text, followed by another.
-        if (point >= 0x80 && IsOpener(EFamily::Mojibake, before)) {
-            const int byte = ByteOfLetter(point);
-            mojibake |= byte >= 0x80 && byte <= 0xBF;
-        }
-        before = point;
+        beyondAscii |= point >= 0x80;
         fromBytes |= (unit.point & kFromBytesBit) != 0;
+    }
+    // Most letters that could begin mojibake are letters of a text, followed by another.
+    bool mojibake = false;
+    for (std::size_t i = 1; beyondAscii && !mojibake && i < view.units.size(); ++i) {
+        if (!IsOpener(EFamily::Mojibake, view.PointAt(i - 1))) continue;
+        const int byte = ByteOfLetter(view.PointAt(i));
+        mojibake = byte >= 0x80 && byte <= 0xBF;
     }
     view.fromBytes = fromBytes;
     view.families = (backslash ? FamilyBit(EFamily::Backslash) : 0) | (percent ? FamilyBit(EFamily::Percent) : 0) |
@@ -173,6 +191,7 @@ bool BuildCharsetReading(const SView& view, SView& reading) {
 }
 
 std::string DecodeOnce(std::string_view text, EFamily family) {
+    if (!MayHoldEscape(text, family)) return std::string(text);
     SView root, child;
     BuildRoot(text, root);
     if (!BuildChild(root, family, child)) return std::string(text);
