@@ -50,9 +50,11 @@ struct SErrorReading {
 // What is blotted:
 // - every run of 8 or more consecutive characters of a secret (the whole secret when it is
 //   shorter), in the answer as it stands and in every decoding of it: backslash escapes of
-//   any depth and style, percent-encoding in any of its variants ('+' for a blank, reserved
-//   characters left as they are, encoded twice, %uHHHH), HTML character references (the
-//   whole named table), and bytes that are not UTF-8 read as Windows-1252 / Latin-1 letters;
+//   any depth and style (a backslash before any character among them), percent-encoding in
+//   any of its variants ('+' for a blank, reserved characters left as they are, encoded twice,
+//   %uHHHH), HTML character references (the whole named table, UTF-16 halves by number), bytes
+//   that are not UTF-8 read as Windows-1252 / Latin-1 letters, and mojibake (UTF-8 read as
+//   those letters and written again) read back;
 // - the value of a secret field written anywhere in it ("password":"...", also quoted, escaped
 //   or as HTML; a record cut short is blotted to its end), and that value wherever else it
 //   stands in the answer.
@@ -60,7 +62,9 @@ struct SErrorReading {
 // number that gives a secret away becomes the string "***". Its members "type", "message" and
 // "stackTrace" keep their names, and the error type (the value of "type" of the answer's own
 // object), which names the agent's error class, is kept. Where a run of a secret stands on
-// what the structure keeps, the answer is blotted as text instead.
+// what the structure keeps, the answer is blotted as text instead. Where the gate cannot read
+// an answer through within its bounds, it fails closed (gate/Bounds.h): the type is then
+// blotted too.
 class CAnswerGate {
 public:
     // Empty secrets are none.
