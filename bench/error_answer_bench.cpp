@@ -15,7 +15,6 @@
 // refused with a small answer, untimed, which also gives the request the service sends.
 
 #include <netinet/in.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,6 +37,7 @@
 
 #include "communication/contracts/i_job_scope.h"
 #include "support/EchoForms.h"
+#include "support/huge_room.h"
 #include "support/job_config_samples.h"
 #include "support/service_calls.h"
 #include "support/service_harness.h"
@@ -235,33 +235,6 @@ std::string LastJobRequest() {
     return body;
 }
 
-// Room for `size` bytes in whole 2 MiB pages, advised to be huge pages as the service's HTTP
-// reader advises its body's: faulted in 4 KiB at a time, 64 MiB cost more than their transfer
-// (200 ms against 20 ms on a virtual machine). Unmapped at the end of its scope.
-class HugeRoom {
-public:
-    explicit HugeRoom(std::size_t size) {
-        constexpr std::size_t kHuge = 2u << 20;
-        mapped_ = (size + 2 * kHuge - 1) / kHuge * kHuge;
-        void* base = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (base == MAP_FAILED) return;
-        base_ = static_cast<char*>(base);
-        data_ = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(base_) + kHuge - 1) / kHuge * kHuge);
-        ::madvise(data_, mapped_ - kHuge, MADV_HUGEPAGE);
-    }
-    ~HugeRoom() {
-        if (base_) ::munmap(base_, mapped_);
-    }
-    HugeRoom(const HugeRoom&) = delete;
-    HugeRoom& operator=(const HugeRoom&) = delete;
-    char* Data() const { return data_; }
-
-private:
-    std::size_t mapped_ = 0;
-    char* base_ = nullptr;
-    char* data_ = nullptr;
-};
-
 // The floor of a call: the next job creation's answer fetched on a connection of its own, every
 // byte read into memory; the bytes received, 0 when there was no connection.
 std::size_t FetchAnswer(std::size_t expected) {
@@ -278,7 +251,7 @@ std::size_t FetchAnswer(std::size_t expected) {
             " HTTP/1.1\r\nHost: 127.0.0.1:10808\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
             const std::size_t room = expected + 64 * 1024;
-            const HugeRoom buffer(room);
+            const velmora::bench::HugeRoom buffer(room);
             for (ssize_t n; buffer.Data() && received < room &&
                             (n = ::recv(fd, buffer.Data() + received, room - received, 0)) > 0;) {
                 received += static_cast<std::size_t>(n);

@@ -20,7 +20,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -44,6 +43,7 @@
 #include "kcx/resizable_buffer.h"
 #include "kcx/rpc_client.h"
 #include "service/program.h"
+#include "support/block_text.h"
 #include "support/http_responder.h"
 #include "support/refusing_scopes.h"
 #include "support/side_by_side.h"
@@ -87,19 +87,6 @@ SResident Resident() {
 
 // Starts the peak resident size anew from the present size.
 void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-std::string ByteArrayText(const std::vector<std::uint8_t>& block) {
-    std::string text = "[";
-    text.reserve(block.size() * 4 + 2);
-    for (std::size_t i = 0; i < block.size(); ++i) {
-        if (i != 0) {
-            text += ',';
-        }
-        text += std::to_string(block[i]);
-    }
-    text += ']';
-    return text;
-}
 
 // The arguments of FileReaderRead as they travel: mounter, reader, offset, size.
 std::vector<std::uint8_t> ReadArguments() {
@@ -172,12 +159,8 @@ private:
 
 void BM_FileReadEndToEnd(benchmark::State& state) {
     velmora::ReturnLargeBuffersToTheSystem();
-    std::vector<std::uint8_t> block(kBlockBytes);
-    std::mt19937 random(42);
-    for (auto& byte : block) {
-        byte = static_cast<std::uint8_t>(random());
-    }
-    const std::string text = ByteArrayText(block);
+    const std::vector<std::uint8_t> block = velmora::bench::RandomBlock(kBlockBytes);
+    const std::string text = velmora::bench::ByteArrayText(block);
     const std::string mounterAnswer = HttpOk("\"{" + std::string(kMounter) + "}\"");
     const std::string readerAnswer = HttpOk("\"{" + std::string(kReader) + "}\"");
     const std::string readAnswer = HttpOk(text);

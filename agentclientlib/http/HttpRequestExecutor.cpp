@@ -16,6 +16,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include "http/ChunkedBody.h"
 #include "internal/HugePages.h"
 
 namespace agentclientlib::internal::http {
@@ -31,6 +32,16 @@ namespace {
 // A body of known length is received in pieces of this size: large enough that one read takes
 // what the socket holds, small enough that a piece is still in the cache when it is filled.
 constexpr std::size_t kBodyPiece = 256 * 1024;
+// A chunked body is read into the connection's buffer, in pieces that grow with the body from
+// kLeastChunkedRead up to kChunkedPiece: a small answer does not take room for a large one. The
+// buffer keeps its room while the connection lives (an idle one is closed within idleTimeToLive).
+// Its pieces are larger than a sized body's, whose bytes are not copied again: in runs side by
+// side, with pieces of 1 MiB a 30 MB answer took 1.02-1.08 times as long as sent with its length,
+// with 256 KiB 1.08-1.21 times.
+constexpr std::size_t kLeastChunkedRead = 16 * 1024;
+constexpr std::size_t kChunkedPiece = 1024 * 1024;
+// The longest header; a chunked body's size lines and trailer section are held to it too.
+constexpr std::size_t kHeaderLimit = 1024 * 1024;
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -117,7 +128,7 @@ public:
 
         bhttp::response_parser<bhttp::string_body> parser;
         parser.body_limit(m_settings.bodyLimit);
-        parser.header_limit(1024 * 1024);
+        parser.header_limit(kHeaderLimit);
         if (verb == bhttp::verb::head) parser.skip(true);
         bhttp::async_read_header(m_stream, m_buffer, parser,
                                  [&attempt](boost::system::error_code e, std::size_t) { attempt.ec = e; });
@@ -129,7 +140,10 @@ public:
         std::string body;
         bool bodyRead = false;
         if (!attempt.ec && !parser.is_done()) {
-            if (parser.content_length() && !parser.chunked()) {
+            if (parser.chunked()) {
+                attempt.ec = ReadChunkedBody(deadline, body);
+                bodyRead = true;
+            } else if (parser.content_length()) {
                 attempt.ec = ReadBody(static_cast<std::size_t>(*parser.content_length()), deadline, body);
                 bodyRead = true;
             } else {
@@ -164,52 +178,94 @@ public:
     Clock::time_point lastUsed{};
 
 private:
-    // The body of an answer whose header gave its length, read straight from the socket into
-    // `body` in large pieces under one timer for the rest of the exchange: the stream's own
-    // reads take a few hundred bytes at a time and set their timer again for each.
+    // The reads of an answer's body, straight from the socket in large pieces under one timer
+    // for the rest of the exchange: the stream's own reads take a few hundred bytes at a time
+    // and set their timer again for each.
+    class CBodyReads {
+    public:
+        CBodyReads(CConnection& connection, Clock::time_point deadline)
+            : m_connection(connection),
+              m_timer(connection.m_ioc, deadline) {
+            m_timer.async_wait([this](boost::system::error_code e) {
+                if (e) return;
+                m_timedOut = true;
+                boost::system::error_code ignored;
+                m_connection.m_stream.socket().cancel(ignored);
+            });
+            m_connection.m_ioc.restart();
+        }
+
+        // The timer's handler refers to this object: it runs (cancelled) before the object ends.
+        ~CBodyReads() {
+            m_timer.cancel();
+            m_connection.m_ioc.run();
+        }
+
+        CBodyReads(const CBodyReads&) = delete;
+        CBodyReads& operator=(const CBodyReads&) = delete;
+
+        // What the socket holds, up to the size of `room`; an end of stream is an answer cut short.
+        boost::system::error_code ReadSome(asio::mutable_buffer room, std::size_t& received) {
+            if (m_timedOut) return beast::error::timeout;
+            boost::system::error_code ec;
+            bool done = false;
+            m_connection.m_stream.socket().async_read_some(room, [&](boost::system::error_code e, std::size_t n) {
+                ec = e;
+                received = n;
+                done = true;
+            });
+            while (!done) m_connection.m_ioc.run_one();
+            if (ec == asio::error::operation_aborted && m_timedOut) return beast::error::timeout;
+            if (ec == asio::error::eof) return bhttp::error::partial_message;
+            return ec;
+        }
+
+    private:
+        CConnection& m_connection;
+        asio::steady_timer m_timer;
+        bool m_timedOut = false;
+    };
+
+    // The body of an answer whose header gave its length, read into room reserved once.
     boost::system::error_code ReadBody(std::size_t length, Clock::time_point deadline, std::string& body) {
-        body.reserve(HugePageCapacity(length));
-        AdviseHugePages(body.data(), body.capacity());
+        ReserveHugePages(body, length);
         // What came with the header.
         const std::size_t early = std::min(m_buffer.size(), length);
         body.append(static_cast<const char*>(m_buffer.data().data()), early);
         m_buffer.consume(early);
 
-        bool timedOut = false;
-        asio::steady_timer timer(m_ioc, deadline);
-        timer.async_wait([this, &timedOut](boost::system::error_code e) {
-            if (e) return;
-            timedOut = true;
-            boost::system::error_code ignored;
-            m_stream.socket().cancel(ignored);
-        });
-        m_ioc.restart();
+        CBodyReads reads(*this, deadline);
         boost::system::error_code ec;
         while (!ec && body.size() < length) {
-            if (timedOut) {
-                ec = beast::error::timeout;
-                break;
-            }
             const std::size_t filled = body.size();
             // Zero-filled a piece at a time, just before the socket writes over it, while it is
             // still in the cache.
             body.resize(filled + std::min(length - filled, kBodyPiece));
             std::size_t received = 0;
-            bool done = false;
-            m_stream.socket().async_read_some(asio::buffer(body.data() + filled, body.size() - filled),
-                                              [&](boost::system::error_code e, std::size_t n) {
-                                                  ec = e;
-                                                  received = n;
-                                                  done = true;
-                                              });
-            while (!done) m_ioc.run_one();
+            ec = reads.ReadSome(asio::buffer(body.data() + filled, body.size() - filled), received);
             body.resize(filled + received);
-            if (ec == asio::error::operation_aborted && timedOut) ec = beast::error::timeout;
-            if (ec == asio::error::eof) ec = bhttp::error::partial_message;
         }
-        // The timer's handler refers to this frame: it runs (cancelled) before the frame ends.
-        timer.cancel();
-        m_ioc.run();
+        return ec;
+    }
+
+    // The body of an answer sent in chunks. The socket's bytes go into the connection's buffer,
+    // where the framing is taken apart and the data appended to the body, from the cache: so the
+    // data is copied once, and the body's room never filled before it is written. What follows
+    // the body stays in the buffer (a connection holding such bytes is not used again).
+    boost::system::error_code ReadChunkedBody(Clock::time_point deadline, std::string& body) {
+        CChunkedBody chunked(m_settings.bodyLimit, kHeaderLimit);
+        CBodyReads reads(*this, deadline);
+        boost::system::error_code ec;
+        for (;;) {
+            const std::string_view received(static_cast<const char*>(m_buffer.data().data()), m_buffer.size());
+            m_buffer.consume(chunked.Decode(received, body, ec));
+            if (ec || chunked.Done()) break;
+            const std::size_t piece = std::clamp(body.size(), kLeastChunkedRead, kChunkedPiece);
+            std::size_t got = 0;
+            ec = reads.ReadSome(m_buffer.prepare(piece), got);
+            m_buffer.commit(got);
+            if (ec) break;
+        }
         return ec;
     }
 

@@ -42,6 +42,9 @@ struct SHttpSettings {
     std::chrono::milliseconds connectTimeout{30'000};
     // The whole exchange of one request: writing it and reading the full answer.
     std::chrono::milliseconds exchangeTimeout{600'000};
+    // The longest body taken; a longer one fails the exchange, a chunked one at the chunk whose
+    // size passes the limit. A chunked body of more than 128 KiB is given address space for this
+    // much at once (memory only as it is written).
     std::uint64_t bodyLimit = 256ull * 1024 * 1024;
 };
 

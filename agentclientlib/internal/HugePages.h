@@ -15,4 +15,11 @@ std::size_t HugePageCapacity(std::size_t size);
 // covers. Advice only; buffers under 4 MiB are left alone.
 void AdviseHugePages(const void* data, std::size_t size);
 
+// Room reserved in `buffer` (a string or vector of bytes) for `size` bytes, in huge pages.
+template <class Buffer>
+void ReserveHugePages(Buffer& buffer, std::size_t size) {
+    buffer.reserve(HugePageCapacity(size));
+    AdviseHugePages(buffer.data(), buffer.capacity());
+}
+
 }  // namespace agentclientlib::internal

@@ -1,9 +1,21 @@
-// The HTTP/1.1 executor and its connection pool against the fake backup agent.
+// The HTTP/1.1 executor and its connection pool against the fake backup agent, and its reading
+// of chunked answers against a peer that sends scripted bytes.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
-
-#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +31,7 @@ using agentclientlib::internal::http::SHttpResponse;
 using agentclientlib::internal::http::SHttpSettings;
 using agentclientlib::testing::CFakeBackupAgent;
 using agentclientlib::testing::WaitUntil;
+using Millis = std::chrono::milliseconds;
 
 namespace {
 
@@ -252,6 +265,281 @@ TEST_F(HttpExecutorTest, NoServerIsATransportError) {
     EXPECT_THROW(Send(executor, "GET", "/"), CHttpTransportError);
     EXPECT_EQ(executor.GetConnectionCount(), 0u);
 }
+
+// A peer on a loopback port whose first answer is scripted bytes: each piece sent alone after a
+// pause, so that it reaches the client in a read of its own; then the connection is closed, or
+// left open to serve further requests with a small sized answer. Counts the connections it
+// accepted.
+class CScriptedPeer {
+public:
+    struct SScript {
+        std::vector<std::string> pieces;
+        bool closeAfter = false;  // else left open (silent until the next request)
+    };
+
+    explicit CScriptedPeer(SScript script) : m_script(std::move(script)) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_listener, 4) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length)) {
+            throw std::runtime_error("the scripted peer cannot listen");
+        }
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+
+    ~CScriptedPeer() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            if (m_connection >= 0) ::shutdown(m_connection, SHUT_RDWR);
+        }
+        m_wake.notify_all();
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+
+    std::uint16_t Port() const { return m_port; }
+    int Connections() const { return m_connections; }
+
+private:
+    void Run() {
+        bool answered = false;
+        for (;;) {
+            const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) return;
+            ++m_connections;
+            const int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stopping) ::shutdown(fd, SHUT_RDWR);
+                m_connection = fd;
+            }
+            Serve(fd, answered);
+            {
+                std::lock_guard lock(m_mutex);
+                m_connection = -1;
+            }
+            ::close(fd);
+        }
+    }
+
+    void Serve(int fd, bool& answered) {
+        std::string pending;
+        for (;;) {
+            std::size_t end;
+            while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
+                char buffer[4096];
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0) return;
+                pending.append(buffer, static_cast<std::size_t>(n));
+            }
+            pending.erase(0, end + 4);
+            if (answered) {
+                if (!Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")) return;
+                continue;
+            }
+            answered = true;
+            for (const auto& piece : m_script.pieces) {
+                if (!Pause(20ms) || !Send(fd, piece)) return;
+            }
+            if (m_script.closeAfter) return;
+        }
+    }
+
+    static bool Send(int fd, std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    // False once the peer stops.
+    bool Pause(Millis pause) {
+        std::unique_lock lock(m_mutex);
+        return !m_wake.wait_for(lock, pause, [this] { return m_stopping; });
+    }
+
+    const SScript m_script;
+    int m_listener = -1;
+    std::uint16_t m_port = 0;
+    std::atomic<int> m_connections{0};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_connection = -1;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+const std::string kChunkedHead =
+    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+// `body` in chunks of `longest` bytes, then one less each, down to 1, and round again.
+std::string InChunks(const std::string& body, std::size_t longest) {
+    std::string framed;
+    for (std::size_t at = 0, i = 0; at < body.size(); at += longest - i % longest, ++i) {
+        const std::string piece = body.substr(at, longest - i % longest);
+        char line[24];
+        framed.append(line, static_cast<std::size_t>(std::snprintf(line, sizeof line, "%zx\r\n", piece.size())));
+        framed += piece + "\r\n";
+    }
+    return framed + "0\r\n\r\n";
+}
+
+// Text that repeats only every 89 bytes: a byte lost or taken twice shows.
+std::string Patterned(std::size_t size) {
+    std::string text(size, ' ');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('!' + i % 89);
+    return text;
+}
+
+struct SChunkedCase {
+    const char* name;
+    CScriptedPeer::SScript script;
+    std::string body;   // the body read, when `error` is empty
+    std::string error;  // else the error's text after "while "
+    bool kept = false;  // the connection serves the next request
+    const char* method = "GET";
+    std::uint64_t bodyLimit = SHttpSettings{}.bodyLimit;
+    Millis timeout = 10s;  // of the exchange
+};
+
+void PrintTo(const SChunkedCase& row, std::ostream* os) { *os << row.name; }
+
+const std::string kLongText = Patterned(5 * 1024 * 1024 + 3);
+
+const SChunkedCase kChunkedCases[] = {
+    // Larger than the first reads and than a huge page's threshold, its size lines falling
+    // anywhere within the reads.
+    {.name = "ManySmallChunks",
+     .script = {.pieces = {kChunkedHead + InChunks(kLongText, 997)}},
+     .body = kLongText,
+     .kept = true},
+    {.name = "OneLargeChunk",
+     .script = {.pieces = {kChunkedHead, InChunks(kLongText, kLongText.size())}},
+     .body = kLongText,
+     .kept = true},
+    {.name = "ChunkSplitAcrossReads",
+     .script = {.pieces = {kChunkedHead, "1", "0\r", "\n0123456789", "abcdef\r", "\n3;x=", "y\r\nend", "\r", "\n0",
+                           "\r\n", "\r", "\n"}},
+     .body = "0123456789abcdefend",
+     .kept = true},
+    {.name = "ExtensionsIgnored",
+     .script = {.pieces = {kChunkedHead +
+                           "5;name=value\r\nhello\r\n6 ; a ; b=\"quoted; text\"\r\n world\r\n0;last\r\n\r\n"}},
+     .body = "hello world",
+     .kept = true},
+    {.name = "TrailersReadAndDropped",
+     .script = {.pieces = {kChunkedHead + "5\r\nhello\r\n0\r\nChecksum: abc\r\nX-Empty:\r\n\r\n"}},
+     .body = "hello",
+     .kept = true},
+    {.name = "SizeWithLeadingZeros",
+     .script = {.pieces = {kChunkedHead + "000000000000000000000005\r\nhello\r\n0000\r\n\r\n"}},
+     .body = "hello",
+     .kept = true},
+    {.name = "EmptyBody", .script = {.pieces = {kChunkedHead + "0\r\n\r\n"}}, .body = "", .kept = true},
+    {.name = "HeadAnswerHasNoBody", .script = {.pieces = {kChunkedHead}}, .body = "", .kept = true, .method = "HEAD"},
+    // Not an error, as before: whatever the bytes are, they belong to no request.
+    {.name = "BytesAfterTheLastChunkStopReuse",
+     .script = {.pieces = {kChunkedHead + "5\r\nhello\r\n0\r\n\r\nHTTP/1.1 200 OK\r\n"}},
+     .body = "hello"},
+    {.name = "ConnectionCloseEndsReuse",
+     .script =
+         {.pieces =
+              {"HTTP/1.1 200 OK\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"}},
+     .body = "hello"},
+    {.name = "NoLengthNoChunksReadToTheEnd",
+     .script = {.pieces = {"HTTP/1.1 200 OK\r\n\r\n", "until the ", "end"}, .closeAfter = true},
+     .body = "until the end"},
+
+    {.name = "SizeNotHexadecimal",
+     .script = {.pieces = {kChunkedHead + "zz\r\nhello\r\n0\r\n\r\n"}},
+     .error = "reading the answer: bad chunk"},
+    {.name = "SizeNegative",
+     .script = {.pieces = {kChunkedHead + "-5\r\nhello\r\n0\r\n\r\n"}},
+     .error = "reading the answer: bad chunk"},
+    {.name = "SizeEmpty",
+     .script = {.pieces = {kChunkedHead + "\r\nhello\r\n0\r\n\r\n"}},
+     .error = "reading the answer: bad chunk"},
+    {.name = "SizeOverflowing",
+     .script = {.pieces = {kChunkedHead + "10000000000000000\r\nhello\r\n"}},
+     .error = "reading the answer: bad chunk"},
+    {.name = "SizeFollowedByJunk",
+     .script = {.pieces = {kChunkedHead + "5x\r\nhello\r\n0\r\n\r\n"}},
+     .error = "reading the answer: bad chunk extension"},
+    {.name = "SizeLineEndsInBareLineFeed",
+     .script = {.pieces = {kChunkedHead + "5\nhello\r\n0\r\n\r\n"}},
+     .error = "reading the answer: bad line ending"},
+    {.name = "DataLongerThanItsSize",
+     .script = {.pieces = {kChunkedHead + "5\r\nhello!\r\n0\r\n\r\n"}},
+     .error = "reading the answer: bad chunk"},
+    {.name = "TrailerWithoutColon",
+     .script = {.pieces = {kChunkedHead + "5\r\nhello\r\n0\r\nnot a field\r\n\r\n"}},
+     .error = "reading the answer: bad field"},
+    {.name = "CutOffMidChunk",
+     .script = {.pieces = {kChunkedHead + "10\r\nhello"}, .closeAfter = true},
+     .error = "reading the answer: partial message"},
+    {.name = "CutOffInASizeLine",
+     .script = {.pieces = {kChunkedHead + "5\r\nhello\r\n1"}, .closeAfter = true},
+     .error = "reading the answer: partial message"},
+    {.name = "StalledMidChunkTimesOut",
+     .script = {.pieces = {kChunkedHead + "10\r\nhello"}},
+     .error = "reading the answer: timed out",
+     .timeout = 500ms},
+    {.name = "SizeAnnouncesMoreThanTheLimit",
+     .script = {.pieces = {kChunkedHead + "ffffffffffffffff\r\n"}},
+     .error = "reading the answer: body limit exceeded"},
+    // Refused at the chunk that passes the limit, before its data arrives.
+    {.name = "ChunksPassTheLimit",
+     .script = {.pieces = {kChunkedHead + "10\r\n0123456789abcdef\r\n", "11\r\n"}},
+     .error = "reading the answer: body limit exceeded",
+     .bodyLimit = 32},
+    {.name = "ChunksUpToTheLimit",
+     .script = {.pieces = {kChunkedHead + "10\r\n0123456789abcdef\r\n", "10\r\n0123456789abcdef\r\n0\r\n\r\n"}},
+     .body = "0123456789abcdef0123456789abcdef",
+     .kept = true,
+     .bodyLimit = 32},
+};
+
+class ChunkedAnswerTest : public ::testing::TestWithParam<SChunkedCase> {};
+
+// A chunked answer is read whole or refused with the reason; a connection is used again only
+// after an answer read whole and nothing more.
+TEST_P(ChunkedAnswerTest, ReadsOrRefusesTheBody) {
+    const auto& row = GetParam();
+    CScriptedPeer peer(row.script);
+    SHttpSettings settings;
+    settings.bodyLimit = row.bodyLimit;
+    settings.exchangeTimeout = row.timeout;
+    CHttpRequestExecutor executor("127.0.0.1", peer.Port(), settings);
+    SHttpRequest request;
+    request.method = row.method;
+    request.target = "/answer";
+    try {
+        const auto response = executor.Execute(request);
+        EXPECT_TRUE(row.error.empty()) << "read although it should fail while " << row.error;
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.body.size(), row.body.size());
+        EXPECT_TRUE(response.body == row.body);
+        EXPECT_FALSE(response.GetHeader("Checksum"));
+    } catch (const CHttpTransportError& e) {
+        EXPECT_EQ(e.what(), "HTTP " + std::string(row.method) + " request failed while " + row.error);
+    }
+    EXPECT_EQ(executor.GetIdleConnectionCount(), row.kept ? 1u : 0u);
+    request.method = "GET";
+    EXPECT_EQ(executor.Execute(request).body, "ok");
+    EXPECT_EQ(peer.Connections(), row.kept ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ChunkedAnswerTest, ::testing::ValuesIn(kChunkedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace http_test

@@ -329,8 +329,7 @@ private:
 std::vector<std::uint8_t> ReadIntoVector(CScanner scanner) {
     std::vector<std::uint8_t> bytes;
     const std::size_t count = scanner.Read([&bytes](std::size_t most) {
-        bytes.reserve(HugePageCapacity(most));
-        AdviseHugePages(bytes.data(), bytes.capacity());
+        ReserveHugePages(bytes, most);
         bytes.resize(most);
         return bytes.data();
     });
