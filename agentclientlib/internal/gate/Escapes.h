@@ -33,22 +33,29 @@ enum class EFamily : std::uint8_t { Backslash, Percent, Html, HtmlBare, Mojibake
 inline constexpr EFamily kFamilies[] = {EFamily::Backslash, EFamily::Percent, EFamily::Html, EFamily::HtmlBare,
                                         EFamily::Mojibake};
 
-// Whether an escape of the family may begin with the character: its opener, or for mojibake a
-// letter whose byte begins a UTF-8 sequence of two to four bytes.
-constexpr bool IsOpener(EFamily family, std::uint32_t point) {
-    switch (family) {
-        case EFamily::Backslash:
-            return point == '\\';
-        case EFamily::Percent:
-            return point == '%';
-        case EFamily::Html:
-        case EFamily::HtmlBare:
-            return point == '&';
-        case EFamily::Mojibake:
-            return point >= 0xC2 && point <= 0xF4;
+// Whether an escape of the family may begin with a character: its opener, or for mojibake a
+// letter whose byte begins a UTF-8 sequence of two to four bytes. Made once for a family, so
+// that a loop over characters does not ask which family each time.
+class COpener {
+public:
+    explicit constexpr COpener(EFamily family)
+        : m_opener(family == EFamily::Backslash  ? '\\'
+                   : family == EFamily::Percent  ? '%'
+                   : family == EFamily::Mojibake ? kNone
+                                                 : '&'),
+          m_leads(family == EFamily::Mojibake) {}
+
+    constexpr bool operator()(std::uint32_t point) const {
+        return point == m_opener || (m_leads && point - 0xC2u <= 0xF4u - 0xC2u);
     }
-    return false;
-}
+
+private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::uint32_t m_opener;
+    bool m_leads;
+};
+
+constexpr bool IsOpener(EFamily family, std::uint32_t point) { return COpener(family)(point); }
 
 // Characters an escape may take, whatever its family (&CounterClockwiseContourIntegral;).
 inline constexpr std::size_t kMaxEscapeLength = 34;

@@ -59,11 +59,12 @@ std::size_t PointsFrom(const SView& view, std::size_t i, std::uint32_t* points) 
 
 // Where the first escape of the family begins in the view; the view's size if none does.
 std::size_t FirstEscape(const SView& view, EFamily family, std::uint32_t* points) {
+    const COpener isOpener(family);
     const std::size_t size = view.units.size();
     std::size_t first = size;
     bool differs = family != EFamily::HtmlBare;
     for (std::size_t i = 0; i < size && (first == size || !differs); ++i) {
-        if (!IsOpener(family, view.PointAt(i))) continue;
+        if (!isOpener(view.PointAt(i))) continue;
         const std::size_t count = PointsFrom(view, i, points);
         if (first == size && ReadEscape(family, points, count).length != 0) first = i;
         if (!differs) differs = BareNameBeforeSemicolon(points, count);
@@ -141,11 +142,12 @@ bool BuildChild(const SView& parent, EFamily family, SView& child) {
     const auto decoded = [&](std::uint32_t point, Offset begin, std::uint8_t bytes) {
         out.Put(point, begin, true, bytes);
     };
+    const COpener isOpener(family);
     const SUnit* units = parent.units.data();
     out.Copy(units, units + i);
     while (i < size) {
         const Offset begin = units[i].begin;
-        if (IsOpener(family, parent.PointAt(i))) {
+        if (isOpener(parent.PointAt(i))) {
             const SEscape escape = ReadEscape(family, points, PointsFrom(parent, i, points));
             if (escape.length != 0) {
                 if (escape.byte) {
@@ -161,7 +163,7 @@ bool BuildChild(const SView& parent, EFamily family, SView& child) {
         bytes.Flush(decoded);
         // Up to the next opener, as it is.
         std::size_t next = i + 1;
-        while (next < size && !IsOpener(family, parent.PointAt(next))) ++next;
+        while (next < size && !isOpener(parent.PointAt(next))) ++next;
         out.Copy(units + i, units + next);
         i = next;
     }
