@@ -235,6 +235,9 @@ const std::vector<SForm> kForms = {
      [](const std::string& s) { return AsciiJson(Mojibake(s)); }},
     {"mojibake_form", [](const std::string& s) { return "key=" + Percent(Mojibake(s), "", "+"); },
      [](const std::string& s) { return Percent(Mojibake(s), "", "+"); }},
+    // A JSON text in mojibake: its escapes read before the mojibake, as after it.
+    {"json_in_mojibake", [](const std::string& s) { return Mojibake("{\"pwd\":\"" + JsonContent(s) + "\"}"); },
+     [](const std::string& s) { return Mojibake(JsonContent(s)); }},
     {"mojibake_html_named", [](const std::string& s) { return "<b>" + HtmlNamed(Mojibake(s)) + "</b>"; },
      [](const std::string& s) { return HtmlNamed(Mojibake(s)); }},
     // Letters beyond the first plane as two numeric references, one for each UTF-16 half.

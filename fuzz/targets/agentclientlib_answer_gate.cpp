@@ -19,7 +19,8 @@
 // Whatever each prefix of the chain made of any run of 8 characters of the secret must be gone
 // from the gate's output. A JSON answer stays JSON with its type: the gate keeps the structure,
 // the member names and the type, and writes the answer as text only where a run of 8 characters
-// of a secret stands on them, which it cannot here (the alphabet has no ',', '{' or 'e').
+// of a secret stands on them, which it cannot here (the alphabet has no ',', '{' or 'e'). And it
+// reads answers this small through within its bounds: failing closed would blot the type.
 
 #include <algorithm>
 #include <cstdint>

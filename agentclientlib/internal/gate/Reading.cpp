@@ -72,7 +72,10 @@ private:
         return true;
     }
 
-    bool Visit(std::size_t depth) {
+    // `afterMojibake`: the view was reached by reading mojibake back. That makes letters beyond
+    // ASCII only, which no escape begins with or is made of, so no escape needs decoding after
+    // it: the path goes on with mojibake alone (a text in mojibake twice).
+    bool Visit(std::size_t depth, bool afterMojibake = false) {
         const SView& view = m_views[depth];
         if (!Search(view)) return false;
         // The view in another character set: needed last only, so read here and left.
@@ -85,7 +88,7 @@ private:
         bool hadChild = false;
         for (const EFamily family : kFamilies) {
             if ((view.families & FamilyBit(family)) == 0 || (family == EFamily::HtmlBare && !m_bareHtml) ||
-                (family == EFamily::Mojibake && !m_mojibake))
+                (family == EFamily::Mojibake && !m_mojibake) || (afterMojibake && family != EFamily::Mojibake))
                 continue;
             if (!Charge(view.units.size())) return false;
             SView& child = m_views[depth + 1];
@@ -97,7 +100,7 @@ private:
             hadChild = true;
             if (m_branched && !m_seen.insert(HashOf(child)).second) continue;
             NoteFamilies(child);
-            if (!Visit(depth + 1)) return false;
+            if (!Visit(depth + 1, family == EFamily::Mojibake)) return false;
         }
         return true;
     }
