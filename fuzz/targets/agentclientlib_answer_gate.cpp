@@ -372,11 +372,14 @@ struct SStep {
 // kinds 0 to 2).
 constexpr std::uint8_t kWindows1252 = 3;
 
+// What an encoding step encodes: its text, maybe in mojibake first.
+std::string StepInput(const std::string& text, const SStep& step) {
+    return InMojibake(step.kind, step.style) ? Mojibake(text, MojibakeOfLatin1(step.kind, step.style)) : text;
+}
+
 std::string Step(const std::string& text, const SStep& step) {
     if (step.kind == kWindows1252) return Windows1252(text);
-    const std::string input =
-        InMojibake(step.kind, step.style) ? Mojibake(text, MojibakeOfLatin1(step.kind, step.style)) : text;
-    return Encode(input, step.kind, step.style, step.windows1252);
+    return Encode(StepInput(text, step), step.kind, step.style, step.windows1252);
 }
 
 std::string EncodeChain(std::string text, const std::vector<SStep>& chain, std::size_t steps) {
@@ -389,10 +392,9 @@ std::string EncodeChain(std::string text, const std::vector<SStep>& chain, std::
 std::string EncodeSecret(const std::string& secret, std::vector<SStep>& chain) {
     std::string text = secret;
     for (SStep& step : chain) {
-        const std::string input =
-            InMojibake(step.kind, step.style) ? Mojibake(text, MojibakeOfLatin1(step.kind, step.style)) : text;
+        const std::string input = StepInput(text, step);
         step.windows1252 = gWindows1252 && InWindows1252(input);
-        text = Step(text, step);
+        text = Encode(input, step.kind, step.style, step.windows1252);
     }
     return text;
 }

@@ -161,18 +161,20 @@ SEscape ReadHtml(const std::uint32_t* p, std::size_t count, bool bare) {
 // The letters from points[0] whose bytes in Windows-1252 or ISO-8859-1 make one UTF-8
 // character of two to four bytes.
 SEscape ReadMojibake(const std::uint32_t* p, std::size_t count) {
-    const std::uint32_t lead = p[0];
-    const std::size_t more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    if (count <= more) return {};
-    std::uint32_t code = lead & (0x3Fu >> more);
-    for (std::size_t k = 1; k <= more; ++k) {
+    // The letters' bytes read as UTF-8 up to the first character handed on: one of several bytes
+    // is the escape, one of a single byte (the lead read as a letter) none.
+    CUtf8Reader reader;
+    SEscape escape;
+    bool handedOn = false;
+    for (std::size_t k = 0; k < count && k < 4 && !handedOn; ++k) {
         const int byte = ByteOfLetter(p[k]);
-        if (byte < 0x80 || byte > 0xBF) return {};
-        code = (code << 6) | (static_cast<std::uint32_t>(byte) & 0x3F);
+        if (byte < 0) return {};
+        reader.Push(static_cast<unsigned char>(byte), 0, [&](std::uint32_t point, Offset, std::uint8_t bytes) {
+            if (!handedOn && bytes > 1) escape = Character(bytes, point);
+            handedOn = true;
+        });
     }
-    static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (code < kLeast[more] || code > 0x10FFFF) return {};
-    return Character(more + 1, code);
+    return escape;
 }
 
 }  // namespace

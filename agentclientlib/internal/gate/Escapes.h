@@ -33,24 +33,36 @@ enum class EFamily : std::uint8_t { Backslash, Percent, Html, HtmlBare, Mojibake
 inline constexpr EFamily kFamilies[] = {EFamily::Backslash, EFamily::Percent, EFamily::Html, EFamily::HtmlBare,
                                         EFamily::Mojibake};
 
+// The character every escape of the family begins with: none for mojibake, whose escapes begin
+// with any of a range of letters.
+inline constexpr std::uint32_t kNoOpener = 0xFFFFFFFFu;
+constexpr std::uint32_t Opener(EFamily family) {
+    switch (family) {
+        case EFamily::Backslash:
+            return '\\';
+        case EFamily::Percent:
+            return '%';
+        case EFamily::Html:
+        case EFamily::HtmlBare:
+            return '&';
+        case EFamily::Mojibake:
+            break;
+    }
+    return kNoOpener;
+}
+
 // Whether an escape of the family may begin with a character: its opener, or for mojibake a
 // letter whose byte begins a UTF-8 sequence of two to four bytes. Made once for a family, so
 // that a loop over characters does not ask which family each time.
 class COpener {
 public:
-    explicit constexpr COpener(EFamily family)
-        : m_opener(family == EFamily::Backslash  ? '\\'
-                   : family == EFamily::Percent  ? '%'
-                   : family == EFamily::Mojibake ? kNone
-                                                 : '&'),
-          m_leads(family == EFamily::Mojibake) {}
+    explicit constexpr COpener(EFamily family) : m_opener(Opener(family)), m_leads(family == EFamily::Mojibake) {}
 
     constexpr bool operator()(std::uint32_t point) const {
         return point == m_opener || (m_leads && point - 0xC2u <= 0xF4u - 0xC2u);
     }
 
 private:
-    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     std::uint32_t m_opener;
     bool m_leads;
 };

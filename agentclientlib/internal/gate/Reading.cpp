@@ -17,7 +17,7 @@ bool CFoundValues::Add(std::string_view written) {
     if (value.empty() || value == "***" || std::find(m_known.begin(), m_known.end(), value) != m_known.end())
         return false;
     m_bytes += value.size();
-    if (m_added == kMaxValues || m_bytes > kMaxValueBytes) {
+    if (m_values.size() == kMaxValues || m_bytes > kMaxValueBytes) {
         m_overflowed = true;
         return false;
     }
@@ -25,7 +25,6 @@ bool CFoundValues::Add(std::string_view written) {
     m_overflowed = !m_runs.Complete();
     m_known.push_back(value);
     m_values.push_back(std::move(value));
-    ++m_added;
     return true;
 }
 

@@ -52,7 +52,7 @@ public:
     // Whether the text read ends before the text itself does.
     void SetReadTo(bool textGoesOn) { m_textGoesOn = textGoesOn; }
 
-    bool Empty() const { return m_added == 0; }
+    bool Empty() const { return m_values.empty(); }
     // Whether a count ran out or a value had more forms than a table holds: what was found
     // cannot all be looked for.
     bool Overflowed() const { return m_overflowed; }
@@ -68,7 +68,6 @@ private:
     std::unordered_set<std::string> m_seen;
     std::vector<std::string> m_values;
     CRunTable m_runs;
-    std::size_t m_added = 0;
     std::size_t m_bytes = 0;
     bool m_overflowed = false;
     bool m_textGoesOn = false;

@@ -76,18 +76,9 @@ std::size_t FirstEscape(const SView& view, EFamily family, std::uint32_t* points
 // Whether the text's bytes may hold an escape of the family (most hold none): an opener of
 // ASCII stands only as its own byte, a letter beyond ASCII only where a byte is.
 bool MayHoldEscape(std::string_view text, EFamily family) {
-    switch (family) {
-        case EFamily::Backslash:
-            return text.find('\\') != std::string_view::npos;
-        case EFamily::Percent:
-            return text.find('%') != std::string_view::npos;
-        case EFamily::Html:
-        case EFamily::HtmlBare:
-            return text.find('&') != std::string_view::npos;
-        case EFamily::Mojibake:
-            return std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
-    }
-    return true;
+    if (family == EFamily::Mojibake)
+        return std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+    return text.find(static_cast<char>(Opener(family))) != std::string_view::npos;
 }
 
 }  // namespace
@@ -102,12 +93,13 @@ void NoteFamilies(SView& view) {
         beyondAscii |= point >= 0x80;
         fromBytes |= (unit.point & kFromBytesBit) != 0;
     }
-    // Most letters that could begin mojibake are letters of a text, followed by another.
+    // Most letters that could begin mojibake are letters of a text, followed by another: the
+    // family is noted only where one begins an escape.
     bool mojibake = false;
-    for (std::size_t i = 1; beyondAscii && !mojibake && i < view.units.size(); ++i) {
-        if (!IsOpener(EFamily::Mojibake, view.PointAt(i - 1))) continue;
-        const int byte = ByteOfLetter(view.PointAt(i));
-        mojibake = byte >= 0x80 && byte <= 0xBF;
+    std::uint32_t points[kMaxEscapeLength];
+    for (std::size_t i = 0; beyondAscii && !mojibake && i < view.units.size(); ++i) {
+        if (IsOpener(EFamily::Mojibake, view.PointAt(i)))
+            mojibake = ReadEscape(EFamily::Mojibake, points, PointsFrom(view, i, points)).length != 0;
     }
     view.fromBytes = fromBytes;
     view.families = (backslash ? FamilyBit(EFamily::Backslash) : 0) | (percent ? FamilyBit(EFamily::Percent) : 0) |
