@@ -10,7 +10,6 @@
 #include <malloc.h>
 
 #include <cstddef>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "internal/AnswerGate.h"
 #include "internal/RestServerError.h"
 #include "support/EchoForms.h"
+#include "support/resident.h"
 #include "support/side_by_side.h"
 
 namespace {
@@ -107,24 +107,11 @@ std::string OrdinaryAnswer() {
         .dump();
 }
 
-// A field of /proc/self/status, in bytes.
-std::size_t StatusBytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1)) * 1024;
-    return 0;
-}
-
 // The peak resident memory of the answer and of one run of `work` on it, against the answer.
 template <class Work>
 void PeakMemory(benchmark::State& state, const std::string& answer, Work&& work) {
     ::malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const std::size_t before = StatusBytes("VmRSS");
-    work();
-    const std::size_t peak = StatusBytes("VmHWM");
-    const double taken = static_cast<double>(answer.size() + (peak > before ? peak - before : 0));
+    const double taken = static_cast<double>(answer.size() + velmora::bench::ResidentRise(work));
     state.counters["peak_MiB"] = taken / (1 << 20);
     state.counters["peak_over_answer"] = taken / static_cast<double>(answer.size());
 }

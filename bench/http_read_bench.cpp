@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -40,6 +39,7 @@
 #include "support/block_text.h"
 #include "support/http_responder.h"
 #include "support/huge_room.h"
+#include "support/resident.h"
 #include "support/side_by_side.h"
 
 namespace {
@@ -171,26 +171,6 @@ SHttpRequest Get(std::string target) {
     return request;
 }
 
-std::size_t StatusBytes(std::string_view field) {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(std::string(field) + ":", 0) == 0) {
-            return std::strtoull(line.c_str() + field.size() + 1, nullptr, 10) * 1024;
-        }
-    }
-    return 0;
-}
-
-// How far the process's resident size rose above its size before `work`, at its peak during it.
-template <class Work>
-double PeakRise(Work&& work) {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const std::size_t before = StatusBytes("VmRSS");
-    work();
-    const std::size_t peak = StatusBytes("VmHWM");
-    return static_cast<double>(peak - std::min(peak, before));
-}
-
 struct Shape {
     const char* name;
     std::size_t chunk;  // 0: sent with its length
@@ -240,7 +220,8 @@ void BM_Answer(benchmark::State& state, const Shape& shape) {
     }
     plain.Fetch(request.target, wire);
     double rise = 0;
-    for (int i = 0; i < 3; ++i) rise = std::max(rise, PeakRise([&] { read(request); }));
+    for (int i = 0; i < 3; ++i)
+        rise = std::max(rise, static_cast<double>(velmora::bench::ResidentRise([&] { read(request); })));
 
     Samples figure;
     Samples floor;

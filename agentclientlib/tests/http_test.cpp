@@ -1,17 +1,11 @@
 // The HTTP/1.1 executor and its connection pool against the fake backup agent, and its reading
 // of chunked answers against a peer that sends scripted bytes.
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +15,7 @@
 
 #include "http/HttpRequestExecutor.h"
 #include "support/FakeBackupAgent.h"
+#include "support/LoopbackServer.h"
 
 namespace http_test {
 using namespace std::chrono_literals;
@@ -30,6 +25,8 @@ using agentclientlib::internal::http::SHttpRequest;
 using agentclientlib::internal::http::SHttpResponse;
 using agentclientlib::internal::http::SHttpSettings;
 using agentclientlib::testing::CFakeBackupAgent;
+using agentclientlib::testing::CLoopbackServer;
+using agentclientlib::testing::SendAll;
 using agentclientlib::testing::WaitUntil;
 using Millis = std::chrono::milliseconds;
 
@@ -277,59 +274,14 @@ public:
         bool closeAfter = false;  // else left open (silent until the next request)
     };
 
-    explicit CScriptedPeer(SScript script) : m_script(std::move(script)) {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_listener, 4) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length)) {
-            throw std::runtime_error("the scripted peer cannot listen");
-        }
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { Run(); });
-    }
+    explicit CScriptedPeer(SScript script) : m_script(std::move(script)), m_server([this](int fd) { Serve(fd); }) {}
 
-    ~CScriptedPeer() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-            if (m_connection >= 0) ::shutdown(m_connection, SHUT_RDWR);
-        }
-        m_wake.notify_all();
-        ::shutdown(m_listener, SHUT_RDWR);
-        m_thread.join();
-        ::close(m_listener);
-    }
-
-    std::uint16_t Port() const { return m_port; }
+    std::uint16_t Port() const { return m_server.Port(); }
     int Connections() const { return m_connections; }
 
 private:
-    void Run() {
-        bool answered = false;
-        for (;;) {
-            const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) return;
-            ++m_connections;
-            const int on = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_stopping) ::shutdown(fd, SHUT_RDWR);
-                m_connection = fd;
-            }
-            Serve(fd, answered);
-            {
-                std::lock_guard lock(m_mutex);
-                m_connection = -1;
-            }
-            ::close(fd);
-        }
-    }
-
-    void Serve(int fd, bool& answered) {
+    void Serve(int fd) {
+        ++m_connections;
         std::string pending;
         for (;;) {
             std::size_t end;
@@ -340,42 +292,27 @@ private:
                 pending.append(buffer, static_cast<std::size_t>(n));
             }
             pending.erase(0, end + 4);
-            if (answered) {
-                if (!Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")) return;
+            if (m_answered.exchange(true)) {
+                if (!SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")) return;
                 continue;
             }
-            answered = true;
+            // Once the server stops, the connection is shut down: the next piece fails to go.
             for (const auto& piece : m_script.pieces) {
-                if (!Pause(20ms) || !Send(fd, piece)) return;
+                std::this_thread::sleep_for(20ms);
+                if (!SendAll(fd, piece)) return;
             }
-            if (m_script.closeAfter) return;
+            if (m_script.closeAfter) {
+                ::shutdown(fd, SHUT_RDWR);
+                return;
+            }
         }
-    }
-
-    static bool Send(int fd, std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
-    // False once the peer stops.
-    bool Pause(Millis pause) {
-        std::unique_lock lock(m_mutex);
-        return !m_wake.wait_for(lock, pause, [this] { return m_stopping; });
     }
 
     const SScript m_script;
-    int m_listener = -1;
-    std::uint16_t m_port = 0;
     std::atomic<int> m_connections{0};
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    int m_connection = -1;
-    bool m_stopping = false;
-    std::thread m_thread;
+    std::atomic<bool> m_answered{false};
+    // Last: its threads stop before the script goes.
+    CLoopbackServer m_server;
 };
 
 const std::string kChunkedHead =

@@ -141,12 +141,14 @@ void AppendFormatted(std::string& out, const char* format, std::uint32_t code) {
     out.append(text, static_cast<std::size_t>(written));
 }
 
+// The characters Windows-1252 writes at 0x80-0x9F (0: none).
+constexpr std::uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
 // The byte Windows-1252 writes a character as; -1 for none.
 int Windows1252Byte(std::uint32_t code) {
-    static constexpr std::uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<int>(code);
     for (int i = 0; i < 32; ++i)
         if (code != 0 && kHigh[i] == code) return 0x80 + i;
@@ -187,14 +189,11 @@ bool InWindows1252(const std::string& text) {
 // Mojibake: the text's bytes read as the letters of Windows-1252 (the bytes it leaves free as
 // the C1 controls of their numbers) or of ISO-8859-1, written again in UTF-8.
 std::string Mojibake(const std::string& text, bool latin1) {
-    static constexpr std::uint16_t kHigh[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                                0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
     std::string out;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        const std::uint32_t code = byte >= 0x80 && byte < 0xA0 && !latin1 ? kHigh[byte - 0x80] : byte;
+        const std::uint32_t letter = byte >= 0x80 && byte < 0xA0 && !latin1 ? kHigh[byte - 0x80] : 0;
+        const std::uint32_t code = letter != 0 ? letter : byte;
         if (code < 0x80) {
             out += static_cast<char>(code);
         } else if (code < 0x800) {
